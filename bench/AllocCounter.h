@@ -1,0 +1,22 @@
+#pragma once
+// Counts heap allocations made through the replaced global operator new while one
+// counter is alive.
+#include <atomic>
+#include <cstdint>
+
+namespace poise_bench {
+
+extern std::atomic<int64_t> g_allocations;
+extern std::atomic<bool> g_counting;
+
+class AllocCounter {
+ public:
+  AllocCounter() {
+    g_allocations = 0;
+    g_counting = true;
+  }
+  ~AllocCounter() { g_counting = false; }
+  int64_t Count() const { return g_allocations.load(); }
+};
+
+}  // namespace poise_bench

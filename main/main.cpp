@@ -1,0 +1,92 @@
+// The poise executable: command line, window or headless run of the boot scene.
+#include <clocale>
+#include <cstdio>
+#include <string>
+
+#include <CLI/CLI.hpp>
+
+#include "platform/app/ContentValidator.h"
+#include "platform/app/Engine.h"
+#include "platform/app/SceneCatalog.h"
+#include "platform/core/Log.h"
+#include "platform/math/Random.h"
+#include "platform/resources/Resources.h"
+
+namespace {
+
+struct Options {
+  bool headless = false;
+  int frames = -1;
+  uint32_t seed = 5489u;
+  std::string content = POISE_CONTENT_DIR;
+  std::string logFile;
+  bool validate = false;
+  std::string scene;
+  int stage = -1;
+  bool autoplay = false;
+  std::string screenshot;
+};
+
+// CLI11's own exit codes, mapped to ours: 0 ok, 2 usage.
+int ParseOptions(int argc, char** argv, Options& o, bool& exitNow) {
+  CLI::App app{"poise: a physics balancing puzzle"};
+  app.set_version_flag("--version", std::string("poise ") + POISE_VERSION);
+  app.add_flag("--headless", o.headless, "run without a window");
+  app.add_option("--frames", o.frames, "run this many frames, then exit 0")->check(CLI::NonNegativeNumber);
+  app.add_option("--seed", o.seed, "seed of the random source");
+  app.add_option("--content", o.content, "content folder")->check(CLI::ExistingDirectory);
+  app.add_option("--log-file", o.logFile, "append log lines to this file");
+  app.add_flag("--validate-content", o.validate, "load every content file, report problems, exit 1 if any");
+  app.add_option("--scene", o.scene, "start in this scene (resource path) instead of the boot scene");
+  app.add_option("--stage", o.stage, "stage id for the stage test scene")->check(CLI::NonNegativeNumber);
+  app.add_flag("--autoplay", o.autoplay, "let the built-in player play");
+  app.add_option("--screenshot", o.screenshot, "write a PNG of the last frame to this file");
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp& e) {
+    exitNow = true;
+    std::fputs(app.help().c_str(), stdout);
+    return 0;
+  } catch (const CLI::CallForVersion& e) {
+    exitNow = true;
+    std::printf("%s\n", app.version().c_str());
+    return 0;
+  } catch (const CLI::ParseError& e) {
+    exitNow = true;
+    std::fprintf(stderr, "poise: %s\n\n%s", e.what(), app.help().c_str());
+    return 2;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Numbers in logs and files are written the same way whatever the user's locale.
+  std::setlocale(LC_ALL, "C");
+  Options o;
+  bool exitNow = false;
+  int code = ParseOptions(argc, argv, o, exitNow);
+  if (exitNow) return code;
+
+  if (!o.logFile.empty() && !platform::Log::SetFile(o.logFile)) {
+    std::fprintf(stderr, "poise: cannot open log file %s\n", o.logFile.c_str());
+    return 1;
+  }
+  platform::Resources::SetRoot(o.content);
+  platform::Random::Seed(o.seed);
+
+  if (o.validate) {
+    auto errors = platform::ContentValidator::ValidateAll();
+    platform::Log::Infof("validate-content: {} problem(s) in {}", errors.size(), o.content);
+    return errors.empty() ? 0 : 1;
+  }
+
+  platform::SceneCatalog catalog;
+  if (!catalog.Load()) return 1;
+  platform::Engine engine({.headless = true});
+  catalog.Install(engine);
+  if (!engine.LoadSceneNow(0)) return 1;
+  engine.RunFrames(o.frames < 0 ? 600 : o.frames);
+  return 0;
+}

@@ -1,0 +1,98 @@
+#include "platform/app/Engine.h"
+
+#include <algorithm>
+
+#include "platform/core/Log.h"
+#include "platform/routine/RoutineScheduler.h"
+
+namespace platform {
+
+namespace {
+Engine* g_current = nullptr;
+}
+
+Engine::Engine(EngineConfig config) : _config(config), _scene(std::make_unique<Scene>("Empty", -1)) {
+  if (g_current) Log::Warning("[Engine] a second engine replaces the current one");
+  g_current = this;
+  Time::Reset();
+  RoutineScheduler::Instance().Clear();
+  RoutineScheduler::Instance().SetClock(0, 0);
+}
+
+Engine::~Engine() {
+  _scene->Clear();
+  RoutineScheduler::Instance().Clear();
+  _scene.reset();
+  if (g_current == this) g_current = nullptr;
+}
+
+Engine* Engine::Current() { return g_current; }
+
+void Engine::SetSceneLoader(SceneLoader loader, int sceneCount) {
+  _loader = std::move(loader);
+  _sceneCount = sceneCount;
+}
+
+bool Engine::LoadScene(int buildIndex) {
+  if (buildIndex < 0 || buildIndex >= _sceneCount || !_loader) {
+    Log::Errorf("[Engine.LoadScene] no scene with build index {}", buildIndex);
+    return false;
+  }
+  _pendingScene = buildIndex;
+  return true;
+}
+
+bool Engine::LoadSceneNow(int buildIndex) {
+  if (buildIndex < 0 || buildIndex >= _sceneCount || !_loader) {
+    Log::Errorf("[Engine.LoadScene] no scene with build index {}", buildIndex);
+    return false;
+  }
+  DoLoadScene(buildIndex);
+  return true;
+}
+
+void Engine::DoLoadScene(int buildIndex) {
+  auto next = std::make_unique<Scene>("Scene", buildIndex);
+  _scene->HandOverKeptObjects(*next);
+  _scene->Clear();
+  _scene = std::move(next);
+  if (!_loader(*_scene, buildIndex)) Log::Errorf("[Engine.LoadScene] scene {} loaded with errors", buildIndex);
+}
+
+void Engine::Tick(float dt) {
+  Time::BeginFrame(dt);
+  auto& routines = RoutineScheduler::Instance();
+  routines.SetClock(Time::FrameCount(), Time::GameTime());
+
+  for (size_t i = 0; i < _hooks.size(); ++i) _hooks[i]->OnInput(*this);
+
+  int steps = _clock.Advance(Time::DeltaTime());
+  Time::SetInFixedStep(true);
+  for (int i = 0; i < steps; ++i) _scene->RunFixedStep(Time::kFixedDeltaTime);
+  Time::SetInFixedStep(false);
+
+  _scene->RunStarts();
+  _scene->RunUpdates();
+  routines.ResumeDue();
+
+  for (size_t i = 0; i < _hooks.size(); ++i) _hooks[i]->OnRender(*this);
+
+  _scene->FlushDestroyed();
+  if (_pendingScene >= 0) {
+    int index = _pendingScene;
+    _pendingScene = -1;
+    DoLoadScene(index);
+  }
+}
+
+void Engine::RunFrames(int frames) {
+  for (int i = 0; i < frames && !_quitRequested; ++i) Tick(_config.headlessDeltaTime);
+}
+
+void Engine::AddHook(FrameHook* hook) {
+  if (hook && std::find(_hooks.begin(), _hooks.end(), hook) == _hooks.end()) _hooks.push_back(hook);
+}
+
+void Engine::RemoveHook(FrameHook* hook) { std::erase(_hooks, hook); }
+
+}  // namespace platform

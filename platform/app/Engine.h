@@ -1,0 +1,81 @@
+#pragma once
+// The frame loop. One Engine is alive at a time (Engine::Current); the window and headless
+// runs both drive it through Tick, one frame per call.
+//
+// Frame order:
+//   1. input hooks (touches, pointer events to the UI)
+//   2. fixed steps while the accumulator allows: FixedUpdate, then scene systems (physics)
+//   3. Start for components created since the last frame, then Update
+//   4. routines whose wait is over
+//   5. render hooks (UI layout, drawing)
+//   6. end of frame: destroyed objects go, a requested scene load happens
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/Time.h"
+#include "platform/scene/Scene.h"
+
+namespace platform {
+
+class FrameHook {
+ public:
+  virtual ~FrameHook() = default;
+  virtual void OnInput(class Engine&) {}
+  virtual void OnRender(class Engine&) {}
+};
+
+struct EngineConfig {
+  bool headless = true;
+  // Headless runs use a fixed frame time so a run is reproducible from its seed.
+  float headlessDeltaTime = 1.0f / 60.0f;
+};
+
+class Engine {
+ public:
+  explicit Engine(EngineConfig config = {});
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  static Engine* Current();
+
+  Scene& ActiveScene() { return *_scene; }
+  const EngineConfig& Config() const { return _config; }
+
+  // Replaces the loaded scene at the end of the frame; objects kept on load move over.
+  // False (and an error line) when no scene has that build index.
+  bool LoadScene(int buildIndex);
+  // Replaces the loaded scene at once (start-up, tests).
+  bool LoadSceneNow(int buildIndex);
+  // Scenes by build index: a loader fills a fresh scene from content.
+  using SceneLoader = std::function<bool(Scene&, int buildIndex)>;
+  void SetSceneLoader(SceneLoader loader, int sceneCount);
+  int SceneCount() const { return _sceneCount; }
+
+  void Tick(float dt);
+  // Headless frames at the configured fixed frame time.
+  void RunFrames(int frames);
+
+  void AddHook(FrameHook* hook);
+  void RemoveHook(FrameHook* hook);
+  void NotifyPause(bool paused) { _scene->NotifyPause(paused); }
+
+  void RequestQuit() { _quitRequested = true; }
+  bool QuitRequested() const { return _quitRequested; }
+
+ private:
+  void DoLoadScene(int buildIndex);
+
+  EngineConfig _config;
+  std::unique_ptr<Scene> _scene;
+  FixedStepClock _clock;
+  std::vector<FrameHook*> _hooks;
+  SceneLoader _loader;
+  int _sceneCount = 0;
+  int _pendingScene = -1;
+  bool _quitRequested = false;
+};
+
+}  // namespace platform

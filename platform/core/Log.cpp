@@ -1,0 +1,102 @@
+#include "platform/core/Log.h"
+
+#include <cstdio>
+#include <vector>
+
+#include <boost/stacktrace.hpp>
+
+namespace platform {
+
+namespace {
+struct LogState {
+  struct Entry {
+    int id;
+    Log::Listener fn;
+  };
+  std::vector<Entry> listeners;
+  int nextId = 1;
+  FILE* file = nullptr;
+  bool toStderr = true;
+  int depth = 0;  // a listener that logs must not recurse without end
+};
+LogState& State() {
+  static LogState s;
+  return s;
+}
+}  // namespace
+
+const char* LogTypeName(LogType type) {
+  switch (type) {
+    case LogType::Error: return "Error";
+    case LogType::Assert: return "Assert";
+    case LogType::Warning: return "Warning";
+    case LogType::Log: return "Log";
+    case LogType::Exception: return "Exception";
+  }
+  return "Log";
+}
+
+std::string Log::CurrentStackTrace(int skipFrames) {
+  boost::stacktrace::stacktrace st(static_cast<std::size_t>(skipFrames + 1), static_cast<std::size_t>(-1));
+  std::string out;
+  for (const auto& frame : st) {
+    std::string name = frame.name();
+    std::string file = frame.source_file();
+    if (name.empty()) name = "??";
+    out += name;
+    if (!file.empty()) out += fmt::format(" ({}:{})", file, frame.source_line());
+    out += '\n';
+  }
+  return out;
+}
+
+void Log::Write(LogType type, std::string_view message) {
+  LogState& s = State();
+  if (s.toStderr || s.file) {
+    std::string line = type == LogType::Log ? std::string(message)
+                                            : fmt::format("{}: {}", LogTypeName(type), message);
+    if (s.toStderr) std::fprintf(stderr, "%s\n", line.c_str());
+    if (s.file) {
+      std::fprintf(s.file, "%s\n", line.c_str());
+      std::fflush(s.file);
+    }
+  }
+  if (s.listeners.empty() || s.depth > 4) return;
+  ++s.depth;
+  std::string condition(message);
+  std::string stack = CurrentStackTrace(1);
+  // Copy: a listener may add or remove listeners.
+  std::vector<LogState::Entry> copy = s.listeners;
+  for (auto& e : copy) e.fn(condition, stack, type);
+  --s.depth;
+}
+
+int Log::AddListener(Listener listener) {
+  LogState& s = State();
+  int id = s.nextId++;
+  s.listeners.push_back({id, std::move(listener)});
+  return id;
+}
+
+void Log::RemoveListener(int id) {
+  auto& v = State().listeners;
+  std::erase_if(v, [id](const LogState::Entry& e) { return e.id == id; });
+}
+
+void Log::RemoveAllListeners() { State().listeners.clear(); }
+
+bool Log::SetFile(const std::string& path) {
+  LogState& s = State();
+  if (s.file) {
+    std::fclose(s.file);
+    s.file = nullptr;
+  }
+  if (path.empty()) return true;
+  s.file = std::fopen(path.c_str(), "a");
+  return s.file != nullptr;
+}
+
+void Log::SetStderr(bool enabled) { State().toStderr = enabled; }
+bool Log::StderrEnabled() { return State().toStderr; }
+
+}  // namespace platform

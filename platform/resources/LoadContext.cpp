@@ -1,0 +1,51 @@
+#include "platform/resources/LoadContext.h"
+
+#include <fmt/format.h>
+
+#include "platform/core/Log.h"
+
+namespace platform {
+
+std::string ContentError::Line() const {
+  return fmt::format("{}: {}: {}", file, field.empty() ? "(file)" : field, message);
+}
+
+void LoadContext::Error(const std::string& field, const std::string& message) {
+  ContentError e{_file, field, message};
+  ++_errors;
+  Log::Error(e.Line());
+  if (_sink) _sink->push_back(std::move(e));
+}
+
+void LoadContext::RegisterId(const std::string& id, SceneObject* object) {
+  if (id.empty()) return;
+  if (_ids.count(id)) {
+    Error("id", fmt::format("duplicate object id \"{}\"", id));
+    return;
+  }
+  _ids[id] = object;
+}
+
+SceneObject* LoadContext::FindId(const std::string& id) const {
+  auto it = _ids.find(id);
+  return it == _ids.end() ? nullptr : it->second;
+}
+
+void LoadContext::Defer(std::string field, std::string id, std::function<void(SceneObject*)> resolve) {
+  _pending.push_back({std::move(field), std::move(id), std::move(resolve)});
+}
+
+void LoadContext::ResolveDeferred() {
+  std::vector<Pending> pending;
+  pending.swap(_pending);
+  for (auto& p : pending) {
+    SceneObject* target = FindId(p.id);
+    if (!target) {
+      Error(p.field, fmt::format("reference to unknown object id \"{}\"", p.id));
+      continue;
+    }
+    p.resolve(target);
+  }
+}
+
+}  // namespace platform

@@ -1,0 +1,66 @@
+#pragma once
+// What loading one content file needs: where errors go (each one a line
+// "file: field: message"), the ids of the objects built so far, and the references
+// waiting for them.
+#include <functional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace platform {
+
+class SceneObject;
+
+struct ContentError {
+  std::string file;
+  std::string field;
+  std::string message;
+  std::string Line() const;
+};
+
+class LoadContext {
+ public:
+  explicit LoadContext(std::string file, std::vector<ContentError>* sink = nullptr)
+      : _file(std::move(file)), _sink(sink) {}
+
+  const std::string& File() const { return _file; }
+  // Records and logs one problem.
+  void Error(const std::string& field, const std::string& message);
+  int ErrorCount() const { return _errors; }
+
+  void RegisterId(const std::string& id, SceneObject* object);
+  SceneObject* FindId(const std::string& id) const;
+  // A reference to an object id, resolved once the whole document is built.
+  void Defer(std::string field, std::string id, std::function<void(SceneObject*)> resolve);
+  void ResolveDeferred();
+
+ private:
+  struct Pending {
+    std::string field;
+    std::string id;
+    std::function<void(SceneObject*)> resolve;
+  };
+  std::string _file;
+  std::vector<ContentError>* _sink;
+  int _errors = 0;
+  std::unordered_map<std::string, SceneObject*> _ids;
+  std::vector<Pending> _pending;
+};
+
+// Original → copy, for references inside a cloned tree.
+class CloneMap {
+ public:
+  void Add(const void* original, void* copy) { _map[original] = copy; }
+  // The copy of `original` when it lies inside the cloned tree, else `original` itself.
+  template <typename T>
+  T* Remap(T* original) const {
+    if (!original) return nullptr;
+    auto it = _map.find(original);
+    return it == _map.end() ? original : static_cast<T*>(it->second);
+  }
+
+ private:
+  std::unordered_map<const void*, void*> _map;
+};
+
+}  // namespace platform

@@ -1,0 +1,56 @@
+#pragma once
+// Resources by path over the content root. A resource path is relative and uses '/'
+// ("Stage/Stage_001" → <root>/Stage/Stage_001.json); paths with "..", an absolute path,
+// a backslash or an empty segment are refused, so content can never reach outside the root.
+// Loaded assets are cached; a failed load is not, so it is tried again on the next call.
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <vector>
+
+#include "platform/resources/LoadContext.h"
+
+namespace platform {
+
+class Resources {
+ public:
+  // Makes an asset of one type from a resource path; reports problems through ctx. When
+  // `quiet` is set a missing file is no error (the caller reports it in its own words).
+  using Loader = std::function<std::shared_ptr<void>(const std::string& path, LoadContext& ctx, bool quiet)>;
+
+  static void SetRoot(std::filesystem::path root);
+  static const std::filesystem::path& Root();
+  static bool IsValidPath(std::string_view path, std::string* why = nullptr);
+  // The file under the root for a resource path and extension (".json", ".png"); empty when
+  // the path is refused.
+  static std::filesystem::path FileFor(std::string_view path, std::string_view extension);
+
+  template <typename T>
+  static std::shared_ptr<T> Load(const std::string& path) {
+    return std::static_pointer_cast<T>(LoadAny(typeid(T), path, false, nullptr));
+  }
+  // As Load, but a missing resource logs nothing.
+  template <typename T>
+  static std::shared_ptr<T> TryLoad(const std::string& path) {
+    return std::static_pointer_cast<T>(LoadAny(typeid(T), path, true, nullptr));
+  }
+  static std::shared_ptr<void> LoadAny(std::type_index type, const std::string& path, bool quiet,
+                                       std::vector<ContentError>* sink);
+
+  static void RegisterLoader(std::type_index type, Loader loader);
+  template <typename T>
+  static void RegisterLoader(std::function<std::shared_ptr<T>(const std::string&, LoadContext&, bool)> fn) {
+    RegisterLoader(typeid(T), [fn](const std::string& p, LoadContext& c, bool q) {
+      return std::static_pointer_cast<void>(fn(p, c, q));
+    });
+  }
+  static bool HasLoader(std::type_index type);
+  // The path an asset was loaded from, or empty.
+  static std::string PathOf(const void* asset);
+  static void ClearCache();
+};
+
+}  // namespace platform

@@ -1,0 +1,41 @@
+#include "platform/scene/Component.h"
+
+#include "platform/core/Log.h"
+#include "platform/routine/RoutineScheduler.h"
+#include "platform/scene/Scene.h"
+
+namespace platform {
+
+Component::~Component() = default;
+
+void Component::SetEnabled(bool enabled) {
+  if (_enabled == enabled) return;
+  _enabled = enabled;
+  if (!_object || !_awoken || !_object->ActiveInHierarchy()) return;
+  if (enabled) {
+    OnEnable();
+    if (!_started) GetScene().QueueStart(*this);
+  } else {
+    OnDisable();
+  }
+}
+
+RoutineHandle Component::StartRoutine(Routine routine) {
+  if (!_object->ActiveInHierarchy() || _object->IsDestroyRequested()) {
+    Log::Errorf("[Component.StartRoutine] routine not started: object {} is hidden or destroyed",
+                _object->Name());
+    return {};
+  }
+  return RoutineScheduler::Instance().Start(std::move(routine), this);
+}
+
+void Component::StopRoutine(RoutineHandle handle) { RoutineScheduler::Instance().Stop(handle); }
+
+void Component::StopAllRoutines() {
+  auto& scheduler = RoutineScheduler::Instance();
+  // Stopping removes the handle from _routines, except for a routine that is running now.
+  std::vector<RoutineHandle> copy = _routines;
+  for (RoutineHandle h : copy) scheduler.Stop(h);
+}
+
+}  // namespace platform

@@ -1,0 +1,112 @@
+#pragma once
+// A scene owns its objects and runs their lifecycle steps. Destruction is queued and
+// flushed at the end of the frame; a destroyed object is never touched again.
+#include <memory>
+#include <string>
+#include <typeindex>
+#include <utility>
+#include <vector>
+
+#include "platform/scene/Component.h"
+#include "platform/scene/SceneObject.h"
+
+namespace platform {
+
+class Scene;
+
+// Per-scene machinery that runs in the fixed step after the components' FixedUpdate
+// (the physics world is one).
+class SceneSystem {
+ public:
+  virtual ~SceneSystem() = default;
+  virtual void FixedStep(Scene&, float /*dt*/) {}
+  // Kept objects moved into another scene: drop what refers to them.
+  virtual void OnObjectLeaving(SceneObject&) {}
+};
+
+class Scene {
+ public:
+  explicit Scene(std::string name = "Untitled", int buildIndex = -1);
+  ~Scene();
+  Scene(const Scene&) = delete;
+  Scene& operator=(const Scene&) = delete;
+
+  const std::string& Name() const { return _name; }
+  int BuildIndex() const { return _buildIndex; }
+
+  // A new shown object. With wake=false it stays asleep (no Awake) until WakeObject, so a
+  // loader can fill a whole tree before any of it runs.
+  SceneObject* CreateObject(std::string name, SceneNode* parent = nullptr, bool wake = true);
+  // Awake and OnEnable for every component of the shown part of the tree, all of them
+  // before anything else runs.
+  void WakeObject(SceneObject& root);
+
+  // Both take effect at the end of the frame.
+  void Destroy(SceneObject* object);
+  void Destroy(Component* component);
+
+  std::vector<SceneObject*> Roots() const;
+  const std::vector<std::unique_ptr<SceneObject>>& Objects() const { return _objects; }
+  // A root by name, or a path "Root/Child/Grandchild".
+  SceneObject* Find(const std::string& path) const;
+  template <typename T>
+  T* FindComponent(bool includeHidden = false) const {
+    for (auto& o : _objects) {
+      if (o->IsDestroyRequested() || (!includeHidden && !o->ActiveInHierarchy())) continue;
+      if (T* t = o->GetComponent<T>()) return t;
+    }
+    return nullptr;
+  }
+  template <typename T>
+  std::vector<T*> FindComponents(bool includeHidden = false) const {
+    std::vector<T*> out;
+    for (auto& o : _objects)
+      if (!o->IsDestroyRequested() && (includeHidden || o->ActiveInHierarchy())) o->GetComponents<T>(out);
+    return out;
+  }
+
+  template <typename T>
+  T& System() {
+    for (auto& [type, sys] : _systems)
+      if (type == std::type_index(typeid(T))) return static_cast<T&>(*sys);
+    _systems.emplace_back(std::type_index(typeid(T)), std::make_unique<T>(*this));
+    return static_cast<T&>(*_systems.back().second);
+  }
+  template <typename T>
+  T* FindSystem() const {
+    for (auto& [type, sys] : _systems)
+      if (type == std::type_index(typeid(T))) return static_cast<T*>(sys.get());
+    return nullptr;
+  }
+
+  // Frame steps, in the engine's order.
+  void RunFixedStep(float dt);
+  void RunStarts();
+  void RunUpdates();
+  void FlushDestroyed();
+  void NotifyPause(bool paused);
+
+  // Moves the objects kept across a scene load (and their subtrees) into `target`.
+  void HandOverKeptObjects(Scene& target);
+  // Destroys everything now (scene unload).
+  void Clear();
+
+  // Called by objects and components.
+  void QueueStart(Component& c);
+
+ private:
+  friend class SceneObject;
+  void DestroyNow(SceneObject& o);
+  void CallOnDestroy(SceneObject& o);
+
+  std::string _name;
+  int _buildIndex;
+  std::vector<std::unique_ptr<SceneObject>> _objects;
+  std::vector<Ref<Component>> _pendingStart;
+  std::vector<Ref<Component>> _startBatch;
+  std::vector<Ref<SceneObject>> _pendingDestroy;
+  std::vector<Ref<Component>> _pendingRemoval;
+  std::vector<std::pair<std::type_index, std::unique_ptr<SceneSystem>>> _systems;
+};
+
+}  // namespace platform

@@ -1,0 +1,12 @@
+// Registers the UI components so content can name them.
+#include "platform/ui/UiCanvas.h"
+#include "platform/ui/UiImage.h"
+#include "platform/ui/UiRect.h"
+#include "platform/ui/UiText.h"
+
+namespace platform {
+POISE_COMPONENT(UiRect);
+POISE_COMPONENT(UiCanvas);
+POISE_COMPONENT(UiImage);
+POISE_COMPONENT(UiText);
+}  // namespace platform

@@ -177,6 +177,8 @@ void GlRenderer::Impl::DrawScene(Scene& scene, int w, int h, RenderStats& stats)
   glUniform3f(mesh.U("uAmbient"), light.ambient.x, light.ambient.y, light.ambient.z);
   Vec3 eye = cam->Node().Position();
   glUniform3f(mesh.U("uCameraPos"), eye.x, eye.y, eye.z);
+  Vec3 back = cam->Orthographic ? -cam->Node().Forward() : Vec3{};
+  glUniform3f(mesh.U("uViewBack"), back.x, back.y, back.z);
   glUniform1f(mesh.U("uUseShadow"), shadows ? 1.0f : 0.0f);
   glUniform1f(mesh.U("uShadowStrength"), light.shadowStrength);
   float texel = shadowSize > 0 ? 1.0f / static_cast<float>(shadowSize) : 0.0f;

@@ -103,6 +103,7 @@ uniform vec3 uLightDir;
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
 uniform vec3 uCameraPos;
+uniform vec3 uViewBack;  // orthographic: towards the camera, the same everywhere; else zero
 uniform float uShadowStrength;
 uniform float uUseShadow;
 uniform sampler2DShadow uShadow;
@@ -123,7 +124,7 @@ float ShadowTerm(float ndl) {
 
 void main() {
   vec3 N = normalize(vNormal);
-  vec3 V = normalize(uCameraPos - vWorld);
+  vec3 V = dot(uViewBack, uViewBack) > 0.0 ? uViewBack : normalize(uCameraPos - vWorld);
   if (dot(N, V) < 0.0) N = -N;  // the inside of an open or inverted mesh
   vec3 L = -uLightDir;
   float ndl = max(dot(N, L), 0.0);
@@ -149,7 +150,8 @@ precision mediump float;
 void main() {}
 )";
 
-// UI quads in screen pixels. Mode 1 takes coverage from the red channel of a glyph page.
+// UI quads in screen pixels. Mode 0 is a picture, 1 takes coverage from the red channel of
+// a glyph page, 2 is a plain colour that samples nothing (so it fits in any batch).
 const char* const kUiVertex = R"(#version 300 es
 layout(location = 0) in vec2 aPos;
 layout(location = 1) in vec2 aUv;
@@ -175,6 +177,10 @@ in float vMode;
 uniform sampler2D uTex;
 out vec4 fragColor;
 void main() {
+  if (vMode > 1.5) {
+    fragColor = vColor;
+    return;
+  }
   vec4 t = texture(uTex, vUv);
   fragColor = vMode > 0.5 ? vec4(vColor.rgb, vColor.a * t.r) : vColor * t;
 }

@@ -51,7 +51,7 @@ void GlRenderer::Impl::DrawUi(const UiDrawList& list, int w, int h, RenderStats&
   uiVertices.clear();
   uiVertices.reserve(list.quads.size() * 4 * kFloatsPerVertex);
   for (const UiQuad& q : list.quads) {
-    float mode = q.glyphPage >= 0 ? 1.0f : 0.0f;
+    float mode = q.glyphPage >= 0 ? 1.0f : (q.picture ? 0.0f : 2.0f);
     for (int k = 0; k < 4; ++k)
       uiVertices.insert(uiVertices.end(), {q.pos[k].x, q.pos[k].y, q.uv[k].x, q.uv[k].y, q.color.r, q.color.g,
                                            q.color.b, q.color.a, mode});
@@ -70,23 +70,30 @@ void GlRenderer::Impl::DrawUi(const UiDrawList& list, int w, int h, RenderStats&
   glUniform1i(ui.U("uTex"), 0);
   glActiveTexture(GL_TEXTURE0);
 
+  // A batch runs while the quads agree on a texture; plain colours agree with any.
   auto textureOf = [&](const UiQuad& q) -> GLuint {
     if (q.glyphPage >= 0) return list.font ? GlyphPageTexture(*list.font, q.glyphPage) : whiteTexture;
-    return TextureFor(q.picture);
+    return q.picture ? TextureFor(q.picture) : 0;
   };
   size_t start = 0;
-  GLuint current = textureOf(list.quads[0]);
-  for (size_t i = 1; i <= list.quads.size(); ++i) {
-    GLuint next = i < list.quads.size() ? textureOf(list.quads[i]) : 0;
-    if (i == list.quads.size() || next != current) {
-      glBindTexture(GL_TEXTURE_2D, current);
-      glDrawElements(GL_TRIANGLES, static_cast<GLsizei>((i - start) * 6), GL_UNSIGNED_INT,
-                     reinterpret_cast<void*>(start * 6 * sizeof(uint32_t)));
-      ++stats.uiBatches;
-      start = i;
-      current = next;
+  GLuint current = 0;
+  auto flush = [&](size_t end) {
+    if (end == start) return;
+    glBindTexture(GL_TEXTURE_2D, current ? current : whiteTexture);
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>((end - start) * 6), GL_UNSIGNED_INT,
+                   reinterpret_cast<void*>(start * 6 * sizeof(uint32_t)));
+    ++stats.uiBatches;
+    start = end;
+  };
+  for (size_t i = 0; i < list.quads.size(); ++i) {
+    GLuint t = textureOf(list.quads[i]);
+    if (t == 0) continue;
+    if (current != 0 && t != current) {
+      flush(i);
     }
+    current = t;
   }
+  flush(list.quads.size());
   glBindVertexArray(0);
   glDisable(GL_BLEND);
   glDepthMask(GL_TRUE);

@@ -1,0 +1,164 @@
+// The window's event translation, on SDL's offscreen video driver (asked for by name, so
+// no display is needed): mouse and fingers into touches, focus and visibility into pause.
+#include <SDL.h>
+
+#include <cstdlib>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "platform/app/Window.h"
+#include "platform/core/Screen.h"
+#include "platform/input/Input.h"
+
+using namespace platform;
+
+namespace {
+
+class WindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("LP_NATIVE_VECTOR_WIDTH", "128", 0);
+    std::string error;
+    window = Window::Open({}, &error);
+    ASSERT_NE(window, nullptr) << error;
+    Input::Reset();
+  }
+  void TearDown() override {
+    window.reset();
+    unsetenv("SDL_VIDEODRIVER");
+    Input::Reset();
+    Screen::SetSize(Screen::kHeadlessWidth, Screen::kHeadlessHeight);
+  }
+  static void Push(SDL_Event e) { SDL_PushEvent(&e); }
+  static SDL_Event Mouse(Uint32 type, int x, int y) {
+    SDL_Event e{};
+    e.type = type;
+    if (type == SDL_MOUSEMOTION) {
+      e.motion.x = x;
+      e.motion.y = y;
+      e.motion.which = 0;
+    } else {
+      e.button.x = x;
+      e.button.y = y;
+      e.button.button = SDL_BUTTON_LEFT;
+      e.button.which = 0;
+    }
+    return e;
+  }
+  static SDL_Event WindowEvent(Uint8 what) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = what;
+    return e;
+  }
+  std::vector<PointerChange> Step() {
+    window->PollEvents();
+    std::vector<PointerChange> c;
+    Input::Update(c);
+    return c;
+  }
+  std::unique_ptr<Window> window;
+};
+
+TEST_F(WindowTest, TheLeftMouseButtonIsTouchZeroInPixelsFromTheBottomLeft) {
+  const int h = Screen::Height();
+  ASSERT_GT(h, 100);
+  Push(Mouse(SDL_MOUSEBUTTONDOWN, 10, 20));
+  Step();
+  ASSERT_EQ(Input::TouchCount(), 1);
+  EXPECT_EQ(Input::GetTouch(0).fingerId, 0);
+  EXPECT_EQ(Input::GetTouch(0).position, (Vec2{10, static_cast<float>(h - 20)}));
+  Push(Mouse(SDL_MOUSEMOTION, 30, 20));
+  auto c = Step();
+  ASSERT_EQ(c.size(), 1u);
+  EXPECT_EQ(c[0].kind, PointerChange::Kind::Drag);
+  Push(Mouse(SDL_MOUSEBUTTONUP, 30, 20));
+  Step();
+  EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Ended);
+  // Moving without the button held is no touch.
+  Push(Mouse(SDL_MOUSEMOTION, 50, 50));
+  Step();
+  EXPECT_EQ(Input::TouchCount(), 0);
+}
+
+TEST_F(WindowTest, FingersGetSmallIdsOfTheirOwn) {
+  SDL_Event e{};
+  e.type = SDL_FINGERDOWN;
+  e.tfinger.fingerId = 123456789;
+  e.tfinger.x = 0.5f;
+  e.tfinger.y = 0.25f;
+  Push(e);
+  e.tfinger.fingerId = 42;
+  e.tfinger.x = 0;
+  e.tfinger.y = 1;
+  Push(e);
+  Step();
+  ASSERT_EQ(Input::TouchCount(), 2);
+  EXPECT_EQ(Input::GetTouch(0).fingerId, 1);
+  EXPECT_EQ(Input::GetTouch(1).fingerId, 2);
+  EXPECT_EQ(Input::GetTouch(0).position,
+            (Vec2{Screen::Width() * 0.5f, Screen::Height() * 0.75f}));
+  EXPECT_EQ(Input::GetTouch(1).position, (Vec2{0, 0}));
+  e.type = SDL_FINGERUP;
+  e.tfinger.fingerId = 123456789;
+  Push(e);
+  Step();
+  Step();
+  ASSERT_EQ(Input::TouchCount(), 1);
+  EXPECT_EQ(Input::GetTouch(0).fingerId, 2);
+}
+
+TEST_F(WindowTest, FocusLossMinimiseHideAndBackgroundPauseAndCancelTouches) {
+  EXPECT_FALSE(window->Paused());
+  Push(Mouse(SDL_MOUSEBUTTONDOWN, 10, 10));
+  Step();
+  Push(WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST));
+  Step();
+  EXPECT_TRUE(window->Paused());
+  EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Canceled) << "a press does not outlive the focus";
+  Push(WindowEvent(SDL_WINDOWEVENT_MINIMIZED));
+  Push(WindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED));
+  Step();
+  EXPECT_TRUE(window->Paused()) << "still minimised";
+  Push(WindowEvent(SDL_WINDOWEVENT_RESTORED));
+  Step();
+  EXPECT_FALSE(window->Paused());
+  Push(WindowEvent(SDL_WINDOWEVENT_HIDDEN));
+  Step();
+  EXPECT_TRUE(window->Paused());
+  Push(WindowEvent(SDL_WINDOWEVENT_SHOWN));
+  Step();
+  EXPECT_FALSE(window->Paused());
+  SDL_Event bg{};
+  bg.type = SDL_APP_DIDENTERBACKGROUND;
+  Push(bg);
+  Step();
+  EXPECT_TRUE(window->Paused());
+  bg.type = SDL_APP_DIDENTERFOREGROUND;
+  Push(bg);
+  Step();
+  EXPECT_FALSE(window->Paused());
+}
+
+TEST_F(WindowTest, KeysAskForScreenshotsAndQuit) {
+  SDL_Event k{};
+  k.type = SDL_KEYDOWN;
+  k.key.keysym.sym = SDLK_F12;
+  Push(k);
+  window->PollEvents();
+  EXPECT_TRUE(window->TakeScreenshotRequest());
+  EXPECT_FALSE(window->TakeScreenshotRequest()) << "once per press";
+  k.key.repeat = 1;
+  Push(k);
+  window->PollEvents();
+  EXPECT_FALSE(window->TakeScreenshotRequest()) << "key repeat is not another press";
+  SDL_Event q{};
+  q.type = SDL_QUIT;
+  Push(q);
+  window->PollEvents();
+  EXPECT_TRUE(window->QuitRequested());
+}
+
+}  // namespace

@@ -10,6 +10,7 @@
 #include "platform/app/Window.h"
 #include "platform/core/Screen.h"
 #include "platform/input/Input.h"
+#include "platform/render/EglContext.h"
 
 using namespace platform;
 
@@ -17,6 +18,20 @@ namespace {
 
 class WindowTest : public ::testing::Test {
  protected:
+  // SDL unloads Mesa's driver when it closes its display, and the leak checker can then
+  // no longer tell the driver's own process-long allocations from ours. A display of our
+  // own, open for the whole suite, keeps the driver loaded and its allocations named.
+  static void SetUpTestSuite() {
+    setenv("LP_NATIVE_VECTOR_WIDTH", "128", 0);
+    std::string error;
+    keepDriver = EglContext::Create(&error).release();
+  }
+  static void TearDownTestSuite() {
+    delete keepDriver;
+    keepDriver = nullptr;
+  }
+  static inline EglContext* keepDriver = nullptr;
+
   void SetUp() override {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("LP_NATIVE_VECTOR_WIDTH", "128", 0);

@@ -186,7 +186,7 @@ const TypeInfo& TypeOf() {
 // An object seen through its own type's description: for a polymorphic object the
 // registered description of its most derived type (found through typeid), otherwise the
 // description of T. `address` is what that description's accessors expect; `type` is null
-// only for a polymorphic object whose own type is not described.
+// only when neither the object's own type nor T is described.
 struct DescribedObject {
   const TypeInfo* type = nullptr;
   const void* address = nullptr;

@@ -106,6 +106,7 @@ TEST(JsonNodeTest, BadTextGivesTheNullNodeAndOneErrorLine) {
       {"trailing garbage", "{} x", "[JsonNode.Parse] level.json: malformed JSON: "},
       {"empty", "", "[JsonNode.Parse] level.json: malformed JSON: "},
       {"not UTF-8", "\"\xFF\"", "[JsonNode.Parse] level.json: malformed JSON: "},
+      {"number out of range", "[1e400]", "[JsonNode.Parse] level.json: malformed JSON: number overflow"},
       {"too deep", std::string(300, '[') + std::string(300, ']'),
        "[JsonNode.Parse] level.json: nested 300 levels deep; at most 256 are allowed"},
   };

@@ -83,8 +83,14 @@ GLuint GlRenderer::Impl::TextureFor(const std::shared_ptr<const Picture>& p) {
     glGenTextures(1, &e.tex);
     glBindTexture(GL_TEXTURE_2D, e.tex);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, p->Width(), p->Height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 p->Pixels().data());
+    // Premultiplied, so that filtering and mipmaps never bleed the colour of transparent
+    // texels (often black) into the edges of a shape.
+    std::vector<uint8_t> px = p->Pixels();
+    for (size_t i = 0; i < px.size(); i += 4) {
+      const unsigned a = px[i + 3];
+      for (size_t c = 0; c < 3; ++c) px[i + c] = static_cast<uint8_t>((px[i + c] * a + 127) / 255);
+    }
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, p->Width(), p->Height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
     glGenerateMipmap(GL_TEXTURE_2D);
     // The placeholder checker stays a crisp checker at any size.
     bool crisp = p->IsPlaceholder();

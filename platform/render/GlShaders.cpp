@@ -129,7 +129,10 @@ void main() {
   vec3 L = -uLightDir;
   float ndl = max(dot(N, L), 0.0);
   vec4 base = uColor;
-  if (uUseTex > 0.5) base *= texture(uTex, vUv);
+  if (uUseTex > 0.5) {
+    vec4 t = texture(uTex, vUv);
+    base *= vec4(t.a > 0.0 ? t.rgb / t.a : t.rgb, t.a);  // pictures are premultiplied
+  }
   float lit = 1.0;
   if (uUseShadow > 0.5 && ndl > 0.0) lit = mix(1.0, ShadowTerm(ndl), uShadowStrength);
   vec3 H = normalize(L + V);
@@ -176,13 +179,16 @@ in vec4 vColor;
 in float vMode;
 uniform sampler2D uTex;
 out vec4 fragColor;
+// Pictures are uploaded with premultiplied alpha, so filtering never pulls the colour of
+// transparent texels into an edge; everything leaves here premultiplied.
 void main() {
+  vec4 c = vec4(vColor.rgb * vColor.a, vColor.a);
   if (vMode > 1.5) {
-    fragColor = vColor;
+    fragColor = c;
     return;
   }
   vec4 t = texture(uTex, vUv);
-  fragColor = vMode > 0.5 ? vec4(vColor.rgb, vColor.a * t.r) : vColor * t;
+  fragColor = vMode > 0.5 ? c * t.r : c * t;
 }
 )";
 

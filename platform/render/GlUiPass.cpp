@@ -64,7 +64,7 @@ void GlRenderer::Impl::DrawUi(const UiDrawList& list, int w, int h, RenderStats&
   glDepthMask(GL_FALSE);
   glDisable(GL_CULL_FACE);
   glEnable(GL_BLEND);
-  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);  // the UI shader's output is premultiplied
   glUseProgram(ui.id);
   glUniform2f(ui.U("uScreen"), static_cast<float>(w), static_cast<float>(h));
   glUniform1i(ui.U("uTex"), 0);

@@ -136,8 +136,8 @@ void main() {
   float lit = 1.0;
   if (uUseShadow > 0.5 && ndl > 0.0) lit = mix(1.0, ShadowTerm(ndl), uShadowStrength);
   vec3 H = normalize(L + V);
-  float spec = pow(max(dot(N, H), 0.0), 48.0) * 0.18 * ndl;
-  vec3 c = base.rgb * (uAmbient + uLightColor * ndl * lit) + uLightColor * spec * lit;
+  float specular = pow(max(dot(N, H), 0.0), 48.0) * 0.18 * ndl;
+  vec3 c = base.rgb * (uAmbient + uLightColor * ndl * lit) + uLightColor * specular * lit;
   fragColor = vec4(c, base.a);
 }
 )";

@@ -1,5 +1,6 @@
 #include "platform/ui/UiDraw.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/render/Picture.h"
@@ -38,8 +39,10 @@ void AddText(const UiElement& e, UiText& text, Font& font, UiDrawList& out) {
   const UiTransform& m = e.rect->ScreenTransform();
   float scale = m.ScaleX();
   if (!(scale > 0)) return;
-  int px = static_cast<int>(std::lround(text.FontSize * scale));
-  if (px < 1 || text.Text.empty()) return;
+  // Authored sizes are outside input: NaN, negative or huge sizes must not reach lround.
+  float size = text.FontSize * scale;
+  if (!(size >= 0.5f) || text.Text.empty()) return;
+  int px = static_cast<int>(std::lround(std::min(size, 512.0f)));
   Color base = text.Tint;
   if (e.dimmed) base.a *= kDimmedAlpha;
   std::vector<TextRun> runs;

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -181,6 +182,34 @@ TEST(UiDrawTest, DisabledButtonDimsItsContentAndTextIsSkippedWithoutAFont) {
   BuildUiDrawList(order, nullptr, noFont);
   EXPECT_EQ(noFont.quads.size(), 2u) << "the images are still drawn";
   EXPECT_EQ(noFont.skippedTexts, 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(UiDrawTest, AuthoredFontSizesOutsideReasonStayHarmless) {
+  Engine engine;
+  Scene& scene = engine.ActiveScene();
+  SceneObject* canvas = poise_test::MakeCanvas(scene);
+  SceneObject* label = poise_test::MakeRect(scene, canvas, "Label", {0, 0}, {1, 1}, {.5f, .5f}, {0, 0}, {0, 0});
+  auto* text = label->AddComponent<UiText>();
+  text->Text = "가";
+  struct Case {
+    float size;
+    bool drawn;
+  };
+  const Case cases[] = {{std::numeric_limits<float>::quiet_NaN(), false}, {-12, false}, {0, false},
+                        {1e30f, true}, {std::numeric_limits<float>::infinity(), true}, {24, true}};
+  for (const Case& c : cases) {
+    text->FontSize = c.size;
+    std::vector<UiElement> order;
+    UiLayout::Run(scene, {720, 1280}, &order);
+    UiDrawList list;
+    BuildUiDrawList(order, &TheFont(), list);
+    EXPECT_EQ(!list.quads.empty(), c.drawn) << c.size;
+    for (const UiQuad& q : list.quads) EXPECT_LE(q.pos[2].y - q.pos[0].y, 600) << "clamped to 512 pixels";
+  }
 }
 
 }  // namespace

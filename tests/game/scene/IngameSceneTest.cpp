@@ -1,6 +1,7 @@
 // The in-game scene as authored, frame by frame: the driver's start routine, its table and
 // its refusals, the lobby's cover order, and the in-game screen's widgets.
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -257,24 +258,25 @@ TEST_F(IngameScreenTest, ResultLabelsShowOneAtATime) {
 }
 
 TEST_F(IngameScreenTest, VisibilityAccessorsDriveTheirOwnWidgets) {
+  IngameSceneUI_Ingame* s = screen;
+  using Setter = std::function<void(bool)>;
   struct Case {
     const char* name;
-    void (IngameSceneUI_Ingame::*set)(bool);
+    Setter set;
     platform::SceneObject* object;
   } cases[] = {
-      {"VisibleAnswer", &IngameSceneUI_Ingame::VisibleAnswer, screen->OBJ_Answer.Get()},
-      {"VisibleGauge", &IngameSceneUI_Ingame::VisibleGauge, screen->OBJ_Gauge.Get()},
-      {"VisibleBottomUI", &IngameSceneUI_Ingame::VisibleBottomUI, screen->OBJ_BottomUI.Get()},
-      {"VisibleNextButton", &IngameSceneUI_Ingame::VisibleNextButton, &screen->BTN_Next->GetObject()},
-      {"VisibleRetryButton", &IngameSceneUI_Ingame::VisibleRetryButton, &screen->BTN_Retry->GetObject()},
-      {"VisibleRootForStuffUI", &IngameSceneUI_Ingame::VisibleRootForStuffUI,
-       &screen->RootTransformForStuffUI()->Object()},
+      {"VisibleAnswer", [s](bool v) { s->VisibleAnswer(v); }, s->OBJ_Answer.Get()},
+      {"VisibleGauge", [s](bool v) { s->VisibleGauge(v); }, s->OBJ_Gauge.Get()},
+      {"VisibleBottomUI", [s](bool v) { s->VisibleBottomUI(v); }, s->OBJ_BottomUI.Get()},
+      {"VisibleNextButton", [s](bool v) { s->VisibleNextButton(v); }, &s->BTN_Next->GetObject()},
+      {"VisibleRetryButton", [s](bool v) { s->VisibleRetryButton(v); }, &s->BTN_Retry->GetObject()},
+      {"VisibleRootForStuffUI", [s](bool v) { s->VisibleRootForStuffUI(v); }, &s->RootTransformForStuffUI()->Object()},
   };
   for (const Case& c : cases) {
     ASSERT_NE(c.object, nullptr) << c.name;
-    (screen->*c.set)(false);
+    c.set(false);
     EXPECT_FALSE(c.object->ActiveSelf()) << c.name;
-    (screen->*c.set)(true);
+    c.set(true);
     EXPECT_TRUE(c.object->ActiveSelf()) << c.name;
   }
   ASSERT_NE(screen->HUDTemplate(), nullptr);

@@ -141,25 +141,27 @@ TEST_F(FatalSignalsDeathTest, AStackOverflowIsReportedFromTheAlternateStack) {
   EXPECT_NE(ReadFile(log).find("poise: fatal signal SIGSEGV\n"), std::string::npos) << ReadFile(log);
 }
 
+// SIGILL and SIGABRT: a sanitizer build leaves these two to the default action, so the
+// death looks the same in both builds.
 TEST_F(FatalSignalsDeathTest, InstallingAgainMovesTheReportAndUninstallPutsTheOldHandlersBack) {
   auto second = tmp.Path() / "second.log";
   EXPECT_EXIT(
       {
         InstallFatalSignalHandlers(log);
         InstallFatalSignalHandlers(second);
-        ::raise(SIGFPE);
+        ::raise(SIGILL);
       },
-      ::testing::KilledBySignal(SIGFPE), "");
+      ::testing::KilledBySignal(SIGILL), "");
   EXPECT_EQ(ReadFile(log), "");
-  EXPECT_NE(ReadFile(second).find("poise: fatal signal SIGFPE\n"), std::string::npos);
+  EXPECT_NE(ReadFile(second).find("poise: fatal signal SIGILL\n"), std::string::npos);
 
   EXPECT_EXIT(
       {
         InstallFatalSignalHandlers(log);
         UninstallFatalSignalHandlers();
-        ::raise(SIGBUS);
+        std::abort();
       },
-      ::testing::KilledBySignal(SIGBUS), "");
+      ::testing::KilledBySignal(SIGABRT), "");
   EXPECT_EQ(ReadFile(log), "");
 }
 

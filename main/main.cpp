@@ -5,6 +5,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "platform/app/AppRunner.h"
 #include "platform/app/ContentValidator.h"
 #include "platform/app/Engine.h"
 #include "platform/app/SceneCatalog.h"
@@ -84,9 +85,9 @@ int main(int argc, char** argv) {
 
   platform::SceneCatalog catalog;
   if (!catalog.Load()) return 1;
-  platform::Engine engine({.headless = true});
-  catalog.Install(engine);
-  if (!engine.LoadSceneNow(0)) return 1;
-  engine.RunFrames(o.frames < 0 ? 600 : o.frames);
-  return 0;
+  platform::RunOptions run{.headless = o.headless, .frames = o.frames, .screenshot = o.screenshot};
+  return platform::AppRunner::Run(run, [&](platform::Engine& engine) {
+    catalog.Install(engine);
+    return engine.LoadSceneNow(0);
+  });
 }

@@ -3,13 +3,13 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <system_error>
 
 #include "platform/app/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/resources/Resources.h"
 #include "platform/services/MainThreadQueue.h"
+#include "platform/ui/Font.h"
 
 namespace platform::services {
 
@@ -24,9 +24,10 @@ const char* DependencyStatusName(DependencyStatus status) {
 }
 
 std::vector<std::filesystem::path> FontCandidates() {
-  if (const char* font = std::getenv("POISE_FONT"); font && font[0]) return {font};
-  const std::filesystem::path dir = "/usr/share/fonts/truetype/nanum";
-  return {dir / "NanumGothic.ttf", dir / "NanumBarunGothic.ttf", dir / "NanumSquareR.ttf"};
+  // The very files the UI font is looked up in, so the check and the drawing agree.
+  std::vector<std::filesystem::path> out;
+  for (const auto& path : Font::CandidatePaths()) out.emplace_back(path);
+  return out;
 }
 
 namespace {

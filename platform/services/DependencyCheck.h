@@ -29,8 +29,8 @@ struct DependencyRequirements {
   bool needGraphics = false;
 };
 
-// The fonts tried, in order: POISE_FONT alone when it is set, else the Nanum faces of the
-// fonts-nanum package.
+// The fonts tried, in order: those the UI font is looked up in (Font::CandidatePaths:
+// POISE_FONT, then the Nanum faces under each XDG data directory).
 std::vector<std::filesystem::path> FontCandidates();
 
 // Runs the checks now, on the calling thread; `detail` says what is missing.

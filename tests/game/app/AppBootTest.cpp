@@ -116,7 +116,10 @@ TEST_F(AppBootTest, CrashReportGetsErrorsAndExceptionsOnlyAsConditionThenStackTr
 }
 
 TEST_F(AppBootTest, AFailedDependencyCheckLogsItsStatusAndStartUpGoesOn) {
+  // No font anywhere the UI font is looked up.
   ScopedEnv missingFont{"POISE_FONT", (state.Path() / "no-such-font.ttf").string()};
+  ScopedEnv dataHome{"XDG_DATA_HOME", state.Path().string()};
+  ScopedEnv dataDirs{"XDG_DATA_DIRS", state.Path().string()};
   LogRecorder log;
   Boot();
   WaitForBackend();

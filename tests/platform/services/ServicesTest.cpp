@@ -104,15 +104,17 @@ TEST_F(ServicesTest, DependencyChecksFindWhatIsMissing) {
   EXPECT_STREQ(DependencyStatusName(DependencyStatus::Available), "Available");
 }
 
-TEST_F(ServicesTest, FontCandidatesAreTheUsersChoiceOrTheNanumFaces) {
-  {
-    ScopedEnv font("POISE_FONT", "/opt/fonts/Mine.ttf");
-    EXPECT_EQ(FontCandidates(), std::vector<std::filesystem::path>{"/opt/fonts/Mine.ttf"});
-  }
-  ScopedEnv font("POISE_FONT", std::nullopt);
-  auto candidates = FontCandidates();
-  ASSERT_FALSE(candidates.empty());
-  EXPECT_EQ(candidates.front(), "/usr/share/fonts/truetype/nanum/NanumGothic.ttf");
+TEST_F(ServicesTest, FontCandidatesAreTheFilesTheUiFontIsLookedUpIn) {
+  ScopedEnv font("POISE_FONT", "/opt/fonts/Mine.ttf");
+  ScopedEnv home("XDG_DATA_HOME", "/home/u/.local/share");
+  ScopedEnv dirs("XDG_DATA_DIRS", "/usr/share");
+  EXPECT_EQ(FontCandidates(), (std::vector<std::filesystem::path>{
+                                  "/opt/fonts/Mine.ttf",
+                                  "/home/u/.local/share/fonts/truetype/nanum/NanumGothic.ttf",
+                                  "/home/u/.local/share/fonts/truetype/nanum/NanumBarunGothic.ttf",
+                                  "/usr/share/fonts/truetype/nanum/NanumGothic.ttf",
+                                  "/usr/share/fonts/truetype/nanum/NanumBarunGothic.ttf",
+                              }));
 }
 
 TEST_F(ServicesTest, TheDependencyCheckCompletesOnTheMainThreadAtTheNextFrame) {

@@ -76,10 +76,9 @@ TEST_F(AppBootTest, FlagRisesInTheFourthFrameAndTheLoaderLoadsTheIngameSceneOnce
   game->Frames(30);
   ASSERT_EQ(loads.size(), 2u);
   EXPECT_EQ(loads[0], std::make_pair(0, int64_t{0}));
-  // The loader reads the flag once per frame; whether it reads before or after App raises
-  // it in frame 4 is up to the order the routines resume in.
-  EXPECT_EQ(loads[1].first, 1);
-  EXPECT_TRUE(loads[1].second == 4 || loads[1].second == 5) << "loaded in frame " << loads[1].second;
+  // Routines resume in start order and App starts before the loader, so the loader reads
+  // the flag right after App raises it, in frame 4.
+  EXPECT_EQ(loads[1], std::make_pair(1, int64_t{4}));
   EXPECT_TRUE(App::IsInitialized());
 
   // App lives on in the in-game scene; the loader stayed behind.

@@ -38,6 +38,7 @@ RoutineHandle RoutineScheduler::Start(Routine routine, Component* owner) {
   ++_running;
   RoutineHandle handle{index, r.generation};
   if (owner) owner->_routines.push_back(handle);
+  _order.push_back(handle);
   Resume(index, r.leaf);
   return handle;
 }
@@ -97,23 +98,27 @@ bool RoutineScheduler::IsRunning(RoutineHandle handle) const {
 void RoutineScheduler::ResumeDue() {
   // Routines started during this pass ran their first step already; they are not resumed
   // again before their wait is over, which the frame number guarantees.
-  const std::size_t count = _records.size();
-  for (uint32_t i = 0; i < count; ++i) {
-    Record& r = _records[i];
-    if (!r.inUse || r.running || r.stopRequested) continue;
+  const std::size_t count = _order.size();
+  for (std::size_t k = 0; k < count; ++k) {
+    RoutineHandle h = _order[k];
+    if (!IsRunning(h)) continue;
+    Record& r = _records[h.index];
+    if (r.running) continue;
     bool due = false;
     switch (r.wait) {
       case Wait::Frame: due = _frame > r.frame; break;
       case Wait::Seconds: due = _frame > r.frame && _time + kTimeEpsilon >= r.deadline; break;
       default: break;
     }
-    if (due) Resume(i, r.leaf);
+    if (due) Resume(h.index, r.leaf);
   }
+  std::erase_if(_order, [this](RoutineHandle h) { return !IsRunning(h); });
 }
 
 void RoutineScheduler::Clear() {
   for (uint32_t i = 0; i < _records.size(); ++i)
     if (_records[i].inUse) Release(i);
+  _order.clear();
 }
 
 void RoutineScheduler::WaitFrame(uint32_t record, Routine::Handle leaf) {

@@ -1,6 +1,7 @@
 #pragma once
-// Keeps every running routine of the process and resumes them once per frame. Records live
-// in a pool reused through a free list, so a steady frame allocates nothing.
+// Keeps every running routine of the process and resumes them once per frame, in the order
+// they were started. Records live in a pool reused through a free list, so a steady frame
+// allocates nothing.
 #include <cstdint>
 #include <vector>
 
@@ -58,6 +59,9 @@ class RoutineScheduler {
 
   std::vector<Record> _records;
   std::vector<uint32_t> _free;
+  // Running routines in the order they were started, so a frame resumes them in that order
+  // whatever slots the pool reused. Entries of ended routines are swept after each pass.
+  std::vector<RoutineHandle> _order;
   std::size_t _running = 0;
   int64_t _frame = 0;
   double _time = 0;

@@ -160,3 +160,27 @@ TEST_F(RoutineTest, StopByHandle) {
 }
 
 }  // namespace
+
+namespace {
+
+Routine Tagged(const char* tag) {
+  for (;;) {
+    co_await NextFrame{};
+    g_trace.push_back(tag);
+  }
+}
+
+TEST_F(RoutineTest, ResumesInStartOrderWhateverSlotsWereReused) {
+  // Free two slots, then start three routines: the pool hands the slots out last-freed first.
+  RoutineHandle x = host->StartRoutine(Forever());
+  RoutineHandle y = host->StartRoutine(Forever());
+  host->StopRoutine(x);
+  host->StopRoutine(y);
+  host->StartRoutine(Tagged("first"));
+  host->StartRoutine(Tagged("second"));
+  host->StartRoutine(Tagged("third"));
+  Frame();
+  EXPECT_EQ(g_trace, (std::vector<std::string>{"first", "second", "third"}));
+}
+
+}  // namespace

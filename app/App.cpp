@@ -1,0 +1,100 @@
+#include "app/App.h"
+
+#include "platform/app/Engine.h"
+#include "platform/core/Time.h"
+#include "platform/services/Services.h"
+
+namespace Quarvendo::Core {
+
+POISE_COMPONENT(App);
+
+using platform::services::DependencyStatus;
+using platform::services::Services;
+
+bool App::IsInitialized() {
+  App* app = singleton.Get();
+  return app && app->_isInitialized;
+}
+
+void App::RunRoutine(platform::Routine routine) {
+  App* app = singleton.Get();
+  if (!app) {
+    platform::Log::Error("[App.RunRoutine] there is no live App to run the routine on");
+    return;
+  }
+  app->StartRoutine(std::move(routine));
+}
+
+void App::Awake() {
+  _isInitialized = false;
+  // A scene built without an engine (content validation) starts no services.
+  platform::Engine* engine = platform::Engine::Current();
+  if (!engine) return;
+  platform::Time::SetTargetFrameRate(60);
+  if (!singleton) singleton = this;
+  else if (singleton.Get() != this) GetScene().Destroy(&GetObject());
+  // Completions of the services are handed to the main thread; let its frames run them.
+  Services::AttachTo(*engine);
+  ActivateSocial();
+  // A second App is on its way out, and a routine cannot start on it; the check still runs.
+  if (GetObject().IsDestroyRequested()) StartDependencyCheck();
+  else StartRoutine(InitBackend());
+}
+
+void App::Start() {
+  if (!platform::Engine::Current() || GetObject().IsDestroyRequested()) return;
+  StartRoutine(Co_Start());
+}
+
+platform::Routine App::Co_Start() {
+  InitErrorSender();
+  GetObject().DontDestroyOnLoad();
+  co_await platform::NextFrame{};
+  co_await platform::NextFrame{};
+  Services::Analytics().Initialize();
+  co_await platform::NextFrame{};
+  _isInitialized = true;
+}
+
+platform::Routine App::InitBackend() {
+  StartDependencyCheck();
+  co_await platform::NextFrame{};
+}
+
+void App::StartDependencyCheck() {
+  // The continuation only logs, so it holds on to nothing that could be gone by then.
+  Services::Backend().CheckDependenciesAsync([](DependencyStatus status) {
+    if (status != DependencyStatus::Available)
+      platform::Log::Errorf("Could not resolve all Backend dependencies {}",
+                            platform::services::DependencyStatusName(status));
+  });
+}
+
+void App::InitErrorSender() {
+  if (_logListener) return;
+  _logListener = platform::Log::AddListener(&App::LogMessageReceiver);
+  Services::CrashReport().CatchFatalSignals();
+}
+
+void App::LogMessageReceiver(const std::string& condition, const std::string& stackTrace, platform::LogType type) {
+  if (type != platform::LogType::Error && type != platform::LogType::Exception) return;
+  Services::CrashReport().Log(condition + stackTrace);
+}
+
+void App::ActivateSocial() {
+  auto& social = Services::Social();
+  if (social.IsInitialized()) social.ActivateApp();
+  else social.Init([] { Services::Social().ActivateApp(); });
+}
+
+void App::OnApplicationPause(bool paused) {
+  if (!paused) ActivateSocial();
+}
+
+void App::OnDestroy() {
+  // The listener would outlive this App otherwise.
+  if (_logListener) platform::Log::RemoveListener(_logListener);
+  _logListener = 0;
+}
+
+}  // namespace Quarvendo::Core

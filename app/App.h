@@ -1,0 +1,45 @@
+#pragma once
+// The application shell: one live App for the whole run. It fixes the frame rate, starts
+// the platform services (social SDK, backend dependency check, crash-report log of errors,
+// analytics) and raises IsInitialized in the fourth frame of its start routine, which the
+// Loader waits for.
+#include <string>
+
+#include "platform/core/Log.h"
+#include "platform/resources/Fields.h"
+#include "platform/routine/Routine.h"
+#include "platform/scene/Component.h"
+
+namespace Quarvendo::Core {
+
+enum class SystemLanguage { English };
+
+class App : public platform::Component {
+ public:
+  static void Describe(platform::Fields<App>&) {}
+
+  static bool IsInitialized();
+  static SystemLanguage Language() { return SystemLanguage::English; }
+  // Runs `routine` on the live App, so it keeps going across scene loads.
+  static void RunRoutine(platform::Routine routine);
+
+  void Awake() override;
+  void Start() override;
+  void OnApplicationPause(bool paused) override;
+  void OnDestroy() override;
+
+ private:
+  platform::Routine Co_Start();
+  platform::Routine InitBackend();
+  void StartDependencyCheck();
+  void InitErrorSender();
+  void ActivateSocial();
+  static void LogMessageReceiver(const std::string& condition, const std::string& stackTrace,
+                                 platform::LogType type);
+
+  static inline platform::Ref<App> singleton;
+  bool _isInitialized = false;
+  int _logListener = 0;
+};
+
+}  // namespace Quarvendo::Core

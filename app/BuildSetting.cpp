@@ -1,0 +1,44 @@
+#include "app/BuildSetting.h"
+
+#include <cstdlib>
+
+#include "platform/core/Log.h"
+#include "platform/resources/Resources.h"
+
+namespace Quarvendo::BuildTools {
+
+POISE_TYPE(BuildSetting);
+
+namespace {
+const char* FromEnvironment(const char* name) {
+  const char* v = std::getenv(name);
+  return v && v[0] ? v : nullptr;
+}
+}  // namespace
+
+std::shared_ptr<BuildSetting> BuildSetting::singleton() {
+  if (!_instance) {
+    _instance = platform::Resources::Load<BuildSetting>(kPath);
+    if (!_instance) platform::Log::Errorf("[BuildSetting] \"{}\" could not be loaded", kPath);
+  }
+  return _instance;
+}
+
+std::string BuildSetting::CODE() {
+  if (const char* v = FromEnvironment("POISE_BUILD_CODE")) return v;
+  auto s = singleton();
+  return s ? s->_code : std::string();
+}
+
+std::string BuildSetting::BACKEND_URL() {
+  if (const char* v = FromEnvironment("POISE_BACKEND_URL")) return v;
+  auto s = singleton();
+  return s ? s->_url : std::string();
+}
+
+bool BuildSetting::IS_DEV() {
+  auto s = singleton();
+  return s && s->_dev;
+}
+
+}  // namespace Quarvendo::BuildTools

@@ -1,0 +1,44 @@
+#pragma once
+// The crash-report service: a local log of the errors a run met, appended to
+// "crash-report.log" in the state directory, plus the stack trace of a fatal signal.
+// Writing it never stops the game: the first failure is said once on stderr.
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace platform::services {
+
+class ICrashReport {
+ public:
+  virtual ~ICrashReport() = default;
+  // Appends one record (a newline is added when the text does not end with one).
+  virtual void Log(std::string_view line) = 0;
+  // From now on a fatal signal leaves its stack trace in the same log.
+  virtual void CatchFatalSignals() = 0;
+};
+
+class FileCrashReport final : public ICrashReport {
+ public:
+  // An empty path means "crash-report.log" in StateDirectory(), found when first needed.
+  explicit FileCrashReport(std::filesystem::path file = {});
+  ~FileCrashReport() override;
+  FileCrashReport(const FileCrashReport&) = delete;
+  FileCrashReport& operator=(const FileCrashReport&) = delete;
+
+  void Log(std::string_view line) override;
+  void CatchFatalSignals() override;
+
+  // The file written to (empty until known).
+  const std::filesystem::path& File() const { return _file; }
+  static std::filesystem::path DefaultFile();
+
+ private:
+  bool Open();
+  void ReportFailure(const std::string& why);
+
+  std::filesystem::path _file;
+  int _fd = -1;
+  bool _failureReported = false;
+};
+
+}  // namespace platform::services

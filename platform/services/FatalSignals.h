@@ -1,0 +1,19 @@
+#pragma once
+// Last words of a dying process: on SIGSEGV, SIGABRT, SIGFPE, SIGBUS or SIGILL a stack
+// trace is appended to a file opened beforehand, from an alternate signal stack (so a stack
+// overflow can still be reported), and the process then dies as it would have without us:
+// the previous handler (or the default action) gets the signal.
+#include <filesystem>
+#include <string>
+
+namespace platform::services {
+
+// Opens `file` for appending and installs the handlers; installing again only moves the
+// report to the new file. False, with the reason, when the file cannot be opened (the
+// handlers are then left as they were).
+bool InstallFatalSignalHandlers(const std::filesystem::path& file, std::string* why = nullptr);
+// Restores the handlers found at installation and closes the file.
+void UninstallFatalSignalHandlers();
+bool FatalSignalHandlersInstalled();
+
+}  // namespace platform::services

@@ -1,0 +1,37 @@
+#include "platform/services/MainThreadQueue.h"
+
+namespace platform::services {
+
+MainThreadQueue& MainThreadQueue::Instance() {
+  static MainThreadQueue* queue = new MainThreadQueue();  // never destroyed, see the header
+  return *queue;
+}
+
+void MainThreadQueue::Post(std::function<void()> task) {
+  if (!task) return;
+  std::lock_guard lock(_mutex);
+  _tasks.push_back(std::move(task));
+}
+
+std::size_t MainThreadQueue::Drain() {
+  std::deque<std::function<void()>> batch;
+  {
+    std::lock_guard lock(_mutex);
+    batch.swap(_tasks);
+  }
+  for (auto& task : batch) task();
+  return batch.size();
+}
+
+std::size_t MainThreadQueue::Pending() const {
+  std::lock_guard lock(_mutex);
+  return _tasks.size();
+}
+
+void MainThreadQueue::Clear() {
+  std::deque<std::function<void()>> dropped;
+  std::lock_guard lock(_mutex);
+  dropped.swap(_tasks);
+}
+
+}  // namespace platform::services

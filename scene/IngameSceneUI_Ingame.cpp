@@ -1,0 +1,93 @@
+#include "scene/IngameSceneUI_Ingame.h"
+
+#include <algorithm>
+
+#include "platform/core/Log.h"
+
+POISE_COMPONENT(IngameSceneUI_Ingame);
+
+namespace {
+
+// One listener that calls `cb` when there is one.
+void Bind(platform::UiButton* button, std::function<void()> cb) {
+  if (!button) return;
+  button->OnClick().RemoveAll();
+  button->OnClick().Add([cb = std::move(cb)] {
+    if (cb) cb();
+  });
+}
+
+void Show(platform::SceneObject* o, bool visible) {
+  if (o) o->SetActive(visible);
+}
+template <typename C>
+void ShowOwner(const platform::Ref<C>& c, bool visible) {
+  if (C* p = c.Get()) p->GetObject().SetActive(visible);
+}
+
+}  // namespace
+
+void IngameSceneUI_Ingame::Awake() {
+  // Told once here, so the operations below can skip a missing widget quietly.
+  const struct {
+    const char* name;
+    bool wired;
+  } fields[] = {{"BTN_Exit", bool(BTN_Exit)},           {"_rootForStuffUI", bool(_rootForStuffUI)},
+                {"OBJ_Answer", bool(OBJ_Answer)},       {"IMG_Answer", bool(IMG_Answer)},
+                {"OBJ_Gauge", bool(OBJ_Gauge)},         {"RTF_GaugeMask", bool(RTF_GaugeMask)},
+                {"BTN_TryFinish", bool(BTN_TryFinish)}, {"OBJ_BottomUI", bool(OBJ_BottomUI)},
+                {"TXT_Success", bool(TXT_Success)},     {"TXT_Defeat", bool(TXT_Defeat)},
+                {"BTN_Next", bool(BTN_Next)},           {"BTN_Retry", bool(BTN_Retry)},
+                {"_hudTemplate", bool(_hudTemplate)},   {"_hudRoot", bool(_hudRoot)}};
+  for (const auto& f : fields)
+    if (!f.wired) platform::Log::Errorf("[IngameSceneUI_Ingame.Awake] {} is not wired in the scene", f.name);
+}
+
+void IngameSceneUI_Ingame::Init(std::function<void()> onExit, std::function<void()> onTryFinish,
+                                std::function<void()> onRetry, std::function<void()> onNext) {
+  Bind(BTN_Exit.Get(), std::move(onExit));
+  Bind(BTN_TryFinish.Get(), std::move(onTryFinish));
+  if (BTN_TryFinish) BTN_TryFinish->SetInteractable(false);
+  if (RTF_GaugeMask) RTF_GaugeMask->Size = {0, kGaugeHeight};
+  ShowOwner(BTN_Next, true);
+  Bind(BTN_Next.Get(), std::move(onNext));
+  ShowOwner(BTN_Next, false);
+  ShowOwner(BTN_Retry, true);
+  Bind(BTN_Retry.Get(), std::move(onRetry));
+  ShowOwner(BTN_Retry, false);
+  HideResultUI();
+}
+
+void IngameSceneUI_Ingame::SetGauge(float gaugeNormal) {
+  // std::max(0, NaN) is 0, so a broken score reads as an empty gauge.
+  float v = std::min(1.0f, std::max(0.0f, gaugeNormal));
+  if (RTF_GaugeMask) RTF_GaugeMask->Size = {v * kGaugeWidth, kGaugeHeight};
+  if (BTN_TryFinish) BTN_TryFinish->SetInteractable(v >= kFinishThreshold);
+}
+
+void IngameSceneUI_Ingame::ShowResultUI(bool success) {
+  ShowOwner(TXT_Success, success);
+  ShowOwner(TXT_Defeat, !success);
+}
+
+void IngameSceneUI_Ingame::HideResultUI() {
+  ShowOwner(TXT_Success, false);
+  ShowOwner(TXT_Defeat, false);
+}
+
+void IngameSceneUI_Ingame::SetPuzzleIcon(std::shared_ptr<platform::Picture> icon) {
+  if (IMG_Answer) IMG_Answer->Image = std::move(icon);
+}
+
+void IngameSceneUI_Ingame::VisibleAnswer(bool visible) { Show(OBJ_Answer.Get(), visible); }
+void IngameSceneUI_Ingame::VisibleGauge(bool visible) { Show(OBJ_Gauge.Get(), visible); }
+void IngameSceneUI_Ingame::VisibleBottomUI(bool visible) { Show(OBJ_BottomUI.Get(), visible); }
+void IngameSceneUI_Ingame::VisibleNextButton(bool visible) { ShowOwner(BTN_Next, visible); }
+void IngameSceneUI_Ingame::VisibleRetryButton(bool visible) { ShowOwner(BTN_Retry, visible); }
+void IngameSceneUI_Ingame::VisibleRootForStuffUI(bool visible) { Show(_rootForStuffUI.Get(), visible); }
+
+platform::SceneNode* IngameSceneUI_Ingame::HUDRoot() const { return _hudRoot ? &_hudRoot->Node() : nullptr; }
+
+platform::SceneNode* IngameSceneUI_Ingame::RootTransformForStuffUI() const {
+  return _rootForStuffUI ? &_rootForStuffUI->Node() : nullptr;
+}

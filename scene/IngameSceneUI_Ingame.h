@@ -1,0 +1,83 @@
+#pragma once
+// The in-game screen: exit and finish buttons, the score gauge with its fill mask, the
+// answer picture, the success and defeat labels, Next and Retry, and where the object HUDs
+// and the puzzle pieces' handles go. It holds no game state: the state machines bind its
+// buttons and say what shows.
+#include <functional>
+#include <memory>
+
+#include "platform/render/Picture.h"
+#include "platform/resources/Fields.h"
+#include "platform/resources/Template.h"
+#include "platform/scene/Component.h"
+#include "platform/ui/UiButton.h"
+#include "platform/ui/UiImage.h"
+#include "platform/ui/UiRect.h"
+#include "platform/ui/UiText.h"
+
+class IngameSceneUI_Ingame : public platform::Component {
+ public:
+  // The mask spans 0..kGaugeWidth units wide at kGaugeHeight high.
+  static constexpr float kGaugeWidth = 400;
+  static constexpr float kGaugeHeight = 50;
+  // The finish button opens at this gauge value.
+  static constexpr float kFinishThreshold = 0.6f;
+
+  static void Describe(platform::Fields<IngameSceneUI_Ingame>& f) {
+    using T = IngameSceneUI_Ingame;
+    f.Field("BTN_Exit", &T::BTN_Exit)
+        .Private("_rootForStuffUI", &T::_rootForStuffUI)
+        .Field("OBJ_Answer", &T::OBJ_Answer)
+        .Field("IMG_Answer", &T::IMG_Answer)
+        .Field("OBJ_Gauge", &T::OBJ_Gauge)
+        .Field("RTF_GaugeMask", &T::RTF_GaugeMask)
+        .Field("BTN_TryFinish", &T::BTN_TryFinish)
+        .Field("OBJ_BottomUI", &T::OBJ_BottomUI)
+        .Field("TXT_Success", &T::TXT_Success)
+        .Field("TXT_Defeat", &T::TXT_Defeat)
+        .Field("BTN_Next", &T::BTN_Next)
+        .Field("BTN_Retry", &T::BTN_Retry)
+        .Private("_hudTemplate", &T::_hudTemplate)
+        .Private("_hudRoot", &T::_hudRoot);
+  }
+
+  // Callbacks in this order (Retry before Next); calling again replaces every binding.
+  void Init(std::function<void()> onExit, std::function<void()> onTryFinish, std::function<void()> onRetry,
+            std::function<void()> onNext);
+  // Clamped to [0, 1]; the finish button opens from kFinishThreshold on.
+  void SetGauge(float gaugeNormal);
+  void ShowResultUI(bool success);
+  void HideResultUI();
+  void SetPuzzleIcon(std::shared_ptr<platform::Picture> icon);
+
+  void VisibleAnswer(bool visible);
+  void VisibleGauge(bool visible);
+  void VisibleBottomUI(bool visible);
+  void VisibleNextButton(bool visible);
+  void VisibleRetryButton(bool visible);
+  void VisibleRootForStuffUI(bool visible);
+
+  const std::shared_ptr<platform::Template>& HUDTemplate() const { return _hudTemplate; }
+  platform::SceneNode* HUDRoot() const;
+  platform::SceneNode* RootTransformForStuffUI() const;
+
+  void Awake() override;
+
+  platform::Ref<platform::UiButton> BTN_Exit;
+  platform::Ref<platform::SceneObject> OBJ_Answer;
+  platform::Ref<platform::UiImage> IMG_Answer;
+  platform::Ref<platform::SceneObject> OBJ_Gauge;
+  platform::Ref<platform::UiRect> RTF_GaugeMask;
+  platform::Ref<platform::UiButton> BTN_TryFinish;
+  platform::Ref<platform::SceneObject> OBJ_BottomUI;
+  platform::Ref<platform::UiText> TXT_Success;
+  platform::Ref<platform::UiText> TXT_Defeat;
+  platform::Ref<platform::UiButton> BTN_Next;
+  platform::Ref<platform::UiButton> BTN_Retry;
+
+ private:
+  platform::Ref<platform::SceneObject> _rootForStuffUI;
+  // The object HUD's template; its component type joins with the stage input.
+  std::shared_ptr<platform::Template> _hudTemplate;
+  platform::Ref<platform::SceneObject> _hudRoot;
+};

@@ -1,0 +1,47 @@
+#include "stage/StageSettings.h"
+
+#include <fmt/format.h>
+
+#include "platform/core/Log.h"
+#include "platform/math/Random.h"
+#include "platform/resources/Resources.h"
+
+POISE_TYPE(StageSettings);
+
+std::shared_ptr<StageSettings> StageSettings::Instance() {
+  if (_instance) return _instance;
+  _instance = platform::Resources::Load<StageSettings>(kPath);
+  if (!_instance) platform::Log::Error("[StageSettings] 셋팅 정보를 불러오지 못했습니다.");
+  return _instance;
+}
+
+const platform::Curve& StageSettings::Pick(const std::vector<platform::Curve>& curves, const char* what) {
+  static const platform::Curve kFlat;
+  if (curves.empty()) {
+    platform::Log::Errorf("[StageSettings.{}] no curve to pick from", what);
+    return kFlat;
+  }
+  int n = static_cast<int>(curves.size());
+  return curves[static_cast<size_t>(platform::Random::Range(0, n - 1))];
+}
+
+const platform::Curve& StageSettings::GetRandomCurveForSuccess() const {
+  return Pick(_curvesForSuccessShake, "GetRandomCurveForSuccess");
+}
+
+const platform::Curve& StageSettings::GetRandomCurveForDefeat() const {
+  return Pick(_curvesForDefeatShake, "GetRandomCurveForDefeat");
+}
+
+bool StageSettings::Validate(platform::LoadContext& ctx) {
+  int before = ctx.ErrorCount();
+  if (_stageIds.empty()) ctx.Error("_stageIds", "at least one stage id is needed");
+  auto curves = [&](const std::vector<platform::Curve>& list, const char* field) {
+    if (list.empty()) ctx.Error(field, "at least one curve is needed");
+    for (size_t i = 0; i < list.size(); ++i)
+      if (list[i].Empty()) ctx.Error(fmt::format("{}[{}]", field, i), "a curve needs at least one key");
+  };
+  curves(_curvesForSuccessShake, "_curvesForSuccessShake");
+  curves(_curvesForDefeatShake, "_curvesForDefeatShake");
+  return ctx.ErrorCount() == before;
+}

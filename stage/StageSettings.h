@@ -1,0 +1,45 @@
+#pragma once
+// The order of the stages and the curves of the finish shows' shakes, authored in
+// "Settings/StageSettings" and loaded on first access. A failed load is not remembered:
+// every access tries again and says so again.
+#include <memory>
+#include <vector>
+
+#include "platform/math/Curve.h"
+#include "platform/resources/Fields.h"
+#include "platform/resources/SettingsAsset.h"
+
+class StageSettings : public platform::SettingsAsset {
+ public:
+  static constexpr const char* kPath = "Settings/StageSettings";
+
+  static void Describe(platform::Fields<StageSettings>& f) {
+    f.Private("_curvesForSuccessShake", &StageSettings::_curvesForSuccessShake)
+        .Private("_curvesForDefeatShake", &StageSettings::_curvesForDefeatShake)
+        .Private("_curveForSlant", &StageSettings::_curveForSlant)
+        .Private("_stageIds", &StageSettings::_stageIds);
+  }
+
+  // Empty when the asset could not be loaded.
+  static std::shared_ptr<StageSettings> Instance();
+  // Drops the loaded asset; the next access loads it again (a new content root).
+  static void Unload() { _instance.reset(); }
+
+  const std::vector<int>& StageIds() const { return _stageIds; }
+  // A curve drawn from the first n - 1 of n (the only one when n is 1); the shows are
+  // tuned to this draw, so the last authored curve is never played.
+  const platform::Curve& GetRandomCurveForSuccess() const;
+  const platform::Curve& GetRandomCurveForDefeat() const;
+
+  // Refuses an empty stage-id list and an empty or keyless curve array.
+  bool Validate(platform::LoadContext& ctx) override;
+
+ private:
+  static const platform::Curve& Pick(const std::vector<platform::Curve>& curves, const char* what);
+
+  static inline std::shared_ptr<StageSettings> _instance;
+  std::vector<platform::Curve> _curvesForSuccessShake;
+  std::vector<platform::Curve> _curvesForDefeatShake;
+  platform::Curve _curveForSlant;
+  std::vector<int> _stageIds;
+};

@@ -1,0 +1,214 @@
+// The settings assets: shipped values, lazy loading with a retry (and its line) on every
+// access after a failure, refusal of unusable content, and the curve pick.
+#include <map>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "app/BuildSetting.h"
+#include "platform/math/Random.h"
+#include "platform/resources/Resources.h"
+#include "scene/UserDataManager.h"
+#include "stage/PuzzleSettings.h"
+#include "stage/StageSettings.h"
+#include "tests/game/GameTestSupport.h"
+
+using Quarvendo::BuildTools::BuildSetting;
+using namespace gametest;
+
+namespace {
+
+constexpr const char* kStageLine = "[StageSettings] 셋팅 정보를 불러오지 못했습니다.";
+constexpr const char* kPuzzleLine = "[PuzzleSettings] 셋팅 정보를 불러오지 못했습니다.";
+
+std::string Curve(float firstValue) {
+  return fmt::format(R"([{{"time": 0, "value": {}}}, {{"time": 1, "value": 0}}])", firstValue);
+}
+std::string StageFile(const std::string& ids, const std::string& success, const std::string& defeat) {
+  return fmt::format(R"({{"$type": "StageSettings", "_stageIds": {}, "_curvesForSuccessShake": {},
+                        "_curvesForDefeatShake": {}, "_curveForSlant": {}}})",
+                     ids, success, defeat, Curve(0));
+}
+
+class SettingsTest : public ::testing::Test {
+ protected:
+  void SetUp() override { Use(content.Path()); }
+  void TearDown() override { Use(kContent); }
+  static void Use(const std::filesystem::path& root) {
+    platform::Resources::SetRoot(root);
+    StageSettings::Unload();
+    PuzzleSettings::Unload();
+    BuildSetting::Unload();
+    UserDataManager::Instance().Init();
+  }
+  TempDir content;
+};
+
+TEST_F(SettingsTest, ShippedSettingsLoadWithTheirAuthoredValues) {
+  Use(kContent);
+  LogRecorder log;
+  auto stage = StageSettings::Instance();
+  ASSERT_NE(stage, nullptr);
+  EXPECT_EQ(stage->StageIds(), (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(StageSettings::Instance(), stage) << "loaded once and held";
+  auto puzzle = PuzzleSettings::Instance();
+  ASSERT_NE(puzzle, nullptr);
+  EXPECT_FLOAT_EQ(puzzle->Star1Percent(), 0.6f);
+  EXPECT_FLOAT_EQ(puzzle->Star2Percent(), 0.75f);
+  EXPECT_FLOAT_EQ(puzzle->Star3Percent(), 0.9f);
+  EXPECT_FLOAT_EQ(puzzle->Star1SuccessPercent(), 0.6f);
+  EXPECT_FLOAT_EQ(puzzle->Star2SuccessPercent(), 0.8f);
+  EXPECT_FLOAT_EQ(puzzle->Star3SuccessPercent(), 1.0f);
+  EXPECT_FLOAT_EQ(puzzle->SuccessSupportFixtureDegrees(), 20);
+  EXPECT_FLOAT_EQ(puzzle->SuccessSupportFixtureDistance(), 0.05f);
+  EXPECT_FLOAT_EQ(puzzle->SuccessAngleY(), 15);
+  EXPECT_FLOAT_EQ(puzzle->SuccessAngleZ(), 15);
+  EXPECT_TRUE(BuildSetting::IS_DEV());
+  EXPECT_EQ(log.Errors(), std::vector<std::string>{});
+}
+
+TEST_F(SettingsTest, DefaultsOfANewPuzzleSettingsAsset) {
+  content.Write("Settings/PuzzleSettings.json", R"({"$type": "PuzzleSettings"})");
+  auto puzzle = PuzzleSettings::Instance();
+  ASSERT_NE(puzzle, nullptr);
+  EXPECT_FLOAT_EQ(puzzle->Star1Percent(), 0.6f);
+  EXPECT_FLOAT_EQ(puzzle->Star2Percent(), 0.75f);
+  EXPECT_FLOAT_EQ(puzzle->Star3Percent(), 0.9f);
+  EXPECT_FLOAT_EQ(puzzle->Star1SuccessPercent(), 0.6f);
+  EXPECT_FLOAT_EQ(puzzle->Star2SuccessPercent(), 0.8f);
+  EXPECT_FLOAT_EQ(puzzle->Star3SuccessPercent(), 1.0f);
+  EXPECT_FLOAT_EQ(puzzle->SuccessSupportFixtureDegrees(), 20);
+  EXPECT_FLOAT_EQ(puzzle->SuccessSupportFixtureDistance(), 0.05f);
+  EXPECT_FLOAT_EQ(puzzle->SuccessAngleY(), 15);
+  EXPECT_FLOAT_EQ(puzzle->SuccessAngleZ(), 15);
+  EXPECT_TRUE(puzzle->PuzzleList().empty());
+}
+
+// Every access of a broken asset says so again (its own line and the loader's, which names
+// the file and the field), gives nothing, and the next access tries again.
+TEST_F(SettingsTest, ABrokenStageSettingsFileIsRetriedAndReportedOnEveryAccess) {
+  const std::string file = (content.Path() / "Settings/StageSettings.json").generic_string();
+  const std::string good = StageFile("[4, 5]", "[" + Curve(1) + "]", "[" + Curve(2) + "]");
+  struct Case {
+    const char* name;
+    const char* text;  // nullptr: no file
+    std::string loaderLine;
+  } cases[] = {
+      {"missing", nullptr, file + ": (file): file not found"},
+      {"malformed", "{\"_stageIds\": [1,", file + ": (file): malformed JSON"},
+      {"wrong field type", R"({"$type": "StageSettings", "_stageIds": ["one"]})",
+       file + ": _stageIds[0]: expected a 32-bit integer, found a string"},
+      {"wrong asset type", R"({"$type": "PuzzleSettings"})", file + ": $type: this file does not hold a StageSettings"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(file);
+    if (c.text) content.Write("Settings/StageSettings.json", c.text);
+    StageSettings::Unload();
+    platform::Resources::ClearCache();  // the previous round's mended asset
+    LogRecorder log;
+    for (int access = 1; access <= 3; ++access) {
+      EXPECT_EQ(StageSettings::Instance(), nullptr);
+      EXPECT_EQ(log.Count(kStageLine), access);
+      EXPECT_EQ(log.CountContaining(c.loaderLine, platform::LogType::Error), access);
+    }
+    // Mended content is picked up by the next access, which then stays quiet.
+    content.Write("Settings/StageSettings.json", good);
+    log.Clear();
+    auto settings = StageSettings::Instance();
+    ASSERT_NE(settings, nullptr);
+    EXPECT_EQ(settings->StageIds(), (std::vector<int>{4, 5}));
+    EXPECT_TRUE(log.lines.empty());
+  }
+}
+
+TEST_F(SettingsTest, AMissingPuzzleSettingsFileIsReportedOnEveryAccess) {
+  LogRecorder log;
+  for (int access = 1; access <= 2; ++access) {
+    EXPECT_EQ(PuzzleSettings::Instance(), nullptr);
+    EXPECT_EQ(log.Count(kPuzzleLine), access);
+  }
+  EXPECT_EQ(log.CountContaining("Settings/PuzzleSettings.json: (file): file not found"), 2);
+}
+
+TEST_F(SettingsTest, StageSettingsWithNothingToPlayAreRefusedAtLoad) {
+  const std::string one = "[" + Curve(1) + "]";
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string line;
+  } cases[] = {
+      {"no stage ids", StageFile("[]", one, one), "_stageIds: at least one stage id is needed"},
+      {"no stage ids at all", R"({"$type": "StageSettings", "_curvesForSuccessShake": )" + one +
+                                  R"(, "_curvesForDefeatShake": )" + one + "}",
+       "_stageIds: at least one stage id is needed"},
+      {"no success curves", StageFile("[1]", "[]", one), "_curvesForSuccessShake: at least one curve is needed"},
+      {"no defeat curves", StageFile("[1]", one, "[]"), "_curvesForDefeatShake: at least one curve is needed"},
+      {"a curve without keys", StageFile("[1]", "[" + Curve(1) + ", []]", one),
+       "_curvesForSuccessShake[1]: a curve needs at least one key"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    content.Write("Settings/StageSettings.json", c.text);
+    StageSettings::Unload();
+    LogRecorder log;
+    EXPECT_EQ(StageSettings::Instance(), nullptr);
+    const std::string file = (content.Path() / "Settings/StageSettings.json").generic_string();
+    EXPECT_EQ(log.Count(file + ": " + c.line), 1) << ::testing::PrintToString(log.Errors());
+    EXPECT_EQ(log.Count(kStageLine), 1);
+  }
+}
+
+TEST_F(SettingsTest, TheCurvePickNeverReturnsTheLastOfSeveralCurves) {
+  content.Write("Settings/StageSettings.json",
+                StageFile("[1]", "[" + Curve(10) + ", " + Curve(20) + ", " + Curve(30) + "]", "[" + Curve(7) + "]"));
+  auto settings = StageSettings::Instance();
+  ASSERT_NE(settings, nullptr);
+  platform::Random::Seed(1234);
+  std::map<float, int> success, defeat;
+  const int draws = 4000;
+  for (int i = 0; i < draws; ++i) {
+    ++success[settings->GetRandomCurveForSuccess().Keys()[0].value];
+    ++defeat[settings->GetRandomCurveForDefeat().Keys()[0].value];
+  }
+  EXPECT_EQ(success.count(30.0f), 0u) << "the last curve is never played";
+  EXPECT_NEAR(success[10.0f], draws / 2, draws / 20);
+  EXPECT_NEAR(success[20.0f], draws / 2, draws / 20);
+  EXPECT_EQ(defeat, (std::map<float, int>{{7.0f, draws}})) << "a single curve is played every time";
+}
+
+TEST_F(SettingsTest, CurrentPuzzleFallsBackToTheFirstOutsideTheList) {
+  content.Write("Settings/StageSettings.json", StageFile("[1, 2, 3]", "[" + Curve(1) + "]", "[" + Curve(1) + "]"));
+  content.Write("Puzzle/A.json", R"({"name": "A"})");
+  content.Write("Puzzle/B.json", R"({"name": "B"})");
+  content.Write("Settings/PuzzleSettings.json", R"({"$type": "PuzzleSettings", "_puzzles": ["Puzzle/A", "Puzzle/B"]})");
+  auto puzzles = PuzzleSettings::Instance();
+  ASSERT_NE(puzzles, nullptr);
+  auto& progress = UserDataManager::Instance();
+  EXPECT_EQ(puzzles->GetCurrentPuzzle()->Description()["name"], "A");
+  progress.ClearStage();
+  EXPECT_EQ(puzzles->GetCurrentPuzzle()->Description()["name"], "B");
+  progress.ClearStage();  // index 2: one past the two puzzles
+  ASSERT_EQ(progress.CurrentPuzzleIndex(), 2);
+  EXPECT_EQ(puzzles->GetCurrentPuzzle()->Description()["name"], "A");
+}
+
+TEST_F(SettingsTest, BuildSettingRetriesAMissingAssetAndPrefersTheEnvironment) {
+  ScopedEnv code{"POISE_BUILD_CODE", std::nullopt};
+  ScopedEnv url{"POISE_BACKEND_URL", std::nullopt};
+  LogRecorder log;
+  EXPECT_EQ(BuildSetting::CODE(), "");
+  EXPECT_FALSE(BuildSetting::IS_DEV());
+  EXPECT_EQ(log.Count("[BuildSetting] \"Quarvendo/BuildSetting\" could not be loaded"), 2);
+
+  content.Write("Quarvendo/BuildSetting.json",
+                R"({"$type": "BuildSetting", "_dev": true, "_url": "http://127.0.0.1:9", "_code": "authored"})");
+  EXPECT_TRUE(BuildSetting::IS_DEV());
+  EXPECT_EQ(BuildSetting::CODE(), "authored");
+  EXPECT_EQ(BuildSetting::BACKEND_URL(), "http://127.0.0.1:9");
+  ScopedEnv secret{"POISE_BUILD_CODE", "from-the-environment"};
+  EXPECT_EQ(BuildSetting::CODE(), "from-the-environment");
+  EXPECT_EQ(log.Count("[BuildSetting] \"Quarvendo/BuildSetting\" could not be loaded"), 2);
+}
+
+}  // namespace

@@ -1,0 +1,168 @@
+// The crash-report log: where it lives, how records are appended, how a failure to write
+// is told (once), and the last words of a process killed by a fatal signal.
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <climits>
+#include <cstdlib>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "platform/services/CrashReport.h"
+#include "platform/services/FatalSignals.h"
+#include "platform/services/StateDirectory.h"
+#include "tests/support/TempFiles.h"
+
+using namespace platform::services;
+using testsupport::ReadFile;
+using testsupport::ScopedEnv;
+using testsupport::TempDir;
+
+namespace {
+
+TEST(StateDirectoryTest, FollowsTheXdgRulesAndIgnoresRelativePaths) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> xdg, home;
+    std::string expected;
+  } cases[] = {
+      {"xdg set", "/srv/state", "/home/u", "/srv/state/poise"},
+      {"xdg relative", "relative/state", "/home/u", "/home/u/.local/state/poise"},
+      {"xdg empty", "", "/home/u", "/home/u/.local/state/poise"},
+      {"xdg unset", std::nullopt, "/home/u", "/home/u/.local/state/poise"},
+      {"nothing usable", std::nullopt, "not/absolute", ""},
+  };
+  for (const Case& c : cases) {
+    ScopedEnv xdg("XDG_STATE_HOME", c.xdg);
+    ScopedEnv home("HOME", c.home);
+    EXPECT_EQ(StateDirectory().string(), c.expected) << c.name;
+  }
+}
+
+TEST(StateDirectoryTest, EnsureDirectoryMakesPrivateFoldersAndRefusesAFileInTheWay) {
+  TempDir tmp;
+  auto dir = tmp.Path() / "a" / "b";
+  std::string why;
+  ASSERT_TRUE(EnsureDirectory(dir, &why)) << why;
+  struct stat st {};
+  ASSERT_EQ(::stat(dir.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  EXPECT_TRUE(EnsureDirectory(dir)) << "an existing folder is fine";
+
+  tmp.Write("file", "x");
+  EXPECT_FALSE(EnsureDirectory(tmp.Path() / "file" / "poise", &why));
+  EXPECT_NE(why.find("file"), std::string::npos) << why;
+  EXPECT_FALSE(EnsureDirectory({}, &why));
+}
+
+TEST(CrashReportTest, AppendsEachRecordToTheLogInTheStateFolder) {
+  TempDir tmp;
+  ScopedEnv xdg("XDG_STATE_HOME", (tmp.Path() / "state").string());
+  {
+    FileCrashReport report;
+    report.Log("first");
+    report.Log("second\nwith its trace\n");
+    EXPECT_EQ(report.File(), tmp.Path() / "state" / "poise" / "crash-report.log");
+  }
+  FileCrashReport again;  // a later run appends
+  again.Log("third");
+  EXPECT_EQ(ReadFile(tmp.Path() / "state" / "poise" / "crash-report.log"), "first\nsecond\nwith its trace\nthird\n");
+}
+
+TEST(CrashReportTest, AWriteFailureIsToldOnceOnStderrAndWritingResumesWhenPossible) {
+  TempDir tmp;
+  tmp.Write("blocked", "a file where the state folder should be");
+  ScopedEnv xdg("XDG_STATE_HOME", (tmp.Path() / "blocked").string());
+  FileCrashReport report;
+  ::testing::internal::CaptureStderr();
+  report.Log("lost 1");
+  report.Log("lost 2");
+  report.CatchFatalSignals();
+  std::string err = ::testing::internal::GetCapturedStderr();
+  const std::string told = "poise: cannot write the crash report (";
+  ASSERT_NE(err.find(told), std::string::npos) << err;
+  EXPECT_EQ(err.find(told, err.find(told) + 1), std::string::npos) << "told once: " << err;
+  EXPECT_NE(err.find("blocked"), std::string::npos) << "names the path: " << err;
+  EXPECT_FALSE(FatalSignalHandlersInstalled());
+
+  std::filesystem::remove(tmp.Path() / "blocked");
+  report.Log("kept");
+  EXPECT_EQ(ReadFile(tmp.Path() / "blocked" / "poise" / "crash-report.log"), "kept\n");
+}
+
+volatile int g_depthLimit = INT_MAX;
+
+int Recurse(int depth) {
+  volatile char frame[4096];
+  frame[0] = static_cast<char>(depth);
+  if (depth >= g_depthLimit) return frame[0];
+  return Recurse(depth + 1) + frame[0];
+}
+
+bool DiedOfItsFault(int status) {
+  // By the signal itself, or by the exit of a sanitizer that had the handler before us.
+  return WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) != 0);
+}
+
+class FatalSignalsDeathTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // Forked without exec, so the child writes where this fixture looks.
+    GTEST_FLAG_SET(death_test_style, "fast");
+  }
+  TempDir tmp;
+  std::filesystem::path log = tmp.Path() / "crash-report.log";
+};
+
+TEST_F(FatalSignalsDeathTest, AbortLeavesAStackTraceAndStillDiesOfSIGABRT) {
+  EXPECT_EXIT(
+      {
+        InstallFatalSignalHandlers(log);
+        std::abort();
+      },
+      ::testing::KilledBySignal(SIGABRT), "");
+  std::string text = ReadFile(log);
+  auto header = text.find("poise: fatal signal SIGABRT\n");
+  ASSERT_NE(header, std::string::npos) << text;
+  std::string trace = text.substr(header);
+  EXPECT_NE(trace.find("abort"), std::string::npos) << trace;
+  EXPECT_GE(std::count(trace.begin(), trace.end(), '\n'), 4) << trace;
+}
+
+TEST_F(FatalSignalsDeathTest, AStackOverflowIsReportedFromTheAlternateStack) {
+  EXPECT_EXIT(
+      {
+        InstallFatalSignalHandlers(log);
+        Recurse(0);
+      },
+      DiedOfItsFault, "");
+  EXPECT_NE(ReadFile(log).find("poise: fatal signal SIGSEGV\n"), std::string::npos) << ReadFile(log);
+}
+
+// SIGILL and SIGABRT: a sanitizer build leaves these two to the default action, so the
+// death looks the same in both builds.
+TEST_F(FatalSignalsDeathTest, InstallingAgainMovesTheReportAndUninstallPutsTheOldHandlersBack) {
+  auto second = tmp.Path() / "second.log";
+  EXPECT_EXIT(
+      {
+        InstallFatalSignalHandlers(log);
+        InstallFatalSignalHandlers(second);
+        ::raise(SIGILL);
+      },
+      ::testing::KilledBySignal(SIGILL), "");
+  EXPECT_EQ(ReadFile(log), "");
+  EXPECT_NE(ReadFile(second).find("poise: fatal signal SIGILL\n"), std::string::npos);
+
+  EXPECT_EXIT(
+      {
+        InstallFatalSignalHandlers(log);
+        UninstallFatalSignalHandlers();
+        std::abort();
+      },
+      ::testing::KilledBySignal(SIGABRT), "");
+  EXPECT_EQ(ReadFile(log), "");
+}
+
+}  // namespace

@@ -1,0 +1,225 @@
+// The main-thread queue and the services that report through it: the dependency check, the
+// social SDK and analytics.
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "platform/app/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/services/Services.h"
+#include "tests/support/TempFiles.h"
+
+using namespace platform::services;
+using testsupport::ReadFile;
+using testsupport::ScopedEnv;
+using testsupport::TempDir;
+
+namespace {
+
+class LogLines {
+ public:
+  LogLines() {
+    platform::Log::SetStderr(false);
+    _id = platform::Log::AddListener(
+        [this](const std::string& c, const std::string&, platform::LogType t) { lines.emplace_back(c, t); });
+  }
+  ~LogLines() {
+    platform::Log::RemoveListener(_id);
+    platform::Log::SetStderr(true);
+  }
+  int Count(const std::string& text) const {
+    int n = 0;
+    for (const auto& [c, t] : lines) n += c == text;
+    return n;
+  }
+  std::vector<std::pair<std::string, platform::LogType>> lines;
+
+ private:
+  int _id = 0;
+};
+
+class ServicesTest : public ::testing::Test {
+ protected:
+  void SetUp() override { MainThreadQueue::Instance().Clear(); }
+  void TearDown() override { MainThreadQueue::Instance().Clear(); }
+};
+
+TEST_F(ServicesTest, PostedTasksRunInOrderOnTheThreadThatDrains) {
+  auto& queue = MainThreadQueue::Instance();
+  std::vector<int> order;
+  std::vector<std::thread::id> threads;
+  std::thread worker([&] {
+    for (int i = 0; i < 3; ++i)
+      queue.Post([&, i] {
+        order.push_back(i);
+        threads.push_back(std::this_thread::get_id());
+      });
+  });
+  worker.join();
+  EXPECT_TRUE(order.empty()) << "nothing runs before the drain";
+  EXPECT_EQ(queue.Pending(), 3u);
+  queue.Post([&] { queue.Post([&] { order.push_back(99); }); });
+  EXPECT_EQ(queue.Drain(), 4u);
+  EXPECT_EQ(order, (std::vector<int>{0, 1, 2}));
+  for (auto id : threads) EXPECT_EQ(id, std::this_thread::get_id());
+  EXPECT_EQ(queue.Pending(), 1u) << "a task posted while draining waits for the next drain";
+
+  // Attached to an engine, every frame drains it.
+  platform::Engine engine;
+  queue.AttachTo(engine);
+  engine.Tick(1 / 60.0f);
+  EXPECT_EQ(order.back(), 99);
+}
+
+TEST_F(ServicesTest, DependencyChecksFindWhatIsMissing) {
+  TempDir tmp;
+  auto content = tmp.Path() / "content";
+  tmp.Write("content/scenes.json", "{}");
+  auto font = tmp.Write("font.ttf", "not really a font, but readable");
+  struct Case {
+    const char* name;
+    DependencyRequirements req;
+    DependencyStatus status;
+    std::string detailPart;
+  } cases[] = {
+      {"all there", {content, {font}, false}, DependencyStatus::Available, ""},
+      {"second font candidate", {content, {tmp.Path() / "nope.ttf", font}, false}, DependencyStatus::Available, ""},
+      {"no content folder", {tmp.Path() / "missing", {font}, false}, DependencyStatus::UnavailableContent, "missing"},
+      {"no scene list", {tmp.Path(), {font}, false}, DependencyStatus::UnavailableContent, "scenes.json"},
+      {"no font", {content, {tmp.Path() / "nope.ttf"}, false}, DependencyStatus::UnavailableFont, "nope.ttf"},
+      {"no font candidates", {content, {}, false}, DependencyStatus::UnavailableFont, "no readable font"},
+      {"graphics on this machine", {content, {font}, true}, DependencyStatus::Available, ""},
+  };
+  for (const Case& c : cases) {
+    std::string detail = "stale";
+    EXPECT_EQ(CheckDependencies(c.req, &detail), c.status) << c.name;
+    if (c.detailPart.empty()) EXPECT_EQ(detail, "") << c.name;
+    else EXPECT_NE(detail.find(c.detailPart), std::string::npos) << c.name << ": " << detail;
+  }
+  EXPECT_STREQ(DependencyStatusName(DependencyStatus::UnavailableFont), "UnavailableFont");
+  EXPECT_STREQ(DependencyStatusName(DependencyStatus::Available), "Available");
+}
+
+TEST_F(ServicesTest, FontCandidatesAreTheFilesTheUiFontIsLookedUpIn) {
+  ScopedEnv font("POISE_FONT", "/opt/fonts/Mine.ttf");
+  ScopedEnv home("XDG_DATA_HOME", "/home/u/.local/share");
+  ScopedEnv dirs("XDG_DATA_DIRS", "/usr/share");
+  EXPECT_EQ(FontCandidates(), (std::vector<std::filesystem::path>{
+                                  "/opt/fonts/Mine.ttf",
+                                  "/home/u/.local/share/fonts/truetype/nanum/NanumGothic.ttf",
+                                  "/home/u/.local/share/fonts/truetype/nanum/NanumBarunGothic.ttf",
+                                  "/usr/share/fonts/truetype/nanum/NanumGothic.ttf",
+                                  "/usr/share/fonts/truetype/nanum/NanumBarunGothic.ttf",
+                              }));
+}
+
+TEST_F(ServicesTest, TheDependencyCheckCompletesOnTheMainThreadAtTheNextFrame) {
+  TempDir tmp;
+  tmp.Write("content/scenes.json", "{}");
+  platform::Engine engine;
+  MainThreadQueue::Instance().AttachTo(engine);
+  LogLines log;
+  LocalDependencyCheck check;
+  std::vector<DependencyStatus> results;
+  std::vector<std::thread::id> threads;
+  auto then = [&](DependencyStatus s) {
+    results.push_back(s);
+    threads.push_back(std::this_thread::get_id());
+  };
+  check.CheckDependenciesAsync({tmp.Path() / "content", {tmp.Path() / "gone.ttf"}, false}, then);
+  check.CheckDependenciesAsync({tmp.Path() / "content", {tmp.Write("f.ttf", "x")}, false}, then);
+  check.WaitIdle();
+  EXPECT_TRUE(results.empty()) << "the continuation waits for the main thread";
+  engine.Tick(1 / 60.0f);
+  EXPECT_EQ(results, (std::vector<DependencyStatus>{DependencyStatus::UnavailableFont, DependencyStatus::Available}));
+  for (auto id : threads) EXPECT_EQ(id, std::this_thread::get_id());
+  EXPECT_EQ(log.Count("[Backend] dependencies available"), 1);
+  EXPECT_EQ(log.Count("[Backend] UnavailableFont: no readable font; tried " + (tmp.Path() / "gone.ttf").string()), 1);
+}
+
+TEST_F(ServicesTest, TheSocialSdkIsReadyAfterTheNextDrainAndOnlyThenActivates) {
+  LogLines log;
+  LocalSocialSdk sdk;
+  sdk.ActivateApp();
+  EXPECT_EQ(sdk.ActivationCount(), 0);
+  EXPECT_EQ(log.Count("[SocialSdk.ActivateApp] the SDK is not initialised yet; activation skipped"), 1);
+  int completions = 0;
+  sdk.Init([&] {
+    ++completions;
+    sdk.ActivateApp();
+  });
+  EXPECT_FALSE(sdk.IsInitialized());
+  MainThreadQueue::Instance().Drain();
+  EXPECT_TRUE(sdk.IsInitialized());
+  EXPECT_EQ(completions, 1);
+  EXPECT_EQ(sdk.ActivationCount(), 1);
+  EXPECT_EQ(log.Count("[SocialSdk] app activated (activation 1)"), 1);
+
+  // A completion still queued when its SDK goes does nothing.
+  {
+    LocalSocialSdk gone;
+    gone.Init([&] { ++completions; });
+  }
+  MainThreadQueue::Instance().Drain();
+  EXPECT_EQ(completions, 1);
+}
+
+TEST_F(ServicesTest, AnalyticsRecordsTheRunStartBesideTheCrashLogUnlessTurnedOff) {
+  TempDir tmp;
+  ScopedEnv xdg("XDG_STATE_HOME", tmp.Path().string());
+  auto file = tmp.Path() / "poise" / "analytics-events.jsonl";
+  {
+    ScopedEnv off("POISE_NO_ANALYTICS", "1");
+    LogLines log;
+    LocalAnalytics analytics;
+    analytics.Initialize();
+    EXPECT_FALSE(analytics.IsInitialized());
+    EXPECT_FALSE(std::filesystem::exists(tmp.Path() / "poise"));
+    EXPECT_EQ(log.Count("[Analytics] off (POISE_NO_ANALYTICS=1): no events are recorded"), 1);
+  }
+  ScopedEnv on("POISE_NO_ANALYTICS", "0");
+  LocalAnalytics analytics;
+  analytics.Initialize();
+  analytics.Initialize();  // once is enough
+  ASSERT_TRUE(analytics.IsInitialized());
+  EXPECT_EQ(analytics.File(), file);
+  std::string text = ReadFile(file);
+  ASSERT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
+  auto event = nlohmann::json::parse(text);
+  EXPECT_EQ(event["event"], "run_start");
+  EXPECT_TRUE(event["time"].is_string());
+  EXPECT_EQ(event["version"], POISE_VERSION);
+}
+
+TEST_F(ServicesTest, AnalyticsThatCannotWriteSaysSoAndStaysOff) {
+  TempDir tmp;
+  tmp.Write("blocked", "x");
+  ScopedEnv xdg("XDG_STATE_HOME", (tmp.Path() / "blocked").string());
+  ScopedEnv on("POISE_NO_ANALYTICS", std::nullopt);
+  LogLines log;
+  LocalAnalytics analytics;
+  analytics.Initialize();
+  EXPECT_FALSE(analytics.IsInitialized());
+  ASSERT_EQ(log.lines.size(), 1u);
+  EXPECT_EQ(log.lines[0].second, platform::LogType::Warning);
+  EXPECT_NE(log.lines[0].first.find("[Analytics.Initialize] no event file: "), std::string::npos);
+}
+
+TEST_F(ServicesTest, ResetStartsEveryServiceAfresh) {
+  Services::Reset();
+  ISocialSdk& first = Services::Social();
+  first.Init({});
+  MainThreadQueue::Instance().Drain();
+  ASSERT_TRUE(Services::Social().IsInitialized());
+  first.Init({});  // queued, then dropped by the reset
+  Services::Reset();
+  EXPECT_EQ(MainThreadQueue::Instance().Pending(), 0u);
+  EXPECT_FALSE(Services::Social().IsInitialized());
+  Services::Reset();
+}
+
+}  // namespace

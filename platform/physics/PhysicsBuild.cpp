@@ -102,11 +102,15 @@ void PhysicsWorldImpl::BuildBody(BodyRecord& r) {
   const Vec3 bp = bn.Position();
   const Quat bq = bn.Rotation();
   if (!IsFinite(bp) || !std::isfinite(bq.x + bq.y + bq.z + bq.w)) {
-    Log::Errorf("[PhysicsBody.Build] {}: the node's placement is not finite; no body created", name);
-    r.failed = true;
-    RemoveFromWorld(r, true);
+    // Not a fault of the body: try again once the node is placed somewhere real.
+    if (!r.poseErrorLogged)
+      Log::Errorf("[PhysicsWorld.Sync] {}: the node's placement is not finite and is ignored", name);
+    r.poseErrorLogged = true;
+    r.shapeDirty = true;
+    buildsPending = true;
     return;
   }
+  r.poseErrorLogged = false;
   const Quat inv = bq.Inverse();
 
   struct Child {

@@ -91,7 +91,7 @@ void PhysicsWorldImpl::SyncNodes() {
     }
     if (!IsFinite(p) || !FiniteQuat(q) || !IsFinite(s)) {
       if (!r.poseErrorLogged)
-        Log::Errorf("[PhysicsWorld.Sync] {}: the node's placement is not finite; the body stays where it was",
+        Log::Errorf("[PhysicsWorld.Sync] {}: the node's placement is not finite and is ignored",
                     r.object->Name());
       r.poseErrorLogged = true;
       continue;

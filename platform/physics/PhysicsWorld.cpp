@@ -72,6 +72,7 @@ PhysicsWorldImpl::PhysicsWorldImpl(PhysicsWorld& o, Scene& s) : owner(o), scene(
   world = std::make_unique<DragWorld>(&dispatcher, &broadphase, &solver, &config);
   world->setGravity(ToBt(settings.gravity));
   world->getSolverInfo().m_numIterations = settings.solverIterations;
+  if (settings.twoFrictionDirections) world->getSolverInfo().m_solverMode |= SOLVER_USE_2_FRICTION_DIRECTIONS;
   broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
   btRigidBody::btRigidBodyConstructionInfo ci(0, nullptr, nullptr);
   fixedBody = std::make_unique<btRigidBody>(ci);

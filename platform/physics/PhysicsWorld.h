@@ -33,7 +33,10 @@ struct PhysicsWorldImpl;
 // The world's defaults, in one place; the bare-library benchmark reads them too.
 struct PhysicsSettings {
   Vec3 gravity{0, -9.81f, 0};
-  int solverIterations = 10;
+  // Resting stacks creep at the library's default of 10 iterations with one friction
+  // direction; these hold a box on a box to a fraction of a millimetre over ten seconds.
+  int solverIterations = 20;
+  bool twoFrictionDirections = true;
   // Our objects are a few tenths of a unit to a few units across: far below the library's
   // defaults (0.8, 1.0), so that a stack that is still tipping slowly stays awake.
   float linearSleepThreshold = 0.05f;   // units per second

@@ -8,9 +8,11 @@
 #include "platform/app/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/physics/Collider.h"
+#include "platform/physics/CollisionMatrix.h"
 #include "platform/physics/Contact.h"
 #include "platform/physics/PhysicsBody.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "platform/render/MeshRenderer.h"
 
 namespace physics_test {
 
@@ -56,6 +58,9 @@ class ContactProbe : public Component {
 class PhysicsTest : public ::testing::Test {
  protected:
   static constexpr float kDt = Time::kFixedDeltaTime;
+
+  // The matrix is process-wide: leave it as found.
+  void TearDown() override { CollisionMatrix::Reset(); }
 
   Engine engine;
   Scene& scene() { return engine.ActiveScene(); }

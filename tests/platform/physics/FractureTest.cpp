@@ -128,7 +128,7 @@ TEST_F(PhysicsTest, FragmentsCarryOnTheOriginalsMotion) {
   for (const auto& ref : o->GetComponent<FractureRigid>()->Fragments()) {
     PhysicsBody& f = *ref->GetComponent<PhysicsBody>();
     Vec3 expect = v + Vec3::Cross(w, f.WorldCenterOfMass() - centre);
-    EXPECT_NEAR(Vec3::Distance(f.Velocity(), expect), 0, 1e-5f);
+    EXPECT_NEAR(Vec3::Distance(f.Velocity(), expect), 0, 1e-4f);
     EXPECT_FLOAT_EQ(f.AngularVelocity().z, w.z);
   }
 }

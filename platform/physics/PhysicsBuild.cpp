@@ -45,12 +45,13 @@ void PhysicsWorldImpl::Flush() {
   if (topologyDirty) ResolveTopology();
   if (buildsPending) {
     buildsPending = false;
-    for (size_t i = 0; i < records.size(); ++i) {
-      BodyRecord& r = *records[i];
-      if (!r.shapeDirty) continue;
-      if (r.IsStatic()) BuildStatic(r);
-      else BuildBody(r);
-    }
+    // Static colliders enter the world first: Bullet solves contacts in the order their
+    // pairs appear, and a stack solved from the ground up comes to rest (and sleeps) where
+    // one solved the other way keeps rocking.
+    for (size_t i = 0; i < records.size(); ++i)
+      if (records[i]->shapeDirty && records[i]->IsStatic()) BuildStatic(*records[i]);
+    for (size_t i = 0; i < records.size(); ++i)
+      if (records[i]->shapeDirty && !records[i]->IsStatic()) BuildBody(*records[i]);
   }
   if (jointsPending) {
     jointsPending = false;

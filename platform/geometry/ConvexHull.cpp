@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include <LinearMath/btConvexHullComputer.h>
+#include <voro++/voro++.hh>
 
 namespace platform {
 
@@ -111,27 +112,50 @@ bool ConvexHull::Contains(Vec3 p, float tolerance) const {
   return !normals.empty();
 }
 
-std::optional<ConvexHull> ConvexHull::Compute(const std::vector<Vec3>& points, float shrink, float* appliedShrink) {
-  if (appliedShrink) *appliedShrink = 0;
+std::vector<Vec3> ConvexHull::Inset(float amount, float* applied) const {
+  if (applied) *applied = 0;
+  if (!(amount > 0) || faces.empty()) return vertices;
+  const Vec3 c = Centroid();
+  float inradius = 1e30f;
+  for (size_t f = 0; f < normals.size(); ++f) inradius = std::min(inradius, offsets[f] - Vec3::Dot(normals[f], c));
+  amount = std::min(amount, 0.25f * inradius);
+  if (!(amount > 0)) return vertices;
+  // voro++'s cell is a robust convex clipper: start from a box around the hull (in
+  // coordinates about the centroid) and cut it by every face plane moved inwards.
+  Vec3 lo, hi;
+  Bounds(lo, hi);
+  voro::voronoicell cell;
+  cell.init(lo.x - c.x - 1, hi.x - c.x + 1, lo.y - c.y - 1, hi.y - c.y + 1, lo.z - c.z - 1, hi.z - c.z + 1);
+  for (size_t f = 0; f < normals.size(); ++f) {
+    const Vec3& n = normals[f];
+    double h = static_cast<double>(offsets[f]) - Vec3::Dot(n, c) - amount;
+    if (!cell.plane(n.x, n.y, n.z, 2 * h)) return vertices;
+  }
+  std::vector<double> v;
+  cell.vertices(c.x, c.y, c.z, v);
+  std::vector<Vec3> out;
+  out.reserve(v.size() / 3);
+  for (size_t i = 0; i + 2 < v.size(); i += 3)
+    out.push_back({static_cast<float>(v[i]), static_cast<float>(v[i + 1]), static_cast<float>(v[i + 2])});
+  if (out.size() < 4) return vertices;
+  if (applied) *applied = amount;
+  return out;
+}
+
+void ConvexHull::Translate(Vec3 offset) {
+  for (Vec3& v : vertices) v += offset;
+  for (size_t f = 0; f < normals.size(); ++f) offsets[f] += Vec3::Dot(normals[f], offset);
+}
+
+std::optional<ConvexHull> ConvexHull::Compute(const std::vector<Vec3>& points) {
   if (points.size() < 4 || points.size() > (1u << 24)) return std::nullopt;
   for (const Vec3& p : points)
     if (!IsFinite(p)) return std::nullopt;
   static_assert(sizeof(Vec3) == 3 * sizeof(float), "Vec3 is read as packed floats");
-  const float* coords = &points[0].x;
-  const int count = static_cast<int>(points.size());
   btConvexHullComputer hc;
-  hc.compute(coords, sizeof(Vec3), count, 0, 0);
+  hc.compute(&points[0].x, sizeof(Vec3), static_cast<int>(points.size()), 0, 0);
   ConvexHull hull;
   if (!Extract(hc, hull)) return std::nullopt;
-  if (shrink > 0 && std::isfinite(shrink)) {
-    btConvexHullComputer shrunk;
-    btScalar used = shrunk.compute(coords, sizeof(Vec3), count, shrink, 0.25f);
-    ConvexHull inner;
-    if (used > 0 && Extract(shrunk, inner)) {
-      if (appliedShrink) *appliedShrink = used;
-      return inner;
-    }
-  }
   return hull;
 }
 

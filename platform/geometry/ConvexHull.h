@@ -24,12 +24,16 @@ struct ConvexHull {
   // True when p lies inside or within `tolerance` of the hull.
   bool Contains(Vec3 p, float tolerance = 0) const;
 
+  // The vertices of the hull with every face moved inwards by `amount`, clamped to a quarter
+  // of the distance from the centroid to the nearest face; `applied` receives the amount
+  // used. Physics shrinks hulls by the collision margin that the library adds back.
+  std::vector<Vec3> Inset(float amount, float* applied = nullptr) const;
+  // Moves the hull by `offset`.
+  void Translate(Vec3 offset);
+
   // Empty for non-finite points, fewer than four distinct points or points that span no
-  // volume. With shrink > 0 every face moves inwards by up to that much (never more than a
-  // quarter of the distance from the centre to the nearest face); `appliedShrink` receives
-  // the amount actually used.
-  static std::optional<ConvexHull> Compute(const std::vector<Vec3>& points, float shrink = 0,
-                                           float* appliedShrink = nullptr);
+  // volume.
+  static std::optional<ConvexHull> Compute(const std::vector<Vec3>& points);
 };
 
 }  // namespace platform

@@ -272,17 +272,17 @@ bool ConvexHullCollider::CreateShape(Vec3 scale, ShapeInfo& info, std::string& p
                                            source.size());
     return false;
   }
-  Vec3 centroid = hull->Centroid();
-  for (Vec3& p : points) p -= centroid;
-  // The hull is shrunk by the collision margin, which Bullet adds back around it, so the
-  // shape keeps its size with slightly rounded edges.
-  float shrink = 0;
-  std::optional<ConvexHull> inner = ConvexHull::Compute(points, kHullRounding, &shrink);
-  if (!inner) inner = ConvexHull::Compute(points);
+  // The shape's origin is its centre of mass. The hull is shrunk by the collision margin,
+  // which Bullet adds back around it, so the shape keeps its size with slightly rounded
+  // edges.
+  const Vec3 centroid = hull->Centroid();
+  hull->Translate(-centroid);
+  float margin = 0;
+  std::vector<Vec3> inner = hull->Inset(kHullRounding, &margin);
   auto* shape = new btConvexHullShape();
-  for (const Vec3& v : inner->vertices) shape->addPoint(ToBt(v), false);
+  for (const Vec3& v : inner) shape->addPoint(ToBt(v), false);
   shape->recalcLocalAabb();
-  shape->setMargin(shrink > 0 ? shrink : 0.001f);
+  shape->setMargin(margin > 0 ? margin : 0.001f);
   info.shape = shape;
   info.volume = hull->Volume();
   info.centroid = centroid;

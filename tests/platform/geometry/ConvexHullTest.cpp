@@ -37,12 +37,26 @@ TEST(ConvexHullTest, KeepsOnlyTheCornersOfACube) {
   EXPECT_FALSE(hull->Contains({1.1f, 0, 0}));
 }
 
-TEST(ConvexHullTest, ShrinksEveryFaceInwards) {
-  float used = 0;
-  auto hull = ConvexHull::Compute(CubeWithInnerPoints(2), 0.1f, &used);
+TEST(ConvexHullTest, InsetMovesEveryFaceInwardsByTheAmount) {
+  auto hull = ConvexHull::Compute(CubeWithInnerPoints(2));
   ASSERT_TRUE(hull);
-  EXPECT_NEAR(used, 0.1f, 1e-5f);
-  EXPECT_NEAR(hull->Volume(), 1.8f * 1.8f * 1.8f, 1e-2f);
+  float used = 0;
+  std::vector<Vec3> inner = hull->Inset(0.1f, &used);
+  EXPECT_FLOAT_EQ(used, 0.1f);
+  auto shrunk = ConvexHull::Compute(inner);
+  ASSERT_TRUE(shrunk);
+  EXPECT_EQ(shrunk->vertices.size(), 8u);
+  EXPECT_NEAR(shrunk->Volume(), 1.8f * 1.8f * 1.8f, 1e-4f);
+  // A thin slab: the inset stops at a quarter of the way to the nearest face.
+  auto slab = ConvexHull::Compute({{-1, -0.1f, -1}, {1, -0.1f, -1}, {-1, 0.1f, -1}, {1, 0.1f, -1},
+                                   {-1, -0.1f, 1}, {1, -0.1f, 1}, {-1, 0.1f, 1}, {1, 0.1f, 1}});
+  ASSERT_TRUE(slab);
+  slab->Inset(0.5f, &used);
+  EXPECT_NEAR(used, 0.025f, 1e-5f);
+  // Moving a hull moves its planes with it.
+  hull->Translate({1, 0, 0});
+  EXPECT_TRUE(hull->Contains({1.9f, 0, 0}));
+  EXPECT_FALSE(hull->Contains({-0.1f, 0, 0}));
 }
 
 struct DegenerateCase {

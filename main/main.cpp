@@ -5,6 +5,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "platform/app/AppRunner.h"
 #include "platform/app/ContentValidator.h"
 #include "platform/app/Engine.h"
 #include "platform/app/SceneCatalog.h"
@@ -32,13 +33,13 @@ int ParseOptions(int argc, char** argv, Options& o, bool& exitNow) {
   CLI::App app{"poise: a physics balancing puzzle"};
   app.set_version_flag("--version", std::string("poise ") + POISE_VERSION);
   app.add_flag("--headless", o.headless, "run without a window");
-  app.add_option("--frames", o.frames, "run this many frames, then exit 0")->check(CLI::NonNegativeNumber);
+  app.add_option("--frames", o.frames, "run this many frames, then exit 0")->check(CLI::Range(0, 1000000000));
   app.add_option("--seed", o.seed, "seed of the random source");
   app.add_option("--content", o.content, "content folder")->check(CLI::ExistingDirectory);
   app.add_option("--log-file", o.logFile, "append log lines to this file");
   app.add_flag("--validate-content", o.validate, "load every content file, report problems, exit 1 if any");
   app.add_option("--scene", o.scene, "start in this scene (resource path) instead of the boot scene");
-  app.add_option("--stage", o.stage, "stage id for the stage test scene")->check(CLI::NonNegativeNumber);
+  app.add_option("--stage", o.stage, "stage id for the stage test scene")->check(CLI::Range(0, 1000000000));
   app.add_flag("--autoplay", o.autoplay, "let the built-in player play");
   app.add_option("--screenshot", o.screenshot, "write a PNG of the last frame to this file");
   try {
@@ -84,9 +85,9 @@ int main(int argc, char** argv) {
 
   platform::SceneCatalog catalog;
   if (!catalog.Load()) return 1;
-  platform::Engine engine({.headless = true});
-  catalog.Install(engine);
-  if (!engine.LoadSceneNow(0)) return 1;
-  engine.RunFrames(o.frames < 0 ? 600 : o.frames);
-  return 0;
+  platform::RunOptions run{.headless = o.headless, .frames = o.frames, .screenshot = o.screenshot};
+  return platform::AppRunner::Run(run, [&](platform::Engine& engine) {
+    catalog.Install(engine);
+    return engine.LoadSceneNow(0);
+  });
 }

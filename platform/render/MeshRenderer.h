@@ -36,6 +36,11 @@ class MeshRenderer : public Component {
 
   // The mesh to draw, built on first use from Shape and Size.
   const Mesh* GetMesh();
+  // The same, shared, so a renderer can tell when the mesh it uploaded has gone.
+  std::shared_ptr<const Mesh> SharedMesh() {
+    GetMesh();
+    return _mesh;
+  }
   void SetMesh(std::shared_ptr<const Mesh> mesh) {
     _mesh = std::move(mesh);
     Shape = MeshShape::Custom;

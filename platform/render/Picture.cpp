@@ -1,6 +1,14 @@
 #include "platform/render/Picture.h"
 
+#include "platform/resources/Resources.h"
+
 namespace platform {
+
+const uint8_t* Picture::PixelAt(int x, int y) const {
+  static const uint8_t kNone[4] = {0, 0, 0, 0};
+  if (x < 0 || y < 0 || x >= _width || y >= _height) return kNone;
+  return &_rgba[(static_cast<size_t>(y) * static_cast<size_t>(_width) + static_cast<size_t>(x)) * 4];
+}
 
 std::shared_ptr<Picture> Picture::Placeholder() {
   static std::shared_ptr<Picture> placeholder = [] {
@@ -18,6 +26,11 @@ std::shared_ptr<Picture> Picture::Placeholder() {
     return std::make_shared<Picture>(n, n, std::move(px), "placeholder");
   }();
   return placeholder;
+}
+
+std::shared_ptr<Picture> Picture::Load(const std::string& resourcePath) {
+  auto p = Resources::Load<Picture>(resourcePath);
+  return p ? p : Placeholder();
 }
 
 }  // namespace platform

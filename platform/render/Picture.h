@@ -1,10 +1,14 @@
 #pragma once
-// A 2D picture in RGBA8, rows from the top. Decoded from PNG content by the picture loader;
-// the renderer uploads it on first use and keeps the texture id here.
+// A 2D picture in RGBA8, rows from the top. Content pictures are PNG files decoded by
+// libspng (PictureIo); a picture that cannot be loaded is replaced by a visible
+// magenta-and-black placeholder after an error line that names the file. Renderers keep
+// their own textures for the pictures they draw.
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "platform/resources/FieldTraits.h"
 
 namespace platform {
 
@@ -18,16 +22,46 @@ class Picture {
   int Height() const { return _height; }
   const std::vector<uint8_t>& Pixels() const { return _rgba; }
   const std::string& Name() const { return _name; }
+  // The pixel at (x, y), y counted from the top; {0,0,0,0} outside the picture.
+  const uint8_t* PixelAt(int x, int y) const;
+
   // A magenta-and-black checker that stands in for a picture that failed to load.
   static std::shared_ptr<Picture> Placeholder();
-
-  // Renderer bookkeeping.
-  uint32_t texture = 0;
+  bool IsPlaceholder() const { return this == Placeholder().get(); }
+  // The picture at a resource path ("UI/Icon" → <content>/UI/Icon.png), or the placeholder
+  // after an error line naming the file.
+  static std::shared_ptr<Picture> Load(const std::string& resourcePath);
 
  private:
   int _width = 0, _height = 0;
   std::vector<uint8_t> _rgba;
   std::string _name;
+};
+
+// A picture field authored with a path that does not load shows the placeholder (the
+// field's error line names the path), so a broken picture is seen rather than missed.
+template <>
+struct FieldTraits<std::shared_ptr<Picture>, void> {
+  static constexpr bool kSupported = true;
+  static constexpr FieldKind kKind = FieldKind::Other;
+  static std::string Name() { return "platform::Picture"; }
+  static void Load(std::shared_ptr<Picture>& out, const nlohmann::json& v, LoadContext& ctx, const std::string& path) {
+    if (v.is_null()) {
+      out.reset();
+      return;
+    }
+    if (!v.is_string()) {
+      detail::WrongType(ctx, path, "a resource path", v);
+      return;
+    }
+    out = std::static_pointer_cast<Picture>(LoadAssetForField(typeid(Picture), v.get<std::string>(), ctx, path));
+    if (!out) out = Picture::Placeholder();
+  }
+  static nlohmann::json Save(const std::shared_ptr<Picture>& p) {
+    if (!p || p->IsPlaceholder()) return nullptr;
+    return AssetPathOf(p.get());
+  }
+  static void Copy(std::shared_ptr<Picture>& dst, const std::shared_ptr<Picture>& src, const CloneMap&) { dst = src; }
 };
 
 }  // namespace platform

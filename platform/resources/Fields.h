@@ -21,7 +21,9 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeindex>
+#include <typeinfo>
 #include <variant>
 #include <vector>
 
@@ -179,6 +181,26 @@ const TypeInfo& TypeOf() {
     return TypeRegistry::Find(typeid(T));
   }();
   return *info;
+}
+
+// An object seen through its own type's description: for a polymorphic object the
+// registered description of its most derived type (found through typeid), otherwise the
+// description of T. `address` is what that description's accessors expect; `type` is null
+// only when neither the object's own type nor T is described.
+struct DescribedObject {
+  const TypeInfo* type = nullptr;
+  const void* address = nullptr;
+};
+
+template <typename T>
+DescribedObject DescribeObject(const T& o) {
+  constexpr bool kDescribed = requires(Fields<T>& f) { T::Describe(f); };
+  static_assert(kDescribed || std::is_polymorphic_v<T>, "this type has no field description");
+  if constexpr (std::is_polymorphic_v<T>) {
+    if (const TypeInfo* own = TypeRegistry::Find(typeid(o))) return {own, dynamic_cast<const void*>(&o)};
+  }
+  if constexpr (kDescribed) return {&TypeOf<T>(), &o};
+  else return {};
 }
 
 }  // namespace platform

@@ -17,7 +17,11 @@ namespace {
 
 struct State {
   std::filesystem::path root = "content";
-  std::map<std::type_index, Resources::Loader> loaders;
+  struct Registered {
+    Resources::Loader load;
+    std::string extension;
+  };
+  std::map<std::type_index, Registered> loaders;
   std::map<std::pair<std::type_index, std::string>, std::shared_ptr<void>> cache;
   std::unordered_map<const void*, std::string> paths;
 };
@@ -100,7 +104,9 @@ std::filesystem::path Resources::FileFor(std::string_view path, std::string_view
   return S().root / (std::string(path) + std::string(extension));
 }
 
-void Resources::RegisterLoader(std::type_index type, Loader loader) { S().loaders[type] = std::move(loader); }
+void Resources::RegisterLoader(std::type_index type, Loader loader, std::string extension) {
+  S().loaders[type] = {std::move(loader), std::move(extension)};
+}
 
 bool Resources::HasLoader(std::type_index type) {
   if (S().loaders.count(type) || type == std::type_index(typeid(Template))) return true;
@@ -121,12 +127,12 @@ std::shared_ptr<void> Resources::LoadAny(std::type_index type, const std::string
     return nullptr;
   }
   const TypeInfo* info = TypeRegistry::Find(type);
-  std::string ext = ".json";
   std::shared_ptr<void> asset;
   auto loader = s.loaders.find(type);
+  std::string ext = loader != s.loaders.end() ? loader->second.extension : ".json";
   LoadContext ctx(DisplayFile(FileFor(path, ext)), sink);
   if (loader != s.loaders.end()) {
-    asset = loader->second(path, ctx, quiet);
+    asset = loader->second.load(path, ctx, quiet);
   } else if (type == std::type_index(typeid(Template))) {
     asset = LoadTemplate(path, ctx, quiet);
   } else if (info && info->createAsset) {

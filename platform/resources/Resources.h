@@ -40,12 +40,15 @@ class Resources {
   static std::shared_ptr<void> LoadAny(std::type_index type, const std::string& path, bool quiet,
                                        std::vector<ContentError>* sink);
 
-  static void RegisterLoader(std::type_index type, Loader loader);
+  // `extension` names the file kind the loader reads, so its error lines name the right file.
+  static void RegisterLoader(std::type_index type, Loader loader, std::string extension = ".json");
   template <typename T>
-  static void RegisterLoader(std::function<std::shared_ptr<T>(const std::string&, LoadContext&, bool)> fn) {
-    RegisterLoader(typeid(T), [fn](const std::string& p, LoadContext& c, bool q) {
-      return std::static_pointer_cast<void>(fn(p, c, q));
-    });
+  static void RegisterLoader(std::function<std::shared_ptr<T>(const std::string&, LoadContext&, bool)> fn,
+                             std::string extension = ".json") {
+    RegisterLoader(
+        typeid(T),
+        [fn](const std::string& p, LoadContext& c, bool q) { return std::static_pointer_cast<void>(fn(p, c, q)); },
+        std::move(extension));
   }
   static bool HasLoader(std::type_index type);
   // The path an asset was loaded from, or empty.

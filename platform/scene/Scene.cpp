@@ -58,17 +58,23 @@ SceneObject* Scene::Find(const std::string& path) const {
   return nullptr;
 }
 
-void Scene::RunFixedStep(float dt) {
+template <typename Step>
+void Scene::ForEachRunningComponent(Step step) {
+  // Objects created during the pass are appended; they have not started, so skip them.
   const size_t count = _objects.size();
   for (size_t i = 0; i < count && i < _objects.size(); ++i) {
     SceneObject& o = *_objects[i];
     if (!o._activeInHierarchy || o._destroyRequested) continue;
     for (size_t k = 0; k < o._components.size(); ++k) {
       Component& c = *o._components[k];
-      if (c._enabled && c._started && !c._removeRequested) c.FixedUpdate();
+      if (c._enabled && c._started && !c._removeRequested) step(c);
       if (!o._activeInHierarchy) break;
     }
   }
+}
+
+void Scene::RunFixedStep(float dt) {
+  ForEachRunningComponent([](Component& c) { c.FixedUpdate(); });
   for (auto& [type, sys] : _systems) sys->FixedStep(*this, dt);
 }
 
@@ -89,16 +95,7 @@ void Scene::RunStarts() {
 }
 
 void Scene::RunUpdates() {
-  const size_t count = _objects.size();
-  for (size_t i = 0; i < count && i < _objects.size(); ++i) {
-    SceneObject& o = *_objects[i];
-    if (!o._activeInHierarchy || o._destroyRequested) continue;
-    for (size_t k = 0; k < o._components.size(); ++k) {
-      Component& c = *o._components[k];
-      if (c._enabled && c._started && !c._removeRequested) c.Update();
-      if (!o._activeInHierarchy) break;
-    }
-  }
+  ForEachRunningComponent([](Component& c) { c.Update(); });
 }
 
 void Scene::NotifyPause(bool paused) {

@@ -96,6 +96,8 @@ class Scene {
 
  private:
   friend class SceneObject;
+  template <typename Step>
+  void ForEachRunningComponent(Step step);
   void DestroyNow(SceneObject& o);
   void CallOnDestroy(SceneObject& o);
 

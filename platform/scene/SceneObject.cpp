@@ -23,15 +23,23 @@ Component* SceneObject::AddComponent(std::unique_ptr<Component> c) {
   Component* raw = c.get();
   raw->_object = this;
   _components.push_back(std::move(c));
-  if (_awake && _activeInHierarchy) {
-    raw->_awoken = true;
-    raw->Awake();
-    if (raw->IsAlive() && raw->_enabled && _activeInHierarchy) {
-      raw->OnEnable();
-      _scene->QueueStart(*raw);
-    }
-  }
+  if (_awake && _activeInHierarchy) ShowComponent(*raw, false);
   return raw;
+}
+
+void SceneObject::ShowComponent(Component& c, bool reenable) {
+  if (c._removeRequested) return;
+  if (c._awoken) {
+    if (!reenable) return;
+  } else {
+    c._awoken = true;
+    c.Awake();
+  }
+  // Awake may have hidden the object again.
+  if (c._enabled && _activeInHierarchy) {
+    c.OnEnable();
+    _scene->QueueStart(c);
+  }
 }
 
 void SceneObject::SetActive(bool active) {
@@ -51,18 +59,7 @@ void SceneObject::RefreshActive(bool parentActive) {
       c.StopAllRoutines();
     }
   } else if (_awake) {
-    for (size_t i = 0; i < _components.size(); ++i) {
-      Component& c = *_components[i];
-      if (c._removeRequested) continue;
-      if (!c._awoken) {
-        c._awoken = true;
-        c.Awake();
-      }
-      if (c._enabled && _activeInHierarchy) {
-        c.OnEnable();
-        _scene->QueueStart(c);
-      }
-    }
+    for (size_t i = 0; i < _components.size(); ++i) ShowComponent(*_components[i], true);
   }
   // Copy: a handler above may reparent children.
   std::vector<SceneNode*> children = _node.Children();
@@ -72,18 +69,8 @@ void SceneObject::RefreshActive(bool parentActive) {
 void SceneObject::WakeTree() {
   if (_awake) return;
   _awake = true;
-  if (_activeInHierarchy) {
-    for (size_t i = 0; i < _components.size(); ++i) {
-      Component& c = *_components[i];
-      if (c._awoken || c._removeRequested) continue;
-      c._awoken = true;
-      c.Awake();
-      if (c._enabled && _activeInHierarchy) {
-        c.OnEnable();
-        _scene->QueueStart(c);
-      }
-    }
-  }
+  if (_activeInHierarchy)
+    for (size_t i = 0; i < _components.size(); ++i) ShowComponent(*_components[i], false);
   std::vector<SceneNode*> children = _node.Children();
   for (SceneNode* child : children) child->Object().WakeTree();
 }

@@ -92,6 +92,8 @@ class SceneObject : public Object {
   friend class Component;
   static bool IsPendingRemoval(const Component& c);
   void RefreshActive(bool parentActive);
+  // Awake once, then OnEnable and a queued Start; `reenable` also re-enables woken ones.
+  void ShowComponent(Component& c, bool reenable);
   void WakeTree();
   void MarkDestroyed();
 

@@ -35,7 +35,7 @@ bool UiButton::OnPointerUp(const PointerEvent& e) {
   RefreshLook();
   if (!wasPressed || !_interactable) return true;
   // A release outside the button cancels the click.
-  if (UiRect* r = GetComponent<UiRect>(); r && !r->OnScreen().Contains(e.position)) return true;
+  if (UiRect* r = GetComponent<UiRect>(); r && !r->ContainsScreenPoint(e.position)) return true;
   _onClick.Invoke();
   return true;
 }

@@ -5,7 +5,6 @@
 #include "platform/ui/UiText.h"
 
 namespace platform {
-POISE_COMPONENT(UiRect);
 POISE_COMPONENT(UiCanvas);
 POISE_COMPONENT(UiImage);
 POISE_COMPONENT(UiText);

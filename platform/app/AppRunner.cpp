@@ -1,0 +1,151 @@
+#include "platform/app/AppRunner.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#include "platform/app/FrameServices.h"
+#include "platform/app/UserDirs.h"
+#include "platform/app/Window.h"
+#include "platform/core/Log.h"
+#include "platform/core/Screen.h"
+#include "platform/core/Time.h"
+#include "platform/render/EglContext.h"
+#include "platform/render/GlRenderer.h"
+#include "platform/render/PictureIo.h"
+
+namespace platform {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+int RunHeadless(const RunOptions& o, const std::function<bool(Engine&)>& setup) {
+  Screen::SetSize(Screen::kHeadlessWidth, Screen::kHeadlessHeight);
+  // The context comes first so that a run that cannot end in its screenshot fails at once.
+  std::unique_ptr<EglContext> context;
+  std::unique_ptr<GlRenderer> renderer;
+  if (!o.screenshot.empty()) {
+    std::string error;
+    context = EglContext::Create(&error);
+    if (context) renderer = GlRenderer::Create({}, &error);
+    if (!renderer) {
+      std::fprintf(stderr, "poise: cannot render offscreen for --screenshot: %s\n", error.c_str());
+      return 1;
+    }
+  }
+  Engine engine({.headless = true});
+  FrameServices services(engine);
+  if (!setup(engine)) return 1;
+  int frames = o.frames < 0 ? AppRunner::kDefaultHeadlessFrames : o.frames;
+  if (!renderer) {
+    engine.RunFrames(frames);
+    return 0;
+  }
+  // Only the last frame is drawn: the rest of the run needs no pixels.
+  engine.RunFrames(frames - 1);
+  services.SetRenderer(renderer.get());
+  if (frames > 0 && !engine.QuitRequested()) engine.RunFrames(1);
+  else services.RenderNow(engine);
+  services.SetRenderer(nullptr);
+  auto frame = renderer->ReadPixels();
+  if (!frame) {
+    std::fprintf(stderr, "poise: nothing was rendered for --screenshot\n");
+    return 1;
+  }
+  return AppRunner::SaveScreenshot(*frame, o.screenshot) ? 0 : 1;
+}
+
+int RunWindow(const RunOptions& o, const std::function<bool(Engine&)>& setup) {
+  std::string error;
+  auto window = Window::Open({}, &error);
+  if (!window) {
+    std::fprintf(stderr, "poise: cannot open a window: %s\nRun with --headless to play without a display.\n",
+                 error.c_str());
+    return 1;
+  }
+  auto renderer = GlRenderer::Create({.target = GlRenderer::Target::Window}, &error);
+  if (!renderer) {
+    std::fprintf(stderr, "poise: cannot draw in the window: %s\n", error.c_str());
+    return 1;
+  }
+  Log::Infof("[Window] {}", window->Description());
+  Engine engine({.headless = false});
+  FrameServices services(engine);
+  services.SetRenderer(renderer.get());
+  if (!setup(engine)) return 1;
+
+  int frame = 0;
+  bool paused = false;
+  auto last = Clock::now();
+  std::shared_ptr<Picture> lastFrame;
+  while (!window->QuitRequested() && !engine.QuitRequested() && (o.frames < 0 || frame < o.frames)) {
+    // While paused nothing runs; wait for events instead of spinning.
+    window->PollEvents(paused ? 250 : 0);
+    if (window->Paused() != paused) {
+      paused = window->Paused();
+      engine.NotifyPause(paused);
+      last = Clock::now();  // the time away is not game time
+    }
+    window->UpdateScreen();
+    if (paused) {
+      if (window->TakeExposed()) {
+        services.RenderNow(engine);
+        window->Swap();
+      }
+      continue;
+    }
+    auto now = Clock::now();
+    float dt = std::chrono::duration<float>(now - last).count();
+    last = now;
+    engine.Tick(std::clamp(dt, 0.0f, 0.25f));
+    ++frame;
+    window->TakeExposed();
+    bool wantShot = window->TakeScreenshotRequest();
+    bool lastOfRun = o.frames >= 0 && frame >= o.frames;
+    if (wantShot || (!o.screenshot.empty() && lastOfRun)) {
+      // Read before the swap: afterwards the back buffer's content is undefined.
+      if (auto pixels = renderer->ReadPixels()) {
+        if (wantShot) {
+          auto dir = PicturesDir();
+          std::error_code ec;
+          std::filesystem::create_directories(dir, ec);
+          AppRunner::SaveScreenshot(*pixels, FreshScreenshotPath(dir).string());
+        }
+        lastFrame = pixels;
+      }
+    }
+    window->Swap();
+    // The frame limiter: vsync may be missing or refused, and an idle game must not spin.
+    int fps = Time::TargetFrameRate() > 0 ? Time::TargetFrameRate() : 60;
+    auto deadline = now + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
+    if (Clock::now() < deadline) std::this_thread::sleep_until(deadline);
+  }
+  if (!o.screenshot.empty()) {
+    if (!lastFrame) {
+      services.RenderNow(engine);
+      lastFrame = renderer->ReadPixels();
+    }
+    if (!lastFrame || !AppRunner::SaveScreenshot(*lastFrame, o.screenshot)) return 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+bool AppRunner::SaveScreenshot(const Picture& frame, const std::string& path) {
+  std::string error;
+  if (!WritePng(path, frame, &error, true)) {
+    Log::Errorf("[AppRunner.SaveScreenshot] {}: {}", path, error);
+    return false;
+  }
+  Log::Infof("[AppRunner.SaveScreenshot] screenshot saved to {}", path);
+  return true;
+}
+
+int AppRunner::Run(const RunOptions& o, const std::function<bool(Engine&)>& setup) {
+  return o.headless ? RunHeadless(o, setup) : RunWindow(o, setup);
+}
+
+}  // namespace platform

@@ -1,0 +1,30 @@
+#pragma once
+// Runs the engine as the executable does: in a window, or headless at a fixed frame time.
+// A headless run with a screenshot renders its last frame offscreen (EGL, no display
+// needed) and writes it as a PNG; in a window F12 writes one to the pictures folder.
+#include <functional>
+#include <string>
+
+#include "platform/app/Engine.h"
+
+namespace platform {
+
+struct RunOptions {
+  bool headless = false;
+  int frames = -1;  // -1: headless runs do 600 frames, a window runs until it is closed
+  std::string screenshot;
+};
+
+class AppRunner {
+ public:
+  static constexpr int kDefaultHeadlessFrames = 600;
+  // Makes the engine, calls `setup` (content, first scene) once the window or the
+  // offscreen context exists, and runs. Returns the exit status: 0 ok, 1 runtime failure
+  // (no display without --headless, no offscreen context, an unwritable screenshot).
+  static int Run(const RunOptions& options, const std::function<bool(Engine&)>& setup);
+
+  // Writes a frame as an opaque PNG; logs the path, or an error line naming it.
+  static bool SaveScreenshot(const class Picture& frame, const std::string& path);
+};
+
+}  // namespace platform

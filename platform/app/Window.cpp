@@ -1,0 +1,254 @@
+#include "platform/app/Window.h"
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+#include <fmt/format.h>
+
+#include "platform/core/Log.h"
+#include "platform/core/Screen.h"
+#include "platform/input/Input.h"
+
+namespace platform {
+
+namespace {
+constexpr int kMouseFinger = 0;
+
+float UiScaleFor(float ddpi) {
+  if (const char* s = std::getenv("POISE_UI_SCALE"); s && *s) {
+    char* end = nullptr;
+    float v = std::strtof(s, &end);
+    if (end && *end == '\0' && std::isfinite(v) && v >= 0.5f && v <= 4.0f) return v;
+    Log::Warningf("[Window.Open] POISE_UI_SCALE=\"{}\" is not a number from 0.5 to 4; using the display's", s);
+  }
+  if (!(ddpi > 0)) return 1;
+  return std::clamp(std::round(ddpi / 96.0f * 4.0f) / 4.0f, 1.0f, 3.0f);
+}
+
+SDL_Window* AsWindow(void* w) { return static_cast<SDL_Window*>(w); }
+}  // namespace
+
+std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string* error) {
+  // Fingers and the mouse are told apart here; SDL must not fake one from the other.
+  SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+  SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+  SDL_SetHint("SDL_VIDEO_X11_FORCE_EGL", "1");
+  SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    if (error) *error = fmt::format("no display ({})", SDL_GetError());
+    return nullptr;
+  }
+  // SDL falls back to drivers that show nothing; without a display that is no window.
+  // Asking for one by name (SDL_VIDEODRIVER=offscreen) is still allowed.
+  std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
+  if ((driver == "offscreen" || driver == "dummy") && !(asked && driver == asked)) {
+    if (error) *error = "no display found (set DISPLAY or WAYLAND_DISPLAY)";
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    return nullptr;
+  }
+  std::unique_ptr<Window> w(new Window());
+  float ddpi = 0;
+  if (SDL_GetDisplayDPI(0, &ddpi, nullptr, nullptr) != 0) ddpi = 0;
+  Screen::SetDpi(ddpi > 0 ? ddpi : 96);
+  w->_uiScale = UiScaleFor(ddpi);
+
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+
+  int lw = options.logicalWidth, lh = options.logicalHeight;
+  const Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  SDL_Window* win = nullptr;
+  for (int samples : {4, 0}) {  // multisampling where the driver offers it
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
+    win = SDL_CreateWindow(options.title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, lw, lh, flags);
+    if (!win) continue;
+    w->_context = SDL_GL_CreateContext(win);
+    if (w->_context) break;
+    SDL_DestroyWindow(win);
+    win = nullptr;
+  }
+  if (!win) {
+    if (error) *error = fmt::format("cannot open an OpenGL ES 3 window ({})", SDL_GetError());
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    return nullptr;
+  }
+  w->_window = win;
+
+  // Without a drawable larger than the window (X11), grow the window by the UI scale,
+  // fitted inside the usable part of the display.
+  int ww = 0, wh = 0, dw = 0, dh = 0;
+  SDL_GetWindowSize(win, &ww, &wh);
+  SDL_GL_GetDrawableSize(win, &dw, &dh);
+  float scale = dw > ww ? 1.0f : w->_uiScale;
+  SDL_Rect usable{0, 0, 0, 0};
+  if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 0) {
+    float fit = std::min(0.9f * static_cast<float>(usable.h) / static_cast<float>(lh),
+                         0.9f * static_cast<float>(usable.w) / static_cast<float>(lw));
+    scale = std::min(scale, std::max(fit, 0.25f));
+  }
+  if (std::fabs(scale - 1.0f) > 0.01f) {
+    SDL_SetWindowSize(win, static_cast<int>(static_cast<float>(lw) * scale), static_cast<int>(static_cast<float>(lh) * scale));
+    SDL_SetWindowPosition(win, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+  }
+
+  // Adaptive vsync first, then plain vsync; the frame limiter covers drivers without it.
+  w->_vsync = SDL_GL_SetSwapInterval(-1) == 0 || SDL_GL_SetSwapInterval(1) == 0;
+  const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+  const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  w->_description = fmt::format("{} on {} ({} video, UI scale {:.2f}, vsync {})", version ? version : "?",
+                                renderer ? renderer : "?", SDL_GetCurrentVideoDriver(), w->_uiScale,
+                                w->_vsync ? "on" : "off");
+  w->UpdateScreen();
+  return w;
+}
+
+Window::~Window() {
+  if (_context) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(_context));
+  if (_window) SDL_DestroyWindow(AsWindow(_window));
+  SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+void Window::UpdateScreen() {
+  int dw = 0, dh = 0;
+  SDL_GL_GetDrawableSize(AsWindow(_window), &dw, &dh);
+  Screen::SetSize(dw, dh);
+}
+
+void Window::Swap() { SDL_GL_SwapWindow(AsWindow(_window)); }
+
+void Window::ToggleFullscreen() {
+  _fullscreen = !_fullscreen;
+  SDL_SetWindowFullscreen(AsWindow(_window), _fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+}
+
+bool Window::TakeScreenshotRequest() {
+  bool r = _screenshot;
+  _screenshot = false;
+  return r;
+}
+
+bool Window::TakeExposed() {
+  bool r = _exposed;
+  _exposed = false;
+  return r;
+}
+
+int Window::FingerId(long long sdlFinger, bool create) {
+  if (auto it = _fingers.find(sdlFinger); it != _fingers.end()) return it->second;
+  if (!create) return -1;
+  int id = 1;  // 0 is the mouse
+  while (std::any_of(_fingers.begin(), _fingers.end(), [&](const auto& f) { return f.second == id; })) ++id;
+  _fingers[sdlFinger] = id;
+  return id;
+}
+
+void Window::CancelTouches() {
+  for (auto& [k, id] : _fingers) Input::Push({TouchEvent::Kind::Cancel, id, {}});
+  _fingers.clear();
+  if (_mouseDown) Input::Push({TouchEvent::Kind::Cancel, kMouseFinger, {}});
+  _mouseDown = false;
+}
+
+void Window::PollEvents(int waitMs) {
+  SDL_Event e;
+  if (waitMs > 0 && SDL_WaitEventTimeout(&e, waitMs)) HandleEvent(&e);
+  while (SDL_PollEvent(&e)) HandleEvent(&e);
+}
+
+void Window::HandleEvent(const void* raw) {
+  const SDL_Event& e = *static_cast<const SDL_Event*>(raw);
+  int dw = Screen::Width(), dh = Screen::Height();
+  int ww = 1, wh = 1;
+  SDL_GetWindowSize(AsWindow(_window), &ww, &wh);
+  ww = std::max(ww, 1);
+  wh = std::max(wh, 1);
+  // Window coordinates (top-left origin) to drawable pixels (bottom-left origin).
+  auto fromWindow = [&](int x, int y) {
+    return Vec2{static_cast<float>(x) * static_cast<float>(dw) / static_cast<float>(ww),
+                static_cast<float>(wh - y) * static_cast<float>(dh) / static_cast<float>(wh)};
+  };
+  auto fromTouch = [&](float x, float y) {
+    return Vec2{x * static_cast<float>(dw), (1.0f - y) * static_cast<float>(dh)};
+  };
+  switch (e.type) {
+    case SDL_QUIT: _quit = true; break;
+    case SDL_APP_WILLENTERBACKGROUND:
+    case SDL_APP_DIDENTERBACKGROUND:
+      _background = true;
+      CancelTouches();
+      break;
+    case SDL_APP_WILLENTERFOREGROUND:
+    case SDL_APP_DIDENTERFOREGROUND: _background = false; break;
+    case SDL_APP_TERMINATING: _quit = true; break;
+    case SDL_WINDOWEVENT:
+      switch (e.window.event) {
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+          _focusLost = true;
+          CancelTouches();
+          break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED: _focusLost = false; break;
+        case SDL_WINDOWEVENT_MINIMIZED: _minimised = true; break;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED: _minimised = false; break;
+        case SDL_WINDOWEVENT_HIDDEN: _hidden = true; break;
+        case SDL_WINDOWEVENT_SHOWN: _hidden = false; break;
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED: _exposed = true; break;
+        case SDL_WINDOWEVENT_CLOSE: _quit = true; break;
+        default: break;
+      }
+      break;
+    case SDL_KEYDOWN: {
+      SDL_Keycode k = e.key.keysym.sym;
+      bool alt = (e.key.keysym.mod & KMOD_ALT) != 0;
+      if (e.key.repeat) break;
+      if (k == SDLK_F11 || (alt && (k == SDLK_RETURN || k == SDLK_KP_ENTER))) ToggleFullscreen();
+      else if (k == SDLK_F12) _screenshot = true;
+      else if (k == SDLK_AC_BACK) _quit = true;
+      break;
+    }
+    case SDL_FINGERDOWN:
+      Input::Push({TouchEvent::Kind::Down, FingerId(e.tfinger.fingerId, true), fromTouch(e.tfinger.x, e.tfinger.y)});
+      break;
+    case SDL_FINGERMOTION:
+      if (int id = FingerId(e.tfinger.fingerId, false); id >= 0)
+        Input::Push({TouchEvent::Kind::Move, id, fromTouch(e.tfinger.x, e.tfinger.y)});
+      break;
+    case SDL_FINGERUP:
+      if (int id = FingerId(e.tfinger.fingerId, false); id >= 0) {
+        Input::Push({TouchEvent::Kind::Up, id, fromTouch(e.tfinger.x, e.tfinger.y)});
+        _fingers.erase(e.tfinger.fingerId);
+      }
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+      if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+      _mouseDown = true;
+      Input::Push({TouchEvent::Kind::Down, kMouseFinger, fromWindow(e.button.x, e.button.y)});
+      break;
+    case SDL_MOUSEMOTION:
+      if (e.motion.which == SDL_TOUCH_MOUSEID || !_mouseDown) break;
+      Input::Push({TouchEvent::Kind::Move, kMouseFinger, fromWindow(e.motion.x, e.motion.y)});
+      break;
+    case SDL_MOUSEBUTTONUP:
+      if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || !_mouseDown) break;
+      _mouseDown = false;
+      Input::Push({TouchEvent::Kind::Up, kMouseFinger, fromWindow(e.button.x, e.button.y)});
+      break;
+    default: break;
+  }
+}
+
+}  // namespace platform

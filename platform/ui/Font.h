@@ -1,0 +1,79 @@
+#pragma once
+// Glyphs for UiText: a FreeType face of a Korean font found at run time (fonts-nanum) and
+// an atlas of 8-bit coverage pages filled as glyphs are first asked for. Hangul alone has
+// 11,172 precomposed syllables, so nothing is baked ahead; a page that fills up gets a
+// sibling, and past a few pages the whole cache is dropped and refilled from what is
+// still on screen.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace platform {
+
+struct GlyphInfo {
+  int page = -1;          // atlas page, -1 for a glyph without pixels (a space)
+  int x = 0, y = 0;       // top-left in the page, pixels (rows from the top)
+  int width = 0, height = 0;
+  int left = 0, top = 0;  // bearing: pen to the bitmap's left edge and up to its top edge
+  float advance = 0;      // pen advance, pixels
+};
+
+struct FontMetrics {
+  float ascender = 0, descender = 0, lineHeight = 0;  // pixels; descender is negative
+};
+
+class Font {
+ public:
+  static constexpr int kPageSize = 1024;
+  static constexpr int kMaxPages = 4;
+
+  struct Page {
+    std::vector<uint8_t> pixels;  // kPageSize², rows from the top
+    uint64_t version = 0;         // bumped whenever pixels change
+    int shelfY = 0, shelfHeight = 0, cursorX = 0;
+  };
+
+  ~Font();
+  Font(const Font&) = delete;
+  Font& operator=(const Font&) = delete;
+
+  // The UI font, located on the first call: the first readable file among
+  // CandidatePaths(). Null when there is none; that is logged once, naming every path
+  // tried, and text is then skipped.
+  static Font* Default();
+  // Files tried, in order: $POISE_FONT when set, then NanumGothic.ttf and
+  // NanumBarunGothic.ttf under fonts/truetype/nanum of each XDG data directory.
+  static std::vector<std::string> CandidatePaths();
+  // The first of `paths` that opens as a font, or null with `error` naming each path.
+  static std::unique_ptr<Font> OpenFirst(const std::vector<std::string>& paths, std::string* error);
+  const std::string& Path() const { return _path; }
+
+  // The glyph of a code point at a pixel size, rasterised into the atlas on first use.
+  // A code point the font lacks gives the font's missing-glyph box.
+  const GlyphInfo& Glyph(char32_t codepoint, int pixelSize);
+  FontMetrics Metrics(int pixelSize);
+
+  const std::vector<Page>& Pages() const { return _pages; }
+  // Bumped when the cache was dropped: glyph positions from before are void.
+  uint64_t Generation() const { return _generation; }
+  // Drops the cache when it has grown past kMaxPages; call between frames.
+  void TrimIfFull();
+  size_t CachedGlyphCount() const { return _glyphs.size(); }
+
+ private:
+  Font() = default;
+  bool SetSize(int pixelSize);
+  bool Place(int w, int h, int& page, int& x, int& y);
+
+  struct FtState;
+  std::unique_ptr<FtState> _ft;
+  std::string _path;
+  int _currentSize = 0;
+  std::unordered_map<uint64_t, GlyphInfo> _glyphs;
+  std::vector<Page> _pages;
+  uint64_t _generation = 0;
+};
+
+}  // namespace platform

@@ -357,6 +357,10 @@ void PhysicsWorldImpl::RememberPose(BodyRecord& r) {
 }
 
 void PhysicsWorldImpl::BuildJoint(JointRecord& j) {
+  if (j.constraint) {
+    world->removeConstraint(j.constraint.get());
+    j.constraint.reset();
+  }
   Joint& joint = *j.joint;
   const std::string& name = joint.GetObject().Name();
   PhysicsBody* self = joint.GetObject().GetComponent<PhysicsBody>();

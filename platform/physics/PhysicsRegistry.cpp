@@ -166,8 +166,7 @@ void PhysicsWorldImpl::BodyModeChanged(PhysicsBody& b) {
   ApplySettings(*r);
   AddToWorld(*r);
   r->rb->activate(true);
-  WakeAround(*r);
-  MarkJointsOf(r);
+  WakeAround(*r);  // its joints hold: the Bullet body is the same one
 }
 
 void PhysicsWorldImpl::BodySettingsChanged(PhysicsBody& b) {

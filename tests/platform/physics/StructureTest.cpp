@@ -297,3 +297,77 @@ TEST_F(PhysicsTest, AKinematicBodyPutFarAwayDoesNotSweepThroughWhatLiesBetween) 
 }
 
 }  // namespace physics_test
+
+namespace physics_test {
+
+struct BounceCase {
+  const char* name;
+  float ball, floor;
+  float minRebound, maxRebound;  // fraction of the drop height
+};
+
+class Bounciness : public PhysicsTest, public ::testing::WithParamInterface<BounceCase> {};
+
+TEST_P(Bounciness, CombinesAsTheMeanOfBothSides) {
+  const BounceCase& c = GetParam();
+  Floor()->GetComponent<BoxCollider>()->SetBounciness(c.floor);
+  SceneObject* ball = scene().CreateObject("Ball");
+  ball->Node().SetPosition({0, 2.25f, 0});
+  ball->AddComponent<PhysicsBody>()->SetAngularDrag(0);
+  ball->AddComponent<SphereCollider>()->SetRadius(0.25f);
+  ball->GetComponent<SphereCollider>()->SetBounciness(c.ball);
+  float lowest = 10, rebound = 0;
+  bool landed = false;
+  for (int i = 0; i < 150; ++i) {
+    Steps(1);
+    float y = ball->Node().Position().y - 0.25f;
+    if (!landed && y < 0.05f) landed = true;
+    if (landed) rebound = std::max(rebound, y);
+    lowest = std::min(lowest, y);
+  }
+  EXPECT_TRUE(landed);
+  EXPECT_GE(rebound / 2, c.minRebound);
+  EXPECT_LE(rebound / 2, c.maxRebound);
+}
+
+// A rebound reaches the restitution squared of the drop height.
+INSTANTIATE_TEST_SUITE_P(Structure, Bounciness,
+                         ::testing::Values(BounceCase{"dead", 0, 0, 0, 0.03f},
+                                           BounceCase{"both_lively", 0.9f, 0.9f, 0.6f, 0.95f},
+                                           BounceCase{"one_lively", 0.9f, 0, 0.1f, 0.35f},
+                                           BounceCase{"other_lively", 0, 0.9f, 0.1f, 0.35f}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PhysicsTest, EachColliderOfACompoundBodyKeepsItsOwnMaterial) {
+  // A dumbbell whose lower ball lands first: the rebound follows that ball's bounciness.
+  auto drop = [this](float lowerBounce, float upperBounce, float x) {
+    SceneObject* body = scene().CreateObject("Dumbbell");
+    body->Node().SetPosition({x, 2, 0});
+    body->AddComponent<PhysicsBody>()->SetConstraints(Freeze::Rotation | Freeze::PositionX | Freeze::PositionZ);
+    // The upper ball comes first, so the body's own (first) material is not the one that lands.
+    SceneObject* upper = scene().CreateObject("Upper", &body->Node());
+    upper->Node().SetLocalPosition({0, 0.5f, 0});
+    upper->AddComponent<SphereCollider>()->SetRadius(0.2f);
+    upper->GetComponent<SphereCollider>()->SetBounciness(upperBounce);
+    SceneObject* lower = scene().CreateObject("Lower", &body->Node());
+    lower->Node().SetLocalPosition({0, -0.5f, 0});
+    lower->AddComponent<SphereCollider>()->SetRadius(0.2f);
+    lower->GetComponent<SphereCollider>()->SetBounciness(lowerBounce);
+    return body;
+  };
+  SceneObject* floor = Floor();
+  floor->GetComponent<BoxCollider>()->SetBounciness(1);
+  SceneObject* lively = drop(1, 0, -3);
+  SceneObject* dead = drop(0, 1, 3);
+  float liveTop = 0, deadTop = 0;
+  Steps(40);  // both have landed by now
+  for (int i = 0; i < 60; ++i) {
+    Steps(1);
+    liveTop = std::max(liveTop, lively->Node().Position().y);
+    deadTop = std::max(deadTop, dead->Node().Position().y);
+  }
+  EXPECT_GT(liveTop, 1.2f);
+  EXPECT_LT(deadTop, 1.2f);
+}
+
+}  // namespace physics_test

@@ -99,7 +99,7 @@ struct BareWorld {
   }
   void Add(btVector3 half, btVector3 at, float mass) {
     auto shape = std::make_unique<btBoxShape>(half);
-    shape->setMargin(std::min(0.04f, 0.2f * half.minAxis() == 0 ? 0.04f : 0.2f * half[half.minAxis()]));
+    shape->setMargin(std::min(0.04f, 0.2f * half[half.minAxis()]));  // as our box colliders do
     btVector3 inertia(0, 0, 0);
     if (mass > 0) shape->calculateLocalInertia(mass, inertia);
     btRigidBody::btRigidBodyConstructionInfo ci(mass, nullptr, shape.get(), inertia);

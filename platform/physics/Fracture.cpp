@@ -90,7 +90,9 @@ std::vector<Fragment> FractureHull(const ConvexHull& hull, int count, uint32_t s
       }
       if (!alive) continue;
       double cellVolume = cell.volume();
-      if (!(cellVolume > 1e-9 * volume)) continue;
+      // Slivers would be bodies of next to no mass beside heavy ones, which the solver
+      // handles badly; their volume is negligible.
+      if (!(cellVolume > 1e-4 * volume)) continue;
       double cx, cy, cz;
       cell.centroid(cx, cy, cz);
       Fragment frag;

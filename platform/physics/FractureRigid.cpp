@@ -94,10 +94,12 @@ void FractureRigid::Initialize() {
     return;
   }
 
-  // Read the original's motion and look, then switch it off.
-  const Vec3 velocity = body->Velocity();
-  const Vec3 spin = body->AngularVelocity();
-  const Vec3 pivot = body->WorldCenterOfMass();
+  // Read the original's motion and look, then switch it off. A body shown in this very
+  // step and not simulated yet stands still; it is not built only to be thrown away.
+  Scene& scene = GetScene();
+  PhysicsWorld& world = scene.System<PhysicsWorld>();
+  Vec3 velocity, spin, pivot;
+  world._impl->Motion(*body, velocity, spin, pivot);
   const float mass = body->Mass();
   Material material;
   if (!colliders.empty()) material = {colliders[0]->Friction(), colliders[0]->Bounciness()};
@@ -107,7 +109,6 @@ void FractureRigid::Initialize() {
   for (Collider* c : colliders) c->SetEnabled(false);
   if (look) look->SetEnabled(false);
 
-  Scene& scene = GetScene();
   const Vec3 s = node.LossyScale();
   const Vec3 undo{s.x != 0 ? 1 / s.x : 1, s.y != 0 ? 1 / s.y : 1, s.z != 0 ? 1 / s.z : 1};
   std::vector<PhysicsBody*> pieces;
@@ -137,7 +138,6 @@ void FractureRigid::Initialize() {
     pieces.push_back(pb);
     _fragments.emplace_back(o);
   }
-  PhysicsWorld& world = scene.System<PhysicsWorld>();
   world._impl->MakeFragmentGroup(pieces);
   for (PhysicsBody* pb : pieces) {
     Vec3 arm = pb->Node().Position() - pivot;

@@ -142,9 +142,18 @@ void PhysicsWorldImpl::BuildBody(BodyRecord& r) {
       ForgetJointsOf(&r);
       return;
     }
-    Quat cq = cn.Rotation();
-    Quat rel = inv * cq;
+    Quat rel = inv * cn.Rotation();
     Vec3 origin = inv * (cn.TransformPoint(c->Center()) - bp) + rel * info.centroid;
+    if (!IsFinite(origin) || !std::isfinite(rel.x + rel.y + rel.z + rel.w)) {
+      delete info.shape;
+      discard();
+      Log::Errorf("[PhysicsBody.Build] {}: the placement of \"{}\" is not finite; no body created", name,
+                  c->GetObject().Name());
+      r.failed = true;
+      RemoveFromWorld(r, true);
+      ForgetJointsOf(&r);
+      return;
+    }
     children.push_back({info.shape, Frame(origin, rel), info.volume, {c->Friction(), c->Bounciness()}});
   }
 

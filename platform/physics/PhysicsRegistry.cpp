@@ -183,6 +183,19 @@ btRigidBody* PhysicsWorldImpl::Live(PhysicsBody& b) {
   return (r && r->inWorld) ? r->rb.get() : nullptr;
 }
 
+bool PhysicsWorldImpl::Motion(const PhysicsBody& b, Vec3& velocity, Vec3& spin, Vec3& centre) const {
+  const BodyRecord* r = b._record;
+  if (!r || !r->inWorld) {
+    velocity = spin = {};
+    centre = b.Node().Position();
+    return false;
+  }
+  velocity = FromBt(r->rb->getLinearVelocity());
+  spin = FromBt(r->rb->getAngularVelocity());
+  centre = FromBt(r->rb->getCenterOfMassPosition());
+  return true;
+}
+
 int PhysicsWorldImpl::MakeFragmentGroup(const std::vector<PhysicsBody*>& bodies) {
   FragmentGroup g;
   g.id = nextGroup++;

@@ -163,6 +163,9 @@ struct PhysicsWorldImpl {
   // body is not simulated.
   btRigidBody* Live(PhysicsBody& b);
   int MakeFragmentGroup(const std::vector<PhysicsBody*>& bodies);
+  // The motion of a body already in the world, without building anything pending; false
+  // (and zero motion) when it is not simulated yet.
+  bool Motion(const PhysicsBody& b, Vec3& velocity, Vec3& spin, Vec3& centre) const;
 
   // Building (PhysicsBuild.cpp).
   void Flush();

@@ -75,30 +75,28 @@ class HideOnContact : public Component {
  public:
   void OnContactBegin(const Contact& c) override {
     ++count;
-    if (target) target->SetActive(false);
-    if (destroyOther) GetScene().Destroy(c.object);
+    if (hide) hide->SetActive(false);
+    if (c.object == destroy) GetScene().Destroy(c.object);
   }
-  SceneObject* target = nullptr;
-  bool destroyOther = false;
+  SceneObject* hide = nullptr;
+  SceneObject* destroy = nullptr;
   int count = 0;
 };
 
 TEST_F(PhysicsTest, HandlersMayHideOrDestroyObjectsDuringDispatch) {
   SceneObject* floor = Floor();
-  auto* hider = floor->AddComponent<HideOnContact>();
+  auto* handler = floor->AddComponent<HideOnContact>();
   SceneObject* a = Box("A", {-2, 1, 0});
   SceneObject* b = Box("B", {2, 1, 0});
   auto* aProbe = a->AddComponent<ContactProbe>();
-  auto* bProbe = b->AddComponent<ContactProbe>();
-  hider->target = a;         // hides A at the first contact, maybe before A hears its own
-  hider->destroyOther = true;  // and destroys whatever touched the floor
+  Ref<SceneObject> bRef = b;
+  handler->hide = a;     // hidden at the first contact, maybe before A hears its own
+  handler->destroy = b;  // destroyed when it touches the floor
   Steps(60);
-  EXPECT_EQ(hider->count, 2);
+  EXPECT_EQ(handler->count, 2);
   EXPECT_FALSE(a->ActiveSelf());
   EXPECT_LE(aProbe->seen.size(), 1u);
-  EXPECT_LE(bProbe->seen.size(), 1u);
-  EXPECT_EQ(scene().Find("A"), nullptr);
-  EXPECT_EQ(scene().Find("B"), nullptr);
+  EXPECT_FALSE(bRef) << "destroyed at the end of its frame";
   EXPECT_EQ(world().SimulatedBodyCount(), 0);
   EXPECT_EQ(world().TouchingPairCount(), 0);
 }

@@ -52,7 +52,7 @@ struct PhysicsSettings {
   float kinematicTeleportDistance = 2.0f;
   // Fresh fragments of one break ignore each other until they drift apart, or at most
   // this long.
-  float fragmentGraceSeconds = 0.2f;
+  float fragmentGraceSeconds = 0.06f;
   float defaultFriction = 0.6f;
 };
 

@@ -275,3 +275,53 @@ TEST_F(PhysicsTest, AuthoredBadValuesAreReplacedByDefaults) {
 }
 
 }  // namespace physics_test
+
+namespace physics_test {
+
+TEST_F(PhysicsTest, ASettingWakesTheBodyOnlyWhenItsValueChanges) {
+  Floor();
+  SceneObject* o = Box("Sleeper", {0, 0.5f, 0});
+  PhysicsBody& b = BodyOf(o);
+  b.SetDrag(100000);
+  b.SetConstraints(Freeze::PositionZ | Freeze::RotationX | Freeze::RotationY);
+  Steps(150);
+  ASSERT_TRUE(b.IsSleeping());
+  // The same settings again, as a state applied twice: still asleep.
+  b.SetIsKinematic(false);
+  b.SetDetectCollisions(true);
+  b.SetDrag(100000);
+  b.SetAngularDrag(0.05f);
+  b.SetConstraints(Freeze::PositionZ | Freeze::RotationX | Freeze::RotationY);
+  EXPECT_TRUE(b.IsSleeping());
+  b.SetDrag(0.01f);
+  EXPECT_FALSE(b.IsSleeping());
+  b.Sleep();
+  EXPECT_TRUE(b.IsSleeping());
+  b.SetConstraints(Freeze::PositionX | Freeze::PositionZ | Freeze::Rotation);
+  EXPECT_FALSE(b.IsSleeping());
+  b.Sleep();
+  b.WakeUp();
+  EXPECT_FALSE(b.IsSleeping());
+}
+
+TEST(PhysicsSceneLoad, ABodyKeptAcrossASceneLoadLeavesTheOldWorldAndJoinsTheNewOneWhenShown) {
+  Engine engine;
+  engine.SetSceneLoader([](Scene&, int) { return true; }, 2);
+  engine.LoadSceneNow(0);
+  SceneObject* kept = engine.ActiveScene().CreateObject("Kept");
+  kept->AddComponent<PhysicsBody>();
+  kept->AddComponent<BoxCollider>();
+  kept->DontDestroyOnLoad();
+  engine.Tick(Time::kFixedDeltaTime);
+  ASSERT_TRUE(kept->GetComponent<PhysicsBody>()->IsSimulated());
+  engine.LoadSceneNow(1);
+  engine.Tick(Time::kFixedDeltaTime);
+  EXPECT_FALSE(kept->GetComponent<PhysicsBody>()->IsSimulated());
+  kept->SetActive(false);
+  kept->SetActive(true);
+  engine.Tick(Time::kFixedDeltaTime);
+  EXPECT_TRUE(kept->GetComponent<PhysicsBody>()->IsSimulated());
+  EXPECT_EQ(engine.ActiveScene().System<PhysicsWorld>().SimulatedBodyCount(), 1);
+}
+
+}  // namespace physics_test

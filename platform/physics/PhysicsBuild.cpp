@@ -121,11 +121,13 @@ void PhysicsWorldImpl::BuildBody(BodyRecord& r) {
     Material material;
   };
   std::vector<Child> children;
+  r.shapePath.clear();
   auto discard = [&children] {
     for (Child& c : children) delete c.shape;
   };
   for (Collider* c : r.colliders) {
     SceneNode& cn = c->Node();
+    for (const SceneNode* n = &cn; n && n != &bn; n = n->Parent()) r.shapePath.emplace_back(n, n->Version());
     Vec3 scale = cn.LossyScale();
     Collider::ShapeInfo info;
     std::string problem;
@@ -359,6 +361,7 @@ void PhysicsWorldImpl::WakeAround(BodyRecord& r) {
 
 void PhysicsWorldImpl::RememberPose(BodyRecord& r) {
   SceneNode& n = *r.node;
+  r.lastParent = n.Parent();
   r.lastPos = n.Position();
   r.lastRot = n.Rotation();
   r.lastScale = n.LossyScale();

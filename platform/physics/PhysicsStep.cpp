@@ -80,6 +80,16 @@ void PhysicsWorldImpl::SyncNodes() {
       AddToWorld(r);
     }
     SceneNode& n = *r.node;
+    if (!r.shapeDirty) {
+      bool moved = n.Parent() != r.lastParent;  // a new parent may mean a new owner
+      for (const auto& [node, version] : r.shapePath) moved |= node->Version() != version;
+      if (moved) {
+        r.shapeDirty = true;
+        buildsPending = true;
+        topologyDirty = true;
+        continue;  // the rebuild places it
+      }
+    }
     const bool root = n.Parent() == nullptr;
     if (root && n.Version() == r.lastVersion) continue;
     const Vec3 p = n.Position();

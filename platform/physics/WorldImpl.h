@@ -57,6 +57,10 @@ struct BodyRecord {
   Quat lastRot;
   Vec3 lastScale{1, 1, 1};
   unsigned lastVersion = ~0u;
+  const SceneNode* lastParent = nullptr;
+  // The nodes between each child collider and the body's node, with the versions they had
+  // when the shape was built: a change there moves a collider within its body.
+  std::vector<std::pair<const SceneNode*, unsigned>> shapePath;
   int id = 0;
   int layer = 0;
   int fragmentGroup = 0;

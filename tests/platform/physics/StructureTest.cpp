@@ -371,3 +371,39 @@ TEST_F(PhysicsTest, EachColliderOfACompoundBodyKeepsItsOwnMaterial) {
 }
 
 }  // namespace physics_test
+
+namespace physics_test {
+
+TEST_F(PhysicsTest, MovingAChildColliderWithinItsBodyMovesItsShape) {
+  SceneObject* body = scene().CreateObject("Body");
+  body->AddComponent<PhysicsBody>()->SetUseGravity(false);
+  body->Node().SetPosition({0, 0, 5});
+  SceneObject* arm = scene().CreateObject("Arm", &body->Node());
+  arm->Node().SetLocalPosition({1, 0, 0});
+  arm->AddComponent<BoxCollider>()->SetSize({0.5f, 0.5f, 0.5f});
+  Steps(2);
+  ASSERT_TRUE(world().Raycast({{1, 0, 0}, {0, 0, 1}}, 10));
+  arm->Node().SetLocalPosition({-1, 0, 0});  // the arm swings round to the other side
+  Steps(1);
+  EXPECT_FALSE(world().Raycast({{1, 0, 0}, {0, 0, 1}}, 10));
+  auto hit = world().Raycast({{-1, 0, 0}, {0, 0, 1}}, 10);
+  ASSERT_TRUE(hit);
+  EXPECT_EQ(hit->node, &body->Node());
+  EXPECT_NEAR(hit->distance, 4.75f, 1e-3f);
+  EXPECT_NEAR(body->Node().Position().x, 0, 1e-5f) << "rebuilding the shape does not move the body";
+}
+
+TEST_F(PhysicsTest, AStaticColliderPutUnderABodyBecomesPartOfIt) {
+  Floor();
+  SceneObject* body = Box("Body", {0, 3, 0});
+  SceneObject* loose = scene().CreateObject("Loose");
+  loose->Node().SetPosition({3, 3, 0});
+  loose->AddComponent<BoxCollider>();
+  Steps(2);
+  loose->Node().SetParent(&body->Node());
+  Steps(120);
+  EXPECT_NEAR(loose->Node().Position().y, 0.5f, 0.05f) << "it fell with the body";
+  EXPECT_EQ(world().SimulatedBodyCount(), 1);
+}
+
+}  // namespace physics_test

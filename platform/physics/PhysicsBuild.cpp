@@ -140,6 +140,7 @@ void PhysicsWorldImpl::BuildBody(BodyRecord& r) {
                   TypeRegistry::Find(typeid(*c)) ? TypeRegistry::Find(typeid(*c))->shortName : "collider",
                   c->GetObject().Name(), problem);
       r.failed = true;
+      r.lastScale = bn.LossyScale();
       RemoveFromWorld(r, true);
       ForgetJointsOf(&r);
       return;
@@ -152,6 +153,7 @@ void PhysicsWorldImpl::BuildBody(BodyRecord& r) {
       Log::Errorf("[PhysicsBody.Build] {}: the placement of \"{}\" is not finite; no body created", name,
                   c->GetObject().Name());
       r.failed = true;
+      r.lastScale = bn.LossyScale();
       RemoveFromWorld(r, true);
       ForgetJointsOf(&r);
       return;
@@ -246,6 +248,7 @@ void PhysicsWorldImpl::BuildStatic(BodyRecord& r) {
     Log::Errorf("[Collider.Build] {}: {}: {}; no collider created", r.object->Name(),
                 type ? type->shortName : "collider", problem);
     r.failed = true;
+    r.lastScale = scale;
     return;
   }
   r.shape.reset(info.shape);

@@ -74,7 +74,19 @@ void PhysicsWorldImpl::SyncNodes() {
       scratch.push_back(&r);
       continue;
     }
-    if (!r.inWorld) continue;  // a pending build places the body itself
+    if (!r.inWorld) {
+      // A pending build places the body itself. One that failed on its scale is tried
+      // again once the scale changes to something finite.
+      if (r.failed) {
+        const Vec3 s = r.node->LossyScale();
+        if (IsFinite(s) && s != r.lastScale) {
+          r.failed = false;
+          r.shapeDirty = true;
+          buildsPending = true;
+        }
+      }
+      continue;
+    }
     if (r.object->Layer() != r.layer) {
       RemoveFromWorld(r, false);
       AddToWorld(r);

@@ -228,6 +228,18 @@ TEST_F(PhysicsTest, AFixedColliderBringsTheBodyBack) {
   EXPECT_TRUE(BodyOf(o).IsSimulated());
   EXPECT_NEAR(o->Node().Position().y, 0.5f, 0.02f);
   EXPECT_EQ(errors.lines.size(), 1u);
+
+  // Flattened by its scale, then given a real scale again.
+  SceneObject* flat = Box("Flat", {3, 2, 0});
+  flat->Node().SetLocalScale({1, 0, 1});
+  Steps(5);
+  EXPECT_FALSE(BodyOf(flat).IsSimulated());
+  EXPECT_EQ(errors.lines.size(), 2u);
+  flat->Node().SetLocalScale({1, 0.5f, 1});
+  Steps(100);
+  EXPECT_TRUE(BodyOf(flat).IsSimulated());
+  EXPECT_NEAR(flat->Node().Position().y, 0.25f, 0.02f);
+  EXPECT_EQ(errors.lines.size(), 2u);
 }
 
 TEST_F(PhysicsTest, AHullColliderTakesTheMeshOfItsObject) {

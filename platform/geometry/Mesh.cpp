@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/geometry/ConvexHull.h"
+
 namespace platform {
 
 void Mesh::Bounds(Vec3& min, Vec3& max) const {
@@ -39,6 +41,16 @@ std::shared_ptr<Mesh> Mesh::FromTriangles(const std::vector<Vec3>& corners) {
     }
   }
   return m;
+}
+
+std::shared_ptr<Mesh> Mesh::ConvexHull(const std::vector<Vec3>& points) {
+  std::optional<platform::ConvexHull> hull = platform::ConvexHull::Compute(points);
+  if (!hull) return nullptr;
+  std::vector<Vec3> corners;
+  for (const auto& loop : hull->faces)
+    for (size_t i = 1; i + 1 < loop.size(); ++i)
+      for (uint32_t idx : {loop[0], loop[i], loop[i + 1]}) corners.push_back(hull->vertices[idx]);
+  return FromTriangles(corners);
 }
 
 std::shared_ptr<Mesh> Mesh::Box(Vec3 size) {

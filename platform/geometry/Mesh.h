@@ -26,6 +26,9 @@ struct Mesh {
   static std::shared_ptr<Mesh> Cylinder(float radius, float height, int segments = 24);
   // Flat-shaded mesh from triangles given as position triples (fragments, hulls).
   static std::shared_ptr<Mesh> FromTriangles(const std::vector<Vec3>& corners);
+  // Flat-shaded hull of the points; nullptr for non-finite points or fewer than four
+  // distinct points that span a volume.
+  static std::shared_ptr<Mesh> ConvexHull(const std::vector<Vec3>& points);
 };
 
 }  // namespace platform

@@ -1,0 +1,39 @@
+#pragma once
+// The convex hull of a point set: vertices, planar faces and their planes. Physics builds
+// hull colliders and fracture fragments from it; Mesh::ConvexHull turns it into a mesh.
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "platform/math/Vec.h"
+
+namespace platform {
+
+struct ConvexHull {
+  std::vector<Vec3> vertices;
+  // Each face is a loop of vertex indices, counter-clockwise seen from outside
+  // (Cross(b - a, c - a) points outwards).
+  std::vector<std::vector<uint32_t>> faces;
+  // Outward unit normal and offset of each face's plane: Dot(normal, p) == offset on it.
+  std::vector<Vec3> normals;
+  std::vector<float> offsets;
+
+  float Volume() const;
+  Vec3 Centroid() const;  // of the enclosed solid
+  void Bounds(Vec3& min, Vec3& max) const;
+  // True when p lies inside or within `tolerance` of the hull.
+  bool Contains(Vec3 p, float tolerance = 0) const;
+
+  // The vertices of the hull with every face moved inwards by `amount`, clamped to a quarter
+  // of the distance from the centroid to the nearest face; `applied` receives the amount
+  // used. Physics shrinks hulls by the collision margin that the library adds back.
+  std::vector<Vec3> Inset(float amount, float* applied = nullptr) const;
+  // Moves the hull by `offset`.
+  void Translate(Vec3 offset);
+
+  // Empty for non-finite points, fewer than four distinct points or points that span no
+  // volume.
+  static std::optional<ConvexHull> Compute(const std::vector<Vec3>& points);
+};
+
+}  // namespace platform

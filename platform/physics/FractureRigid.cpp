@@ -1,0 +1,150 @@
+#include "platform/physics/FractureRigid.h"
+
+#include <fmt/format.h>
+
+#include "platform/core/Log.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Fracture.h"
+#include "platform/physics/PhysicsBody.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/WorldImpl.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/scene/Scene.h"
+
+namespace platform {
+
+POISE_COMPONENT(FractureRigid);
+
+namespace {
+
+PhysicsBody* NearestBody(const SceneObject& o) {
+  for (const SceneNode* n = &o.Node(); n; n = n->Parent())
+    if (PhysicsBody* b = n->Object().GetComponent<PhysicsBody>()) return b;
+  return nullptr;
+}
+
+// The shown, enabled colliders that make up `body`.
+void CollidersOf(PhysicsBody& body, SceneObject& o, std::vector<Collider*>& out) {
+  if (!o.ActiveInHierarchy()) return;
+  if (&o != &body.GetObject() && o.GetComponent<PhysicsBody>()) return;  // a body of its own
+  std::vector<Collider*> here;
+  o.GetComponents<Collider>(here);
+  for (Collider* c : here)
+    if (c->Enabled() && NearestBody(c->GetObject()) == &body) out.push_back(c);
+  for (SceneNode* child : o.Node().Children()) CollidersOf(body, child->Object(), out);
+}
+
+}  // namespace
+
+void FractureRigid::Describe(Fields<FractureRigid>& f) {
+  f.Field("FragmentCount", &FractureRigid::_fragmentCount).Field("Seed", &FractureRigid::_seed);
+}
+
+void FractureRigid::Initialize() {
+  if (_broken) return;
+  SceneObject& self = GetObject();
+  const std::string& name = self.Name();
+  if (!self.ActiveInHierarchy() || self.IsDestroyRequested()) {
+    Log::Errorf("[FractureRigid.Initialize] {}: the object is hidden or destroyed; nothing broken", name);
+    return;
+  }
+  if (_fragmentCount < 2 || _fragmentCount > kMaxFragments) {
+    Log::Errorf("[FractureRigid.Initialize] {}: FragmentCount {} must be between 2 and {}; nothing broken", name,
+                _fragmentCount, kMaxFragments);
+    return;
+  }
+  PhysicsBody* body = self.GetComponent<PhysicsBody>();
+  if (!body) {
+    Log::Errorf("[FractureRigid.Initialize] {}: there is no PhysicsBody on the object to break", name);
+    return;
+  }
+
+  // The solid to split: every point of the body's colliders, in the node's frame with its
+  // scale applied (fragments are made at scale 1).
+  SceneNode& node = Node();
+  const Vec3 origin = node.Position();
+  const Quat rotation = node.Rotation();
+  const Quat toLocal = rotation.Inverse();
+  std::vector<Collider*> colliders;
+  CollidersOf(*body, self, colliders);
+  std::vector<Vec3> points, local;
+  for (Collider* c : colliders) {
+    SceneNode& cn = c->Node();
+    local.clear();
+    c->SurfacePoints(cn.LossyScale(), local);
+    Vec3 centre = cn.TransformPoint(c->Center());
+    for (const Vec3& p : local) points.push_back(toLocal * (centre + cn.Rotation() * p - origin));
+  }
+  MeshRenderer* look = self.GetComponent<MeshRenderer>();
+  if (colliders.empty() && look && look->GetMesh()) {
+    Vec3 scale = node.LossyScale();
+    for (const Vec3& p : look->GetMesh()->positions) points.push_back(Vec3::Scale(p, scale));
+  }
+  std::optional<ConvexHull> hull = ConvexHull::Compute(points);
+  if (!hull) {
+    Log::Errorf("[FractureRigid.Initialize] {}: the body's shape ({} points) must be finite and span a volume; "
+                "nothing broken",
+                name, points.size());
+    return;
+  }
+  std::string problem;
+  std::vector<Fragment> fragments = FractureHull(*hull, _fragmentCount, static_cast<uint32_t>(_seed), problem);
+  if (fragments.size() < 2) {
+    Log::Errorf("[FractureRigid.Initialize] {}: {}; nothing broken", name, problem.empty() ? "too few cells" : problem);
+    return;
+  }
+
+  // Read the original's motion and look, then switch it off. A body shown in this very
+  // step and not simulated yet stands still; it is not built only to be thrown away.
+  Scene& scene = GetScene();
+  PhysicsWorld& world = scene.System<PhysicsWorld>();
+  Vec3 velocity, spin, pivot;
+  world._impl->Motion(*body, velocity, spin, pivot);
+  const float mass = body->Mass();
+  Material material;
+  if (!colliders.empty()) material = {colliders[0]->Friction(), colliders[0]->Bounciness()};
+  float totalVolume = 0;
+  for (const Fragment& f : fragments) totalVolume += f.volume;
+  body->SetEnabled(false);
+  for (Collider* c : colliders) c->SetEnabled(false);
+  if (look) look->SetEnabled(false);
+
+  const Vec3 s = node.LossyScale();
+  const Vec3 undo{s.x != 0 ? 1 / s.x : 1, s.y != 0 ? 1 / s.y : 1, s.z != 0 ? 1 / s.z : 1};
+  std::vector<PhysicsBody*> pieces;
+  for (size_t i = 0; i < fragments.size(); ++i) {
+    const Fragment& f = fragments[i];
+    SceneObject* o = scene.CreateObject(fmt::format("{}_Fragment{:02}", name, i), &node, false);
+    o->SetLayer(self.Layer());
+    o->Node().SetLocalScale(undo);
+    o->Node().SetPositionAndRotation(origin + rotation * f.centroid, rotation);
+    auto* pb = o->AddComponent<PhysicsBody>();
+    pb->SetMass(mass * f.volume / totalVolume);
+    pb->SetDrag(body->Drag());
+    pb->SetAngularDrag(body->AngularDrag());
+    pb->SetUseGravity(body->UseGravity());
+    auto* hc = o->AddComponent<ConvexHullCollider>();
+    hc->SetPoints(f.vertices);
+    hc->SetFriction(material.friction);
+    hc->SetBounciness(material.bounciness);
+    auto* mr = o->AddComponent<MeshRenderer>();
+    mr->SetMesh(f.MakeMesh());
+    if (look) {
+      mr->Tint = look->Tint;
+      mr->Texture = look->Texture;
+      mr->CastShadows = look->CastShadows;
+    }
+    scene.WakeObject(*o);
+    pieces.push_back(pb);
+    _fragments.emplace_back(o);
+  }
+  world._impl->MakeFragmentGroup(pieces);
+  for (PhysicsBody* pb : pieces) {
+    Vec3 arm = pb->Node().Position() - pivot;
+    pb->SetVelocity(velocity + Vec3::Cross(spin, arm));
+    pb->SetAngularVelocity(spin);
+  }
+  _broken = true;
+}
+
+}  // namespace platform

@@ -41,27 +41,8 @@ class Picture {
 // A picture field authored with a path that does not load shows the placeholder (the
 // field's error line names the path), so a broken picture is seen rather than missed.
 template <>
-struct FieldTraits<std::shared_ptr<Picture>, void> {
-  static constexpr bool kSupported = true;
-  static constexpr FieldKind kKind = FieldKind::Other;
-  static std::string Name() { return "platform::Picture"; }
-  static void Load(std::shared_ptr<Picture>& out, const nlohmann::json& v, LoadContext& ctx, const std::string& path) {
-    if (v.is_null()) {
-      out.reset();
-      return;
-    }
-    if (!v.is_string()) {
-      detail::WrongType(ctx, path, "a resource path", v);
-      return;
-    }
-    out = std::static_pointer_cast<Picture>(LoadAssetForField(typeid(Picture), v.get<std::string>(), ctx, path));
-    if (!out) out = Picture::Placeholder();
-  }
-  static nlohmann::json Save(const std::shared_ptr<Picture>& p) {
-    if (!p || p->IsPlaceholder()) return nullptr;
-    return AssetPathOf(p.get());
-  }
-  static void Copy(std::shared_ptr<Picture>& dst, const std::shared_ptr<Picture>& src, const CloneMap&) { dst = src; }
+struct AssetFieldFallback<Picture> {
+  static std::shared_ptr<Picture> Get() { return Picture::Placeholder(); }
 };
 
 }  // namespace platform

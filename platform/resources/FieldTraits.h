@@ -287,6 +287,13 @@ struct FieldTraits<Ref<T>> {
   static void Copy(Ref<T>& dst, const Ref<T>& src, const CloneMap& map) { dst = map.Remap(src.Get()); }
 };
 
+// What an asset field holds when its path does not load: nothing, unless a type stands in
+// something visible (pictures show a placeholder).
+template <typename A>
+struct AssetFieldFallback {
+  static std::shared_ptr<A> Get() { return nullptr; }
+};
+
 // Assets (templates, pictures, settings) authored as a resource path and shared.
 template <typename A>
 struct FieldTraits<std::shared_ptr<A>> {
@@ -303,10 +310,13 @@ struct FieldTraits<std::shared_ptr<A>> {
       return;
     }
     out = std::static_pointer_cast<A>(LoadAssetForField(typeid(A), v.get<std::string>(), ctx, path));
+    if (!out) out = AssetFieldFallback<A>::Get();
   }
+  // A stand-in (never loaded from a path) saves as null.
   static nlohmann::json Save(const std::shared_ptr<A>& a) {
-    if (!a) return nullptr;
-    return AssetPathOf(a.get());
+    std::string path = a ? AssetPathOf(a.get()) : std::string();
+    if (path.empty()) return nullptr;
+    return path;
   }
   static void Copy(std::shared_ptr<A>& dst, const std::shared_ptr<A>& src, const CloneMap&) { dst = src; }
 };

@@ -13,6 +13,7 @@
 #include "platform/app/Engine.h"
 #include "platform/app/SceneCatalog.h"
 #include "platform/core/Log.h"
+#include "support/LogCapture.h"
 #include "platform/resources/Resources.h"
 #include "tests/support/TempFiles.h"
 
@@ -24,53 +25,8 @@ using testsupport::TempDir;
 
 inline const std::filesystem::path kContent = POISE_SOURCE_DIR "/content";
 
-struct LoggedLine {
-  std::string condition;
-  std::string stackTrace;
-  platform::LogType type;
-};
-
-// Every line logged while it lives; stderr is muted meanwhile to keep test output short.
-class LogRecorder {
- public:
-  LogRecorder() {
-    _wasStderr = platform::Log::StderrEnabled();
-    platform::Log::SetStderr(false);
-    _id = platform::Log::AddListener([this](const std::string& c, const std::string& s, platform::LogType t) {
-      lines.push_back({c, s, t});
-    });
-  }
-  ~LogRecorder() {
-    platform::Log::RemoveListener(_id);
-    platform::Log::SetStderr(_wasStderr);
-  }
-  LogRecorder(const LogRecorder&) = delete;
-  LogRecorder& operator=(const LogRecorder&) = delete;
-
-  int Count(const std::string& condition) const {
-    int n = 0;
-    for (const auto& l : lines) n += l.condition == condition;
-    return n;
-  }
-  int CountContaining(const std::string& part, std::optional<platform::LogType> type = std::nullopt) const {
-    int n = 0;
-    for (const auto& l : lines) n += l.condition.find(part) != std::string::npos && (!type || l.type == *type);
-    return n;
-  }
-  std::vector<std::string> Errors() const {
-    std::vector<std::string> out;
-    for (const auto& l : lines)
-      if (l.type == platform::LogType::Error) out.push_back(l.condition);
-    return out;
-  }
-  void Clear() { lines.clear(); }
-
-  std::vector<LoggedLine> lines;
-
- private:
-  int _id = 0;
-  bool _wasStderr = true;
-};
+using poise_test::LoggedLine;
+using poise_test::LogRecorder;
 
 // A headless engine over the scenes of a content folder, counting scene loads by index.
 class GameEngine {

@@ -88,7 +88,7 @@ Record Filled() {
 class ExtensionMethodFieldsTest : public ::testing::Test {
  protected:
   void SetUp() override { Record::Shared = 7; }
-  poise_test::LogCapture log;
+  poise_test::LogRecorder log;
 };
 
 TEST_F(ExtensionMethodFieldsTest, EncodeToJsonClassWritesSupportedPublicFieldsAsText) {

@@ -43,7 +43,7 @@ class ExtensionMethodSearchTest : public ::testing::Test {
   void TearDown() override { EXPECT_TRUE(log.lines.empty()); }
 
   Engine engine;
-  poise_test::LogCapture log;
+  poise_test::LogRecorder log;
   SceneNode *canvas, *play, *playLabel, *popup, *exit, *nestedPlay, *help, *start, *lastLabel;
 };
 

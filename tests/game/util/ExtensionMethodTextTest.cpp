@@ -20,7 +20,7 @@ class ExtensionMethodTextTest : public ::testing::Test {
  protected:
   // Nothing in this group logs, whatever it is given.
   void TearDown() override { EXPECT_TRUE(log.lines.empty()); }
-  poise_test::LogCapture log;
+  poise_test::LogRecorder log;
 };
 
 TEST_F(ExtensionMethodTextTest, ParsersFallBackToZero) {

@@ -11,7 +11,7 @@ using Quarvendo::Util::JsonNode;
 namespace {
 
 TEST(JsonNodeTest, NullTest) {
-  poise_test::LogCapture log;
+  poise_test::LogRecorder log;
   EXPECT_TRUE(JsonNode().IsNull());
   EXPECT_TRUE(JsonNode::Parse("null").IsNull());
   JsonNode object = JsonNode::Parse(R"({"a": {"b": "c"}})");
@@ -112,7 +112,7 @@ TEST(JsonNodeTest, BadTextGivesTheNullNodeAndOneErrorLine) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    poise_test::LogCapture log;
+    poise_test::LogRecorder log;
     EXPECT_TRUE(JsonNode::Parse(c.text, "level.json").IsNull());
     ASSERT_EQ(log.Errors().size(), 1u);
     EXPECT_EQ(log.Errors()[0].rfind(c.start, 0), 0u) << log.Errors()[0];
@@ -120,7 +120,7 @@ TEST(JsonNodeTest, BadTextGivesTheNullNodeAndOneErrorLine) {
 }
 
 TEST(JsonNodeTest, NamedChildrenOnlyOnObjects) {
-  poise_test::LogCapture log;
+  poise_test::LogRecorder log;
   JsonNode text = JsonNode::Text("v");
   text.SetInt("a", 1);
   EXPECT_EQ(log.Errors(), (std::vector<std::string>{"[JsonNode.Set] a text value has no named children: a"}));

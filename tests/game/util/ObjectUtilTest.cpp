@@ -32,7 +32,7 @@ void ExpectNear(Vec3 a, Vec3 b) {
 class ObjectUtilTest : public ::testing::Test {
  protected:
   Engine engine;
-  poise_test::LogCapture log;
+  poise_test::LogRecorder log;
 };
 
 TEST_F(ObjectUtilTest, PlacementIsLocalButRotationIsAbsolute) {

@@ -13,30 +13,13 @@
 #include "platform/physics/PhysicsBody.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/render/MeshRenderer.h"
+#include "support/LogCapture.h"
 
 namespace physics_test {
 
 using namespace platform;
 
-// Collects error lines while alive.
-class ErrorLog {
- public:
-  ErrorLog() {
-    _id = Log::AddListener([this](const std::string& line, const std::string&, LogType type) {
-      if (type == LogType::Error) lines.push_back(line);
-    });
-  }
-  ~ErrorLog() { Log::RemoveListener(_id); }
-  bool Contains(const std::string& part) const {
-    for (auto& l : lines)
-      if (l.find(part) != std::string::npos) return true;
-    return false;
-  }
-  std::vector<std::string> lines;
-
- private:
-  int _id;
-};
+using ErrorLog = poise_test::ErrorLines;
 
 // Records every contact begin it is told about.
 class ContactProbe : public Component {

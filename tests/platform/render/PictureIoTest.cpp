@@ -37,7 +37,7 @@ std::string ReadBytes(const fs::path& p) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-bool AnyLineHas(const poise_test::LogCapture& log, const std::string& a, const std::string& b) {
+bool AnyLineHas(const poise_test::LogRecorder& log, const std::string& a, const std::string& b) {
   for (auto& l : log.Errors())
     if (l.find(a) != std::string::npos && l.find(b) != std::string::npos) return true;
   return false;
@@ -98,7 +98,7 @@ TEST(PictureIoTest, ResourcesLoadPicturesAndABrokenOneShowsThePlaceholder) {
   std::string error;
   ASSERT_TRUE(WritePng(content.Root() / "UI/Icon.png", Gradient(8, 8), &error));
   content.Write("UI/Broken.png", "\x89PNG\r\n\x1a\n not really");
-  poise_test::LogCapture log;
+  poise_test::LogRecorder log;
 
   auto icon = Resources::Load<Picture>("UI/Icon");
   ASSERT_NE(icon, nullptr);
@@ -130,7 +130,7 @@ TEST(PictureIoTest, ValidatorReportsBrokenPicturesWithTheirFile) {
   std::string error;
   ASSERT_TRUE(WritePng(content.Root() / "Good.png", Gradient(4, 4), &error));
   content.Write("Pics/Bad.png", "garbage");
-  poise_test::LogCapture log;
+  poise_test::LogRecorder log;
   auto errors = ContentValidator::ValidateAll();
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_NE(errors[0].file.find("Pics/Bad.png"), std::string::npos) << errors[0].Line();

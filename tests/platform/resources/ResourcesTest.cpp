@@ -12,6 +12,7 @@
 #include "platform/resources/Json.h"
 #include "platform/resources/ObjectBuilder.h"
 #include "platform/resources/Resources.h"
+#include "support/LogCapture.h"
 
 using namespace platform;
 namespace fs = std::filesystem;
@@ -78,25 +79,7 @@ class ContentFolder {
   fs::path _root;
 };
 
-// Collects error lines while alive.
-class ErrorLines {
- public:
-  ErrorLines() {
-    _id = Log::AddListener([this](const std::string& c, const std::string&, LogType t) {
-      if (t == LogType::Error) lines.push_back(c);
-    });
-  }
-  ~ErrorLines() { Log::RemoveListener(_id); }
-  bool Any(const std::string& needle) const {
-    for (auto& l : lines)
-      if (l.find(needle) != std::string::npos) return true;
-    return false;
-  }
-  std::vector<std::string> lines;
-
- private:
-  int _id;
-};
+using poise_test::ErrorLines;
 
 TEST(ResourcePathTest, RefusesPathsThatLeaveTheRoot) {
   struct Case {
@@ -172,13 +155,13 @@ TEST(ResourcesTest, SettingsLoadValidateAndRetryAfterAFailure) {
   ContentFolder content;
   ErrorLines errors;
   EXPECT_EQ(Resources::Load<TuningAsset>("Tuning"), nullptr);
-  EXPECT_TRUE(errors.Any("Tuning.json: (file): file not found"));
+  EXPECT_TRUE(errors.Contains("Tuning.json: (file): file not found"));
   content.Write("Tuning.json", R"({"$type": "TuningAsset", "Ids": [], "Gain": 2})");
   EXPECT_EQ(Resources::Load<TuningAsset>("Tuning"), nullptr) << "an empty list is refused";
-  EXPECT_TRUE(errors.Any("Tuning.json: Ids: the list must not be empty"));
+  EXPECT_TRUE(errors.Contains("Tuning.json: Ids: the list must not be empty"));
   content.Write("Tuning.json", R"({"$type": "TuningAsset", "Ids": [1, "two"], "Gain": 2})");
   EXPECT_EQ(Resources::Load<TuningAsset>("Tuning"), nullptr);
-  EXPECT_TRUE(errors.Any("Tuning.json: Ids[1]: expected a 32-bit integer, found a string"));
+  EXPECT_TRUE(errors.Contains("Tuning.json: Ids[1]: expected a 32-bit integer, found a string"));
   content.Write("Tuning.json", R"({"$type": "TuningAsset", "Ids": [4, 5], "Gain": 2})");
   auto t = Resources::Load<TuningAsset>("Tuning");
   ASSERT_NE(t, nullptr);
@@ -188,7 +171,7 @@ TEST(ResourcesTest, SettingsLoadValidateAndRetryAfterAFailure) {
   EXPECT_EQ(Resources::TryLoad<Template>("Missing/Thing"), nullptr);
   EXPECT_EQ(errors.lines.size(), before) << "TryLoad is quiet about a missing file";
   EXPECT_EQ(Resources::Load<Template>("../Tuning"), nullptr);
-  EXPECT_TRUE(errors.Any("refused"));
+  EXPECT_TRUE(errors.Contains("refused"));
 }
 
 TEST(ResourcesTest, TemplateFieldsLoadByPath) {

@@ -5,12 +5,14 @@
 #include <thread>
 #include <vector>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include "platform/app/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/services/Services.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/TempFiles.h"
 
 using namespace platform::services;
@@ -20,27 +22,7 @@ using testsupport::TempDir;
 
 namespace {
 
-class LogLines {
- public:
-  LogLines() {
-    platform::Log::SetStderr(false);
-    _id = platform::Log::AddListener(
-        [this](const std::string& c, const std::string&, platform::LogType t) { lines.emplace_back(c, t); });
-  }
-  ~LogLines() {
-    platform::Log::RemoveListener(_id);
-    platform::Log::SetStderr(true);
-  }
-  int Count(const std::string& text) const {
-    int n = 0;
-    for (const auto& [c, t] : lines) n += c == text;
-    return n;
-  }
-  std::vector<std::pair<std::string, platform::LogType>> lines;
-
- private:
-  int _id = 0;
-};
+using LogLines = poise_test::LogRecorder;
 
 class ServicesTest : public ::testing::Test {
  protected:
@@ -135,7 +117,8 @@ TEST_F(ServicesTest, TheDependencyCheckCompletesOnTheMainThreadAtTheNextFrame) {
   check.WaitIdle();
   EXPECT_TRUE(results.empty()) << "the continuation waits for the main thread";
   engine.Tick(1 / 60.0f);
-  EXPECT_EQ(results, (std::vector<DependencyStatus>{DependencyStatus::UnavailableFont, DependencyStatus::Available}));
+  // Each check runs on a worker of its own, so they may finish in either order.
+  EXPECT_THAT(results, ::testing::UnorderedElementsAre(DependencyStatus::UnavailableFont, DependencyStatus::Available));
   for (auto id : threads) EXPECT_EQ(id, std::this_thread::get_id());
   EXPECT_EQ(log.Count("[Backend] dependencies available"), 1);
   EXPECT_EQ(log.Count("[Backend] UnavailableFont: no readable font; tried " + (tmp.Path() / "gone.ttf").string()), 1);
@@ -205,8 +188,8 @@ TEST_F(ServicesTest, AnalyticsThatCannotWriteSaysSoAndStaysOff) {
   analytics.Initialize();
   EXPECT_FALSE(analytics.IsInitialized());
   ASSERT_EQ(log.lines.size(), 1u);
-  EXPECT_EQ(log.lines[0].second, platform::LogType::Warning);
-  EXPECT_NE(log.lines[0].first.find("[Analytics.Initialize] no event file: "), std::string::npos);
+  EXPECT_EQ(log.lines[0].type, platform::LogType::Warning);
+  EXPECT_NE(log.lines[0].condition.find("[Analytics.Initialize] no event file: "), std::string::npos);
 }
 
 TEST_F(ServicesTest, ResetStartsEveryServiceAfresh) {

@@ -85,9 +85,24 @@ int main(int argc, char** argv) {
 
   platform::SceneCatalog catalog;
   if (!catalog.Load()) return 1;
+  int firstScene = 0;
+  if (!o.scene.empty()) {
+    firstScene = catalog.IndexOf(o.scene);
+    if (firstScene < 0) {
+      std::string known;
+      for (const auto& p : catalog.Paths()) known += (known.empty() ? "" : ", ") + p;
+      std::fprintf(stderr, "poise: --scene: no scene \"%s\" in scenes.json (there are: %s)\n", o.scene.c_str(),
+                   known.c_str());
+      return 2;
+    }
+  }
+  // Stage play and its built-in player are not part of this build yet; say so rather than
+  // ignore the flags without a word.
+  if (o.stage >= 0) platform::Log::Warning("[poise] --stage: this build has no stage test scene yet; ignored");
+  if (o.autoplay) platform::Log::Warning("[poise] --autoplay: this build has no stage play yet; the game runs unattended");
   platform::RunOptions run{.headless = o.headless, .frames = o.frames, .screenshot = o.screenshot};
   return platform::AppRunner::Run(run, [&](platform::Engine& engine) {
     catalog.Install(engine);
-    return engine.LoadSceneNow(0);
+    return engine.LoadSceneNow(firstScene);
   });
 }

@@ -34,6 +34,12 @@ bool SceneCatalog::Load(std::vector<ContentError>* sink) {
   return ctx.ErrorCount() == 0;
 }
 
+int SceneCatalog::IndexOf(const std::string& path) const {
+  for (size_t i = 0; i < _paths.size(); ++i)
+    if (!path.empty() && _paths[i] == path) return static_cast<int>(i);
+  return -1;
+}
+
 bool SceneCatalog::LoadInto(Scene& scene, const std::string& path, std::vector<ContentError>* sink) {
   auto file = Resources::FileFor(path, ".json");
   LoadContext ctx(file.generic_string(), sink);

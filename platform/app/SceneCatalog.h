@@ -14,6 +14,8 @@ class SceneCatalog {
   // Reads the list; problems go to the log (and to sink when given).
   bool Load(std::vector<ContentError>* sink = nullptr);
   const std::vector<std::string>& Paths() const { return _paths; }
+  // Build index of a scene's resource path; -1 when the build has no such scene.
+  int IndexOf(const std::string& path) const;
   // Gives the engine a loader over these scenes.
   void Install(Engine& engine) const;
   // Fills a scene from a resource path; false when anything was wrong.

@@ -40,6 +40,13 @@ class ContactCounter : public platform::Component {
   int points = 0;
 };
 
+// A static floor of `width` × `width` whose top face is at y = 0.
+void AddFloor(platform::Scene& scene, float width) {
+  platform::SceneObject* floor = scene.CreateObject("Floor");
+  floor->Node().SetPosition({0, -0.5f, 0});
+  floor->AddComponent<platform::BoxCollider>()->SetSize({width, 1, width});
+}
+
 void BM_PhysicsPoise(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   int64_t contacts = 0;
@@ -48,9 +55,7 @@ void BM_PhysicsPoise(benchmark::State& state) {
     state.PauseTiming();
     auto engine = std::make_unique<platform::Engine>();
     platform::Scene& scene = engine->ActiveScene();
-    platform::SceneObject* floor = scene.CreateObject("Floor");
-    floor->Node().SetPosition({0, -0.5f, 0});
-    floor->AddComponent<platform::BoxCollider>()->SetSize({200, 1, 200});
+    AddFloor(scene, 200);
     std::vector<ContactCounter*> counters;
     std::vector<platform::PhysicsBody*> bodies;
     for (int i = 0; i < n; ++i) {
@@ -156,9 +161,7 @@ void BM_Fracture(benchmark::State& state) {
     state.PauseTiming();
     auto engine = std::make_unique<platform::Engine>();
     platform::Scene& scene = engine->ActiveScene();
-    platform::SceneObject* floor = scene.CreateObject("Floor");
-    floor->Node().SetPosition({0, -0.5f, 0});
-    floor->AddComponent<platform::BoxCollider>()->SetSize({20, 1, 20});
+    AddFloor(scene, 20);
     platform::SceneObject* box = scene.CreateObject("Box");
     box->Node().SetPosition({0, 0.5f, 0});
     box->AddComponent<platform::PhysicsBody>();

@@ -44,6 +44,20 @@ class SettingsTest : public ::testing::Test {
   TempDir content;
 };
 
+// The shipped puzzle settings keep the default thresholds, so one check serves both.
+void ExpectDefaultThresholds(const PuzzleSettings& puzzle) {
+  EXPECT_FLOAT_EQ(puzzle.Star1Percent(), 0.6f);
+  EXPECT_FLOAT_EQ(puzzle.Star2Percent(), 0.75f);
+  EXPECT_FLOAT_EQ(puzzle.Star3Percent(), 0.9f);
+  EXPECT_FLOAT_EQ(puzzle.Star1SuccessPercent(), 0.6f);
+  EXPECT_FLOAT_EQ(puzzle.Star2SuccessPercent(), 0.8f);
+  EXPECT_FLOAT_EQ(puzzle.Star3SuccessPercent(), 1.0f);
+  EXPECT_FLOAT_EQ(puzzle.SuccessSupportFixtureDegrees(), 20);
+  EXPECT_FLOAT_EQ(puzzle.SuccessSupportFixtureDistance(), 0.05f);
+  EXPECT_FLOAT_EQ(puzzle.SuccessAngleY(), 15);
+  EXPECT_FLOAT_EQ(puzzle.SuccessAngleZ(), 15);
+}
+
 TEST_F(SettingsTest, ShippedSettingsLoadWithTheirAuthoredValues) {
   Use(kContent);
   LogRecorder log;
@@ -53,16 +67,7 @@ TEST_F(SettingsTest, ShippedSettingsLoadWithTheirAuthoredValues) {
   EXPECT_EQ(StageSettings::Instance(), stage) << "loaded once and held";
   auto puzzle = PuzzleSettings::Instance();
   ASSERT_NE(puzzle, nullptr);
-  EXPECT_FLOAT_EQ(puzzle->Star1Percent(), 0.6f);
-  EXPECT_FLOAT_EQ(puzzle->Star2Percent(), 0.75f);
-  EXPECT_FLOAT_EQ(puzzle->Star3Percent(), 0.9f);
-  EXPECT_FLOAT_EQ(puzzle->Star1SuccessPercent(), 0.6f);
-  EXPECT_FLOAT_EQ(puzzle->Star2SuccessPercent(), 0.8f);
-  EXPECT_FLOAT_EQ(puzzle->Star3SuccessPercent(), 1.0f);
-  EXPECT_FLOAT_EQ(puzzle->SuccessSupportFixtureDegrees(), 20);
-  EXPECT_FLOAT_EQ(puzzle->SuccessSupportFixtureDistance(), 0.05f);
-  EXPECT_FLOAT_EQ(puzzle->SuccessAngleY(), 15);
-  EXPECT_FLOAT_EQ(puzzle->SuccessAngleZ(), 15);
+  ExpectDefaultThresholds(*puzzle);
   EXPECT_TRUE(BuildSetting::IS_DEV());
   EXPECT_EQ(log.Errors(), std::vector<std::string>{});
 }
@@ -71,16 +76,7 @@ TEST_F(SettingsTest, DefaultsOfANewPuzzleSettingsAsset) {
   content.Write("Settings/PuzzleSettings.json", R"({"$type": "PuzzleSettings"})");
   auto puzzle = PuzzleSettings::Instance();
   ASSERT_NE(puzzle, nullptr);
-  EXPECT_FLOAT_EQ(puzzle->Star1Percent(), 0.6f);
-  EXPECT_FLOAT_EQ(puzzle->Star2Percent(), 0.75f);
-  EXPECT_FLOAT_EQ(puzzle->Star3Percent(), 0.9f);
-  EXPECT_FLOAT_EQ(puzzle->Star1SuccessPercent(), 0.6f);
-  EXPECT_FLOAT_EQ(puzzle->Star2SuccessPercent(), 0.8f);
-  EXPECT_FLOAT_EQ(puzzle->Star3SuccessPercent(), 1.0f);
-  EXPECT_FLOAT_EQ(puzzle->SuccessSupportFixtureDegrees(), 20);
-  EXPECT_FLOAT_EQ(puzzle->SuccessSupportFixtureDistance(), 0.05f);
-  EXPECT_FLOAT_EQ(puzzle->SuccessAngleY(), 15);
-  EXPECT_FLOAT_EQ(puzzle->SuccessAngleZ(), 15);
+  ExpectDefaultThresholds(*puzzle);
   EXPECT_TRUE(puzzle->PuzzleList().empty());
 }
 

@@ -12,7 +12,7 @@ std::string ContentError::Line() const {
 
 void LoadContext::Error(const std::string& field, const std::string& message) {
   ContentError e{_file, field, message};
-  ++_errors;
+  for (LoadContext* c = this; c; c = c->_outer) ++c->_errors;
   Log::Error(e.Line());
   if (_sink) _sink->push_back(std::move(e));
 }

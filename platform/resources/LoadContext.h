@@ -1,7 +1,8 @@
 #pragma once
 // What loading one content file needs: where errors go (each one a line
 // "file: field: message"), the ids of the objects built so far, and the references
-// waiting for them.
+// waiting for them. A file built inside another one (a nested template instance) gets a
+// context of its own, with private ids, whose errors also count for the outer file.
 #include <functional>
 #include <string>
 #include <unordered_map>
@@ -20,10 +21,13 @@ struct ContentError {
 
 class LoadContext {
  public:
-  explicit LoadContext(std::string file, std::vector<ContentError>* sink = nullptr)
-      : _file(std::move(file)), _sink(sink) {}
+  explicit LoadContext(std::string file, std::vector<ContentError>* sink = nullptr, LoadContext* outer = nullptr)
+      : _file(std::move(file)), _sink(sink), _outer(outer) {}
 
   const std::string& File() const { return _file; }
+  std::vector<ContentError>* Sink() const { return _sink; }
+  // The context of the file this one is nested in, or null.
+  const LoadContext* Outer() const { return _outer; }
   // Records and logs one problem.
   void Error(const std::string& field, const std::string& message);
   int ErrorCount() const { return _errors; }
@@ -42,6 +46,7 @@ class LoadContext {
   };
   std::string _file;
   std::vector<ContentError>* _sink;
+  LoadContext* _outer;
   int _errors = 0;
   std::unordered_map<std::string, SceneObject*> _ids;
   std::vector<Pending> _pending;

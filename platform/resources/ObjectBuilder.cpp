@@ -60,9 +60,17 @@ void BuildComponent(SceneObject& o, const nlohmann::json& desc, LoadContext& ctx
   o.AddComponent(std::move(c));
 }
 
-void ReadPlacement(SceneObject& o, const std::string& key, const nlohmann::json& v, LoadContext& ctx,
+// The keys an object description and a template instance share: its id, active flag and
+// local placement. False for any other key.
+bool ReadSharedKey(SceneObject& o, const std::string& key, const nlohmann::json& v, LoadContext& ctx,
                    const std::string& p) {
-  if (key == "position") {
+  if (key == "id") {
+    if (v.is_string()) ctx.RegisterId(v.get<std::string>(), &o);
+    else ctx.Error(p, fmt::format("expected a string, found {}", JsonTypeName(v)));
+  } else if (key == "active") {
+    if (v.is_boolean()) o.SetActive(v.get<bool>());
+    else ctx.Error(p, fmt::format("expected a boolean, found {}", JsonTypeName(v)));
+  } else if (key == "position") {
     Vec3 pos;
     FieldTraits<Vec3>::Load(pos, v, ctx, p);
     o.Node().SetLocalPosition(pos);
@@ -74,10 +82,11 @@ void ReadPlacement(SceneObject& o, const std::string& key, const nlohmann::json&
     Vec3 s{1, 1, 1};
     FieldTraits<Vec3>::Load(s, v, ctx, p);
     o.Node().SetLocalScale(s);
+  } else {
+    return false;
   }
+  return true;
 }
-
-bool IsPlacementKey(const std::string& key) { return key == "position" || key == "rotation" || key == "scale"; }
 
 // The first component of exactly `type` on the object.
 Component* ComponentOfType(SceneObject& o, const TypeInfo& type) {
@@ -180,18 +189,10 @@ SceneObject* BuildInstance(Scene& scene, const nlohmann::json& desc, LoadContext
     const std::string& key = it.key();
     const nlohmann::json& v = it.value();
     std::string p = path + "." + key;
-    if (key == "template") continue;
+    if (key == "template" || ReadSharedKey(*root, key, v, ctx, p)) continue;
     if (key == "name") {
       if (v.is_string()) root->SetName(v.get<std::string>());
       else ctx.Error(p, fmt::format("expected a string, found {}", JsonTypeName(v)));
-    } else if (key == "id") {
-      if (v.is_string()) ctx.RegisterId(v.get<std::string>(), root);
-      else ctx.Error(p, fmt::format("expected a string, found {}", JsonTypeName(v)));
-    } else if (key == "active") {
-      if (v.is_boolean()) root->SetActive(v.get<bool>());
-      else ctx.Error(p, fmt::format("expected a boolean, found {}", JsonTypeName(v)));
-    } else if (IsPlacementKey(key)) {
-      ReadPlacement(*root, key, v, ctx, p);
     } else if (key == "overrides") {
       if (!v.is_array()) {
         ctx.Error(p, fmt::format("expected an array, found {}", JsonTypeName(v)));
@@ -271,17 +272,9 @@ SceneObject* BuildObject(Scene& scene, const nlohmann::json& desc, LoadContext& 
     const std::string& key = it.key();
     const nlohmann::json& v = it.value();
     std::string p = path + "." + key;
-    if (key == "name") continue;
-    if (key == "id") {
-      if (v.is_string()) ctx.RegisterId(v.get<std::string>(), o);
-      else ctx.Error(p, fmt::format("expected a string, found {}", JsonTypeName(v)));
-    } else if (key == "active") {
-      if (v.is_boolean()) o->SetActive(v.get<bool>());
-      else ctx.Error(p, fmt::format("expected a boolean, found {}", JsonTypeName(v)));
-    } else if (key == "layer") {
+    if (key == "name" || ReadSharedKey(*o, key, v, ctx, p)) continue;
+    if (key == "layer") {
       ReadLayer(*o, v, ctx, p);
-    } else if (IsPlacementKey(key)) {
-      ReadPlacement(*o, key, v, ctx, p);
     } else if (key == "components" || key == "children") {
       if (!v.is_array()) {
         ctx.Error(p, fmt::format("expected an array, found {}", JsonTypeName(v)));

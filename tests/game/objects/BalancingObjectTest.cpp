@@ -91,8 +91,7 @@ TEST_F(BalancingObjectTest, BeginIngameShowsTheBasicModelsAndHidesTheFractureMod
 TEST_F(BalancingObjectTest, BreakingApartSwapsModelsThatHaveAFractureModelAndFreesTheOthers) {
   Floor();
   // The second piece's fracture model takes the main model's place, not its own.
-  BalancingObject* o = Make("Pair", {Piece{.name = "Main", .position = {0, 3, 0}, .fracture = false, .hingeTo = ""},
-                                     Piece{.name = "Side", .position = {1.5f, 3, 0}, .style = "JointSub"}});
+  BalancingObject* o = Make("Pair", {PieceAt("Main", {0, 3, 0}, "Normal", false), PieceAt("Side", {1.5f, 3, 0}, "JointSub")});
   BalancingBasicRigidModel* main = Model(o, 0);
   BalancingBasicRigidModel* side = Model(o, 1);
   main->Node().SetRotation(Quat::FromEuler(0, 0, 30));
@@ -149,7 +148,7 @@ TEST_F(BalancingObjectTest, AFractureModelTakesTheLocalScaleNotTheWorldScale) {
 }
 
 TEST_F(BalancingObjectTest, TheStateReachesEveryModelOnceAndARepeatTouchesNone) {
-  BalancingObject* o = Make("Pair", {Piece{.name = "Main"}, Piece{.name = "Side", .position = {2, 0, 0}}}, false);
+  BalancingObject* o = Make("Pair", {PieceAt("Main", {}), PieceAt("Side", {2, 0, 0})}, false);
   o->ChangePhysicState(S::Success);
   for (size_t i = 0; i < 2; ++i) EXPECT_EQ(Model(o, i)->PhysicState(), S::Success);
   Body(Model(o, 1))->SetDrag(7);
@@ -158,7 +157,7 @@ TEST_F(BalancingObjectTest, TheStateReachesEveryModelOnceAndARepeatTouchesNone) 
 }
 
 TEST_F(BalancingObjectTest, MainModelAccessorsReadAndWriteTheMainModelsNode) {
-  BalancingObject* o = Make("Pair", {Piece{.name = "Main", .position = {1, 2, 0}}, Piece{.name = "Side", .position = {4, 2, 0}}}, false);
+  BalancingObject* o = Make("Pair", {PieceAt("Main", {1, 2, 0}), PieceAt("Side", {4, 2, 0})}, false);
   SceneNode& main = o->MainBasicModel()->Node();
   EXPECT_EQ(o->MainModelPosition(), Vec3(1, 2, 0));
   o->SetMainModelPosition({-3, 5, 0});

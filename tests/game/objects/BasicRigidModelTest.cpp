@@ -81,11 +81,11 @@ TEST_F(BasicRigidModelTest, EachStateSetsTheBodyInTheTablesOrderByStyle) {
   int n = 0;
   for (const Style& style : styles) {
     for (const Row& row : rows) {
-      SCOPED_TRACE(std::string(style.name) + " " + std::to_string(static_cast<int>(row.state)));
+      SCOPED_TRACE(fmt::format("{} {}", style.name, static_cast<int>(row.state)));
       Piece p;
       p.style = style.name;
       p.position = {static_cast<float>(3 * n), 0, 0};
-      BalancingBasicRigidModel* m = MainModel(Make("O" + std::to_string(n++), {p}, false));
+      BalancingBasicRigidModel* m = MainModel(Make(fmt::format("O{}", n++), {p}, false));
       // None is the starting state: reach it from another one.
       if (row.state == S::None) m->ChangePhysicState(S::BeginIngame);
       m->ChangePhysicState(row.state);
@@ -229,7 +229,7 @@ TEST_F(BasicRigidModelTest, ALateLandingRocksEndedShakesUnderneathAgainForThreeQ
 }
 
 TEST_F(BasicRigidModelTest, OnlyAPointWhereTheModelRestsOnAnotherObjectStartsAShake) {
-  BalancingObject* o = Make("Pair", {Piece{.name = "Main"}, Piece{.name = "Side", .position = {2, 0, 0}}});
+  BalancingObject* o = Make("Pair", {PieceAt("Main", {}), PieceAt("Side", {2, 0, 0})});
   BalancingObject* other = Box("Other", {0, -1, 0});
   Piece joint;
   joint.style = "JointSub";
@@ -309,7 +309,10 @@ TEST_F(BasicRigidModelTest, ADefeatLandingRocksTheModelThenFreesItAndItReportsAt
   EXPECT_EQ(*reports, 0) << "the pedestal contact goes on: no report yet";
 
   // Freed, it topples off the pedestal and reports when it meets the floor.
+  float reportedAt = 99;
+  o->OnFinishDirectionCallback().Add([&] { reportedAt = o->MainModelPosition().y; });
   ASSERT_LT(FramesUntil([&] { return *reports > 0; }, 240), 240);
+  EXPECT_LT(reportedAt, 1.0f) << "off the pedestal, down at the floor";
   EXPECT_EQ(o->PhysicState(), S::FailFinish);
   EXPECT_FALSE(m->GetObject().ActiveSelf()) << "broken apart: the basic model is gone";
   BalancingFractureRigidModel* f = m->FractureRigidModel();

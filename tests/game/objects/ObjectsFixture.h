@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include "objects/BalancingBasicRigidModel.h"
@@ -53,6 +54,15 @@ struct Piece {
   Vec3 anchor{};
 };
 
+inline Piece PieceAt(std::string name, Vec3 position, std::string style = "Normal", bool fracture = true) {
+  Piece p;
+  p.name = std::move(name);
+  p.position = position;
+  p.style = std::move(style);
+  p.fracture = fracture;
+  return p;
+}
+
 inline nlohmann::json V(Vec3 v) { return nlohmann::json::array({v.x, v.y, v.z}); }
 
 // An object laid out as the library's are: root (BalancingObject) / Models / pieces and
@@ -62,7 +72,7 @@ inline nlohmann::json ObjectDesc(const std::string& name, int id, const std::vec
                  fractures = nlohmann::json::array();
   for (size_t i = 0; i < pieces.size(); ++i) {
     const Piece& p = pieces[i];
-    const std::string pid = "p" + std::to_string(i), fid = pid + "F";
+    const std::string pid = fmt::format("p{}", i), fid = fmt::format("p{}F", i);
     nlohmann::json comps = nlohmann::json::array({
         {{"type", "PhysicsBody"}, {"IsKinematic", true}, {"DetectCollisions", false}},
         {{"type", "BoxCollider"}, {"Size", V(p.size)}},

@@ -49,9 +49,6 @@ struct Piece {
   Vec3 size{1, 1, 1};
   std::string style = "Normal";
   bool fracture = true;
-  bool model = true;            // carries a BalancingBasicRigidModel
-  std::string hingeTo;          // id of the piece it hangs on
-  Vec3 anchor{};
 };
 
 inline Piece PieceAt(std::string name, Vec3 position, std::string style = "Normal", bool fracture = true) {
@@ -78,13 +75,9 @@ inline nlohmann::json ObjectDesc(const std::string& name, int id, const std::vec
         {{"type", "BoxCollider"}, {"Size", V(p.size)}},
         {{"type", "MeshRenderer"}, {"Size", V(p.size)}},
     });
-    if (!p.hingeTo.empty())
-      comps.push_back({{"type", "HingeJoint"}, {"ConnectedBody", p.hingeTo}, {"Anchor", V(p.anchor)}});
-    if (p.model) {
-      comps.push_back({{"type", "BalancingBasicRigidModel"}, {"_rigidbody", pid}, {"_basicModelStyle", p.style},
-                       {"_fractureRigidModel", p.fracture ? nlohmann::json(fid) : nlohmann::json()}});
-      basics.push_back(pid);
-    }
+    comps.push_back({{"type", "BalancingBasicRigidModel"}, {"_rigidbody", pid}, {"_basicModelStyle", p.style},
+                     {"_fractureRigidModel", p.fracture ? nlohmann::json(fid) : nlohmann::json()}});
+    basics.push_back(pid);
     models.push_back({{"name", p.name}, {"id", pid}, {"position", V(p.position)}, {"components", comps}});
     if (p.fracture) {
       models.push_back({{"name", p.name + "Fracture"}, {"id", fid}, {"active", false},

@@ -180,7 +180,7 @@ bool PuzzlePlayer::StartAttempt(PlayContext& ctx) {
   for (size_t k = 0; k < n; ++k) {
     bool lowRow = k < low;
     size_t count = lowRow ? low : high, at = lowRow ? k : k - low;
-    float x0 = lowRow ? -2.1f : -2.3f, x1 = lowRow ? 2.1f : 0.3f;
+    float x0 = lowRow ? -1.75f : -2.2f, x1 = lowRow ? 1.75f : 0.2f;
     float x = count > 1 ? x0 + (x1 - x0) * static_cast<float>(at) / static_cast<float>(count - 1) : (x0 + x1) * 0.5f;
     _slots[static_cast<size_t>(byWidth[k])] = {x, lowRow ? kParkLowY : kParkHighY, 0};
   }

@@ -20,9 +20,9 @@ class PuzzlePlayer final : public ModePlayer {
   void Step(PlayContext& ctx) override;
 
   // Heights of the parking rows and the lane above the arrangement, in world units.
-  static constexpr float kLaneY = 3.2f;
-  static constexpr float kParkLowY = 4.6f;
-  static constexpr float kParkHighY = 5.9f;
+  static constexpr float kLaneY = 3.1f;
+  static constexpr float kParkLowY = 4.5f;
+  static constexpr float kParkHighY = 5.7f;
   // How close a placed piece must come before the player moves on.
   static constexpr float kPlaceTolerance = 0.02f;
   static constexpr float kAngleTolerance = 1.5f;

@@ -49,6 +49,7 @@ TEST(PuzzleAutoplayTest, EveryShippedPuzzleReachesACorrectAnswer) {
 }
 
 TEST(PuzzleAutoplayTest, KeysReadTheAuthoredPoseAndOrderSupportsFirst) {
+  platform::Resources::SetRoot(gametest::kContent);
   autoplay::PuzzleKey key;
   std::string error;
   ASSERT_TRUE(autoplay::ReadPuzzleKey("Puzzle/Puzzle_005", key, &error)) << error;

@@ -186,6 +186,8 @@ struct BrokenCase {
   std::vector<std::string> errors;
 };
 
+void PrintTo(const BrokenCase& c, std::ostream* os) { *os << c.name; }
+
 class LoadPuzzleFailureTest : public ::testing::TestWithParam<BrokenCase> {};
 
 TEST_P(LoadPuzzleFailureTest, LogsItsLineAndGoesBackToTheLobbyWithTheCoverDown) {

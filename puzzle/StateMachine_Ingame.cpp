@@ -48,6 +48,9 @@ void StateMachine_Ingame::Began() {
   if (!_ui) return;
   _ui->GetObject().SetActive(true);
   BindButtons();
+  // The screen is shared with stage play, which hides these while it loads.
+  _ui->VisibleAnswer(true);
+  _ui->VisibleGauge(true);
   StartOnScreen(Co_Began());
 }
 

@@ -115,16 +115,25 @@ bool PuzzlePlayer::MovePiece(PlayContext& ctx, int piece, const std::vector<Vec3
   return true;
 }
 
+bool PuzzlePlayer::Grip(PlayContext& ctx, int piece, const char* handle, Grasp& out) const {
+  if (!See(ctx, piece, out.seen)) return false;
+  std::optional<Vec2> press = FreePoint(ctx, piece, handle);
+  platform::SceneNode* move = out.seen.group->Node().Find(kMove);
+  platform::SceneNode* h = out.seen.group->Node().Find(handle);
+  if (!press || !move || !h) return false;
+  out.press = *press;
+  out.centre = Centre(SceneView::RectOf(&move->Object()));
+  out.handle = Centre(SceneView::RectOf(&h->Object()));
+  return true;
+}
+
 bool PuzzlePlayer::TurnZ(PlayContext& ctx, int piece, float target) {
-  Seen s;
-  if (!See(ctx, piece, s)) return false;
-  std::optional<Vec2> press = FreePoint(ctx, piece, kTurnZ);
-  platform::SceneNode* move = s.group->Node().Find(kMove);
-  if (!press || !move) return false;
+  Grasp g;
+  if (!Grip(ctx, piece, kTurnZ, g)) return false;
   // The pointer's direction from the centre sets the turn: straight up is 0, left +90.
-  Vec2 c = Centre(SceneView::RectOf(&move->Object()));
-  float radius = std::max(60.0f, (*press - c).Length());
-  float from = s.body->Node().EulerAngles().z;
+  Vec2 c = g.centre;
+  float radius = std::max(60.0f, (g.press - c).Length());
+  float from = g.seen.body->Node().EulerAngles().z;
   float d = Delta(target, from);
   int steps = std::max(1, static_cast<int>(std::ceil(std::fabs(d) / 15.0f)));
   std::vector<Vec2> arc;
@@ -132,25 +141,19 @@ bool PuzzlePlayer::TurnZ(PlayContext& ctx, int piece, float target) {
     float a = (from + d * static_cast<float>(i) / static_cast<float>(steps)) * platform::kDeg2Rad;
     arc.push_back({c.x - std::sin(a) * radius, c.y + std::cos(a) * radius});
   }
-  ctx.hands.Drag(*press, arc);
+  ctx.hands.Drag(g.press, arc);
   return true;
 }
 
 bool PuzzlePlayer::TurnY(PlayContext& ctx, int piece, float target) {
-  Seen s;
-  if (!See(ctx, piece, s)) return false;
-  std::optional<Vec2> press = FreePoint(ctx, piece, kTurnY);
-  platform::SceneNode* move = s.group->Node().Find(kMove);
-  platform::SceneNode* handle = s.group->Node().Find(kTurnY);
-  if (!press || !move || !handle) return false;
+  Grasp g;
+  if (!Grip(ctx, piece, kTurnY, g)) return false;
   // Half a degree per pixel along the handle's direction, away from the centre for more.
-  Vec2 c = Centre(SceneView::RectOf(&move->Object()));
-  Vec2 h = Centre(SceneView::RectOf(&handle->Object()));
-  Vec2 u = h - c;
+  Vec2 u = g.handle - g.centre;
   if (u.Length() < 1) return false;
   u = u / u.Length();
-  float d = Delta(target, s.model->Node().EulerAngles().y);
-  ctx.hands.Trace(*press, {*press + u * (d * 2.0f)}, 12.0f);
+  float d = Delta(target, g.seen.model->Node().EulerAngles().y);
+  ctx.hands.Trace(g.press, {g.press + u * (d * 2.0f)}, 12.0f);
   return true;
 }
 

@@ -40,7 +40,15 @@ class PuzzlePlayer final : public ModePlayer {
     platform::SceneObject* group = nullptr;
   };
 
+  // A handle to take hold of: the piece, where to press, the group's centre and the
+  // handle's own middle on the screen.
+  struct Grasp {
+    Seen seen;
+    platform::Vec2 press, centre, handle;
+  };
+
   bool StartAttempt(PlayContext& ctx);
+  bool Grip(PlayContext& ctx, int piece, const char* handle, Grasp& out) const;
   void ParkNext(PlayContext& ctx);
   void PlaceNext(PlayContext& ctx);
   bool See(PlayContext& ctx, int piece, Seen& out) const;

@@ -111,7 +111,7 @@ def piece_object(p, index):
     model = {"name": "Model", "id": pid + "_model", "children": model_children}
     if p.rot_y:
         model["rotation"] = [0, float(p.rot_y), 0]
-    marker = 0.9
+    marker = 1.05
     return {
         "name": p.name,
         "id": pid,

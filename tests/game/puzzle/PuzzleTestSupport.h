@@ -34,7 +34,7 @@ struct BoxPiece {
   float rotZ = 0;
   float rotY = 0;
   float weight = 1;          // _wegithForPointPosition
-  float marker = 0.9f;       // how far the Z marker stands above and the Y marker right of the centre
+  float marker = 1.05f;      // how far the Z marker stands above and the Y marker right of the centre
 };
 
 struct Entry {

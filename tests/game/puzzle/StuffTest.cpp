@@ -126,8 +126,8 @@ TEST_F(StuffTest, RotationZIsAbsoluteAndKeepsTheModelsYTurn) {
 
 TEST_F(StuffTest, MarkersAreWorldPositionsOfTheirNodes) {
   EXPECT_EQ(stuff->CenterPointPosition(), Vec3(1, 2, 0));
-  EXPECT_NEAR(stuff->RotationZPointPosition().y, 2.9f, 1e-5f);
-  EXPECT_NEAR(stuff->RotationYPointPosition().x, 1.9f, 1e-5f);
+  EXPECT_NEAR(stuff->RotationZPointPosition().y, 3.05f, 1e-5f);
+  EXPECT_NEAR(stuff->RotationYPointPosition().x, 2.05f, 1e-5f);
 }
 
 }  // namespace

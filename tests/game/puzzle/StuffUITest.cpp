@@ -134,6 +134,21 @@ TEST_F(StuffUITest, AlignFollowsTheCentreWhileMovedAndTheTurnWhenLetGo) {
   EXPECT_NEAR(g->Align()->Node().EulerAngles().z, 33, 0.01f);
 }
 
+TEST_F(StuffUITest, EveryHandleIsAFingerWide) {
+  // 9 mm on a 720×1280 phone of 320 dpi, the densest screen the canvas is drawn 1:1 on.
+  const float nineMillimetres = 9 / 25.4f * 320;
+  StuffUI* g = game->Group(1);
+  Press(g->HandleTranslate());
+  for (UI_StuffHandle* h : {g->HandleTranslate(), g->HandleRotationZ(), g->HandleRotationY()}) {
+    platform::Vec2 size = h->GetComponent<platform::UiRect>()->OnScreen().Size();
+    EXPECT_GE(std::min(size.x, size.y), nineMillimetres) << h->GetObject().Name();
+  }
+  // and apart from each other, so each can be pressed on its own
+  auto rect = [](UI_StuffHandle* h) { return h->GetComponent<platform::UiRect>()->OnScreen(); };
+  EXPECT_GE((rect(g->HandleRotationZ()).Center() - rect(g->HandleTranslate()).Center()).Length(),
+            (rect(g->HandleRotationZ()).Size().x + rect(g->HandleTranslate()).Size().x) / 2);
+}
+
 class StuffUIScaleTest : public StuffUITest {
  protected:
   void SetUp() override {

@@ -35,11 +35,6 @@ float Delta(float target, float current) {
   return d;
 }
 
-float Angle360(float a) {
-  a = std::fmod(a, 360.0f);
-  return a < 0 ? a + 360 : a;
-}
-
 Vec2 Centre(const platform::ScreenRect& r) { return r.Center(); }
 bool Empty(const platform::ScreenRect& r) { return r.Size().x <= 0 || r.Size().y <= 0; }
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <fmt/format.h>
+
 #include "platform/core/Log.h"
 #include "stage/PuzzleSettings.h"
 #include "util/CommonUtil.h"
@@ -57,7 +59,7 @@ platform::SceneNode* BodyNode(const ::Stuff* s) {
 }
 
 std::string VecText(platform::Vec3 v) {
-  return "(" + FloatText(v.x) + ", " + FloatText(v.y) + ", " + FloatText(v.z) + ")";
+  return fmt::format("({}, {}, {})", FloatText(v.x), FloatText(v.y), FloatText(v.z));
 }
 
 }  // namespace
@@ -100,9 +102,8 @@ void PuzzleAnswerData_SupportFixture::Init(::Stuff* self, ::Stuff* target) {
   _answer = (a && b) ? b->Position() - a->Position() : platform::Vec3{};
   _answerLen = _answer.Length();
   _answerNormal = _answer.Normalized();
-  platform::Log::Info("[" + std::to_string(self ? self->Id() : 0) + " -> " +
-                      std::to_string(target ? target->Id() : 0) + "] _answer: " + VecText(_answer) +
-                      ",  dist: " + FloatText(_answerLen));
+  platform::Log::Info(fmt::format("[{} -> {}] _answer: {},  dist: {}", self ? self->Id() : 0,
+                                  target ? target->Id() : 0, VecText(_answer), FloatText(_answerLen)));
   const PuzzleSettings& s = Settings();
   _successDotValue = PuzzleScore::DirectionThreshold(s.SuccessSupportFixtureDegrees());
   _minScore = s.Star1Percent();

@@ -8,6 +8,7 @@
 #include "objects/BalancingObject.h"
 #include "platform/math/Vec.h"
 #include "platform/resources/Fields.h"
+#include "platform/resources/RecordTraits.h"
 #include "platform/scene/Ref.h"
 
 struct BalancingStageAnswer {

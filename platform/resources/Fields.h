@@ -183,43 +183,6 @@ const TypeInfo& TypeOf() {
   return *info;
 }
 
-// Declared with its default in ObjectBuilder.h; records read their fields through it.
-void LoadFields(const TypeInfo& type, void* object, const nlohmann::json& fields, LoadContext& ctx,
-                const std::string& path, const char* const* reservedKeys);
-
-// Plain authored records (a struct with a static Describe, neither a component nor a
-// settings asset) are fields too, authored as a JSON object of their fields:
-//   struct Answer { int Index = -1; static void Describe(Fields<Answer>& f) { ... } };
-//   std::vector<Answer> _answers;   // "_answers": [{"Index": 0}, {"Index": 1}]
-template <typename R>
-concept DescribedRecord = std::is_class_v<R> && std::is_default_constructible_v<R> &&
-                          !std::is_base_of_v<Object, R> && !std::is_base_of_v<SettingsAsset, R> &&
-                          requires(Fields<R>& f) { R::Describe(f); };
-
-template <typename R>
-struct FieldTraits<R, std::enable_if_t<DescribedRecord<R>>> {
-  static constexpr bool kSupported = true;
-  static constexpr FieldKind kKind = FieldKind::Other;
-  static std::string Name() { return TypeOf<R>().shortName; }
-  static void Load(R& out, const nlohmann::json& v, LoadContext& ctx, const std::string& path) {
-    if (!v.is_object()) {
-      detail::WrongType(ctx, path, "an object of fields", v);
-      return;
-    }
-    LoadFields(TypeOf<R>(), &out, v, ctx, path, nullptr);
-  }
-  static nlohmann::json Save(const R& r) {
-    nlohmann::json o = nlohmann::json::object();
-    for (const FieldInfo& f : TypeOf<R>().fields)
-      if (!f.isStatic && f.save) o[f.name] = f.save(&r);
-    return o;
-  }
-  static void Copy(R& dst, const R& src, const CloneMap& map) {
-    for (const FieldInfo& f : TypeOf<R>().fields)
-      if (!f.isStatic && f.copy) f.copy(&dst, &src, map);
-  }
-};
-
 // An object seen through its own type's description: for a polymorphic object the
 // registered description of its most derived type (found through typeid), otherwise the
 // description of T. `address` is what that description's accessors expect; `type` is null

@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
-# Runs a command and checks its exit status, and optionally that its output holds a text:
-#   expect_exit.sh STATUS [--stdout TEXT|--stderr TEXT] -- command args...
+# Runs a command and checks its exit status, and optionally that its output holds a text
+# (or, with --stdout-lines, that exactly N lines of stdout hold it):
+#   expect_exit.sh STATUS [--stdout TEXT|--stderr TEXT|--stdout-lines N TEXT] -- command args...
 set -u
 want=$1; shift
-grep_out=""; grep_err=""
+grep_out=""; grep_err=""; lines_n=""; lines_text=""
 while [ "$1" != "--" ]; do
   case "$1" in
     --stdout) grep_out=$2; shift 2 ;;
     --stderr) grep_err=$2; shift 2 ;;
+    --stdout-lines) lines_n=$2; lines_text=$3; shift 3 ;;
     *) echo "bad option $1"; exit 2 ;;
   esac
 done
@@ -20,5 +22,11 @@ status=0
 if [ "$got" -ne "$want" ]; then echo "exit status $got, wanted $want"; status=1; fi
 if [ -n "$grep_out" ] && ! grep -qF -- "$grep_out" "$out"; then echo "stdout lacks: $grep_out"; status=1; fi
 if [ -n "$grep_err" ] && ! grep -qF -- "$grep_err" "$err"; then echo "stderr lacks: $grep_err"; status=1; fi
+if [ -n "$lines_n" ]; then
+  n=$(grep -cF -- "$lines_text" "$out"); all=$(wc -l <"$out")
+  if [ "$n" -ne "$lines_n" ] || [ "$all" -ne "$lines_n" ]; then
+    echo "stdout has $n of $all lines with: $lines_text, wanted $lines_n of $lines_n"; status=1
+  fi
+fi
 if [ $status -ne 0 ]; then echo "--- stdout"; cat "$out"; echo "--- stderr"; cat "$err"; fi
 exit $status

@@ -32,7 +32,9 @@ TEST(MeshShapeTest, AWedgeIsATriangularPrismWithItsApexOnTop) {
   EXPECT_LT(Vec3::Distance(hi, {1.2f, 0.7f, 0.6f}), 1e-3f);
   EXPECT_NEAR(m->Volume(), 0.5f * 2.4f * 1.4f * 1.2f, 2e-3f);
   for (const Vec3& p : m->positions)
-    if (p.y > 0.69f) EXPECT_NEAR(p.x, 0, 1e-3f) << "only the apex edge is at the top";
+    if (p.y > 0.69f) {
+      EXPECT_NEAR(p.x, 0, 1e-3f) << "only the apex edge is at the top";
+    }
   ExpectOutwardNormals(*m);
   EXPECT_TRUE(Mesh::Wedge({0, 1, 1})->Empty()) << "a flat wedge has no volume to draw";
 }

@@ -6,6 +6,7 @@
 
 #include "platform/app/Engine.h"
 #include "platform/resources/Fields.h"
+#include "platform/resources/RecordTraits.h"
 #include "platform/resources/ObjectBuilder.h"
 #include "support/LogCapture.h"
 
@@ -45,7 +46,7 @@ TEST(RecordFieldsTest, ListsOfRecordsLoadReportAndClone) {
   for (const auto& e : errors) lines.push_back(e.field + ": " + e.message);
   EXPECT_EQ(lines, (std::vector<std::string>{"root.components[0].Entries[1].Index: expected a 32-bit integer, found a string",
                                              "root.components[0].Entries[1].Nope: unknown field of Entry",
-                                             "root.components[0].Entries[2]: expected an object of fields, found an integer"}));
+                                             "root.components[0].Entries[2]: expected an object, found an integer"}));
   auto& entries = root->GetComponent<Ledger>()->Entries;
   ASSERT_EQ(entries.size(), 3u);
   SceneObject* kid = &root->Node().Child(0)->Object();

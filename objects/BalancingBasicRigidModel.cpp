@@ -117,6 +117,19 @@ void BalancingBasicRigidModel::OnContactBegin(const platform::Contact& contact) 
 
 void BalancingBasicRigidModel::OnContactBegin_AfterFail() { Report(false); }
 
+void BalancingBasicRigidModel::FixedUpdate() {
+  // Resting flat where it landed, the contact under a model goes on and never begins again.
+  platform::PhysicsBody* body = _rigidbody.Get();
+  if (_physicState != EBObjPhysicState::FailFinish || _calledOnEnterCollisionDoneCallback || !body ||
+      !body->IsSimulated() || body->Velocity().Length() > kRestSpeed ||
+      body->AngularVelocity().Length() > kRestSpeed) {
+    _restSeconds = 0;
+    return;
+  }
+  _restSeconds += platform::Time::FixedDeltaTime();
+  if (_restSeconds >= kRestSeconds) OnContactBegin_AfterFail();
+}
+
 void BalancingBasicRigidModel::Report(bool success) {
   if (_calledOnEnterCollisionDoneCallback) return;
   // Latched before the call: the callback may change states that bring us back here.

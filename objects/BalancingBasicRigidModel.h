@@ -32,6 +32,11 @@ class BalancingBasicRigidModel : public platform::Component {
   static constexpr float kShakeSeconds = 1.0f;
   static constexpr float kShakeMoreSeconds = 0.75f;
   static constexpr float kSuccessAmplitude = 5;
+  // In FailFinish a model reports at its next contact. One that comes to rest where it
+  // lies (below kRestSpeed, in units and radians per second, for kRestSeconds) will meet
+  // nothing new: the contact it rests on is the one it reports, so that it still breaks.
+  static constexpr float kRestSpeed = 0.05f;
+  static constexpr float kRestSeconds = 0.25f;
 
   static void Describe(platform::Fields<BalancingBasicRigidModel>& f);
 
@@ -42,6 +47,7 @@ class BalancingBasicRigidModel : public platform::Component {
   BalancingFractureRigidModel* FractureRigidModel() const;
 
   void OnContactBegin(const platform::Contact& contact) override;
+  void FixedUpdate() override;
 
   // Read access for the object, the shows and tests.
   EBObjPhysicState PhysicState() const { return _physicState; }
@@ -82,4 +88,5 @@ class BalancingBasicRigidModel : public platform::Component {
   float _shakeDuration = 0;
   platform::Ref<platform::SceneObject> _pivotGo;
   platform::Ref<BalancingBasicRigidModel> _underModel;
+  float _restSeconds = 0;
 };

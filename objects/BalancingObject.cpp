@@ -122,6 +122,7 @@ void BalancingObject::BeginIngame(DoneCallback doneCallback) {
 
 void BalancingObject::OnMainModelDone(bool success) {
   if (!success) ChangePhysicState(EBObjPhysicState::FailFinish);
+  _finishReported = true;
   _onFinishDirectionCallback.Invoke();
 }
 

@@ -52,6 +52,8 @@ class BalancingObject : public platform::Component {
 
   // Invoked once when the object's part of a finish show is over.
   platform::EventList& OnFinishDirectionCallback() { return _onFinishDirectionCallback; }
+  // Whether that has happened (a show that gives up on its objects names those that did not).
+  bool FinishReported() const { return _finishReported; }
 
   // Shows the basic models, hides the fracture models, lets the object fall and settle;
   // `doneCallback` (may be empty) runs once it is held in Ingame.
@@ -89,5 +91,6 @@ class BalancingObject : public platform::Component {
   float _lastScore = 0;
   int _lastAnswerIndex = -1;
   bool _isCheckedAnswer = false;
+  bool _finishReported = false;
   platform::EventList _onFinishDirectionCallback;
 };

@@ -1,11 +1,11 @@
 #include "puzzle/TouchController.h"
 
-#include "platform/app/Engine.h"
 #include "platform/camera/Camera.h"
 #include "platform/core/Log.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/scene/Layers.h"
 #include "puzzle/Stuff.h"
+#include "util/ObjectUtil.h"
 
 void TouchController::_Comp::FixedUpdate() {
   if (_owner) _owner->UpdateStuff();
@@ -14,24 +14,17 @@ void TouchController::_Comp::FixedUpdate() {
 TouchController* TouchController::Instance() {
   // The controller outlives scenes; its component does not.
   if (_instance && _instance->_comp) return _instance;
-  platform::Engine* engine = platform::Engine::Current();
-  platform::SceneObject* object = engine ? engine->ActiveScene().CreateObject(kObjectName) : nullptr;
-  if (!object) {
-    platform::Log::Error("[TouchController.Instance] 터치 컨트롤러 SceneObject 생성에 실패했습니다.");
-    return nullptr;
-  }
-  // A controller whose scene went keeps what it was handling, as a new one would not:
-  // start it afresh.
-  static TouchController kept;  // never released, like every process-wide singleton
-  kept = TouchController();
-  _instance = &kept;
-  _Comp* comp = object->AddComponent<_Comp>();
+  _Comp* comp = Quarvendo::Util::ObjectUtil::CreateWithComponent<_Comp>(
+      kObjectName, "[TouchController.Instance] 터치 컨트롤러 SceneObject 생성에 실패했습니다.",
+      "[TouchController.Instance] 터치 컨트롤러 컴포넌트 생성에 실패했습니다.");
   if (!comp) {
-    platform::Log::Error("[TouchController.Instance] 터치 컨트롤러 컴포넌트 생성에 실패했습니다.");
-    engine->ActiveScene().Destroy(object);
     _instance = nullptr;
     return nullptr;
   }
+  // A controller whose scene went may still name what it held there: start afresh.
+  static TouchController kept;  // never released, like every process-wide singleton
+  kept = TouchController();
+  _instance = &kept;
   _instance->_comp = comp;
   comp->Init(_instance);
   _instance->_pickingLayerMask = 1 << (platform::Layers::NameToIndex("PickingPlane") & 31);

@@ -40,6 +40,59 @@ def rounded(width, height, radius):
     return pixel
 
 
+def ring(size, stroke):
+    """An anti-aliased circle outline `stroke` pixels wide touching the picture's edges."""
+    outer = size / 2
+    def pixel(x, y):
+        d = math.hypot(x + 0.5 - size / 2, y + 0.5 - size / 2)
+        a = max(0.0, min(1.0, 0.5 - (abs(d - (outer - stroke / 2)) - stroke / 2)))
+        return (255, 255, 255, round(a * 255))
+    return pixel
+
+
+def turn_arrow(size, stroke):
+    """A circular arrow: an open arc with a head at its end, the mark of a turning handle."""
+    c = size / 2
+    radius = size * 0.3
+    start, end = math.radians(-35), math.radians(235)  # counter-clockwise, open at the top right
+    head_at = (c + radius * math.cos(end), c - radius * math.sin(end))
+    tangent = (-math.sin(end), -math.cos(end))  # direction of travel at the end, picture axes
+    normal = (tangent[1], -tangent[0])
+    head_len, head_half = stroke * 2.1, stroke * 1.45
+    tip = (head_at[0] + tangent[0] * head_len, head_at[1] + tangent[1] * head_len)
+    left = (head_at[0] + normal[0] * head_half, head_at[1] + normal[1] * head_half)
+    right = (head_at[0] - normal[0] * head_half, head_at[1] - normal[1] * head_half)
+
+    def edge(p, a, b):
+        ex, ey = b[0] - a[0], b[1] - a[1]
+        return ((p[0] - a[0]) * ey - (p[1] - a[1]) * ex) / math.hypot(ex, ey)
+
+    centroid = ((tip[0] + left[0] + right[0]) / 3, (tip[1] + left[1] + right[1]) / 3)
+    flip = -1 if edge(centroid, tip, left) > 0 else 1
+
+    def triangle(p):
+        """Distance outside the head (negative inside), exact enough for one pixel of blur."""
+        return max(flip * edge(p, tip, left), flip * edge(p, left, right), flip * edge(p, right, tip))
+
+    def arc(p):
+        dx, dy = p[0] - c, c - p[1]
+        ang = math.atan2(dy, dx)
+        if ang < start:
+            ang += 2 * math.pi
+        if start <= ang <= end:
+            return abs(math.hypot(dx, dy) - radius) - stroke / 2
+        # round caps at both ends
+        ends = [(c + radius * math.cos(t), c - radius * math.sin(t)) for t in (start, end)]
+        return min(math.hypot(p[0] - e[0], p[1] - e[1]) for e in ends) - stroke / 2
+
+    def pixel(x, y):
+        p = (x + 0.5, y + 0.5)
+        d = min(arc(p), triangle(p))
+        a = max(0.0, min(1.0, 0.5 - d))
+        return (255, 255, 255, round(a * 255))
+    return pixel
+
+
 def vertical(height, top, bottom):
     """A top-to-bottom blend of two RGBA colours."""
     def pixel(x, y):
@@ -65,6 +118,8 @@ def main(out):
     }
     for name, (w, h, r) in shapes.items():
         write_png(os.path.join(out, name + ".png"), w, h, rounded(w, h, r))
+    write_png(os.path.join(out, "HudRing.png"), 128, 128, ring(128, 12))
+    write_png(os.path.join(out, "HudTurn.png"), 96, 96, turn_arrow(96, 9))
     write_png(os.path.join(out, "LobbyBackground.png"), 4, 256,
               vertical(256, (247, 241, 231, 255), (233, 220, 200, 255)))
     write_png(os.path.join(out, "TopShade.png"), 4, 64, vertical(64, (20, 24, 32, 170), (20, 24, 32, 0)))

@@ -1,5 +1,7 @@
 #include "stage/StageSettings.h"
 
+#include <cmath>
+
 #include <fmt/format.h>
 
 #include "platform/core/Log.h"
@@ -43,5 +45,7 @@ bool StageSettings::Validate(platform::LoadContext& ctx) {
   };
   curves(_curvesForSuccessShake, "_curvesForSuccessShake");
   curves(_curvesForDefeatShake, "_curvesForDefeatShake");
+  if (!(_showTimeLimitSeconds > 0) || !std::isfinite(_showTimeLimitSeconds))
+    ctx.Error("_showTimeLimitSeconds", "a show time limit must be a positive number of seconds");
   return ctx.ErrorCount() == before;
 }

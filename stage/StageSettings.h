@@ -1,5 +1,6 @@
 #pragma once
-// The order of the stages and the curves of the finish shows' shakes, authored in
+// The order of the stages, the curves of the finish shows' shakes and how long a show
+// waits for its objects, authored in
 // "Settings/StageSettings" and loaded on first access. A failed load is not remembered:
 // every access tries again and says so again.
 #include <memory>
@@ -12,12 +13,16 @@
 class StageSettings : public platform::SettingsAsset {
  public:
   static constexpr const char* kPath = "Settings/StageSettings";
+  // Long enough for any object to drop, settle or shake; short enough that an object that
+  // never reports does not hold the game for good.
+  static constexpr float kDefaultShowTimeLimitSeconds = 10;
 
   static void Describe(platform::Fields<StageSettings>& f) {
     f.Private("_curvesForSuccessShake", &StageSettings::_curvesForSuccessShake)
         .Private("_curvesForDefeatShake", &StageSettings::_curvesForDefeatShake)
         .Private("_curveForSlant", &StageSettings::_curveForSlant)
-        .Private("_stageIds", &StageSettings::_stageIds);
+        .Private("_stageIds", &StageSettings::_stageIds)
+        .Private("_showTimeLimitSeconds", &StageSettings::_showTimeLimitSeconds);
   }
 
   // Empty when the asset could not be loaded.
@@ -26,12 +31,15 @@ class StageSettings : public platform::SettingsAsset {
   static void Unload() { _instance.reset(); }
 
   const std::vector<int>& StageIds() const { return _stageIds; }
+  // Game time a stage show waits for its objects to report before it ends without them.
+  float ShowTimeLimitSeconds() const { return _showTimeLimitSeconds; }
   // A curve drawn from the first n - 1 of n (the only one when n is 1); the shows are
   // tuned to this draw, so the last authored curve is never played.
   const platform::Curve& GetRandomCurveForSuccess() const;
   const platform::Curve& GetRandomCurveForDefeat() const;
 
-  // Refuses an empty stage-id list and an empty or keyless curve array.
+  // Refuses an empty stage-id list, an empty or keyless curve array and a show time limit
+  // that is not a positive number of seconds.
   bool Validate(platform::LoadContext& ctx) override;
 
  private:
@@ -42,4 +50,5 @@ class StageSettings : public platform::SettingsAsset {
   std::vector<platform::Curve> _curvesForDefeatShake;
   platform::Curve _curveForSlant;
   std::vector<int> _stageIds;
+  float _showTimeLimitSeconds = kDefaultShowTimeLimitSeconds;
 };

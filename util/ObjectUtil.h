@@ -3,6 +3,7 @@
 // local to the parent, the rotation is absolute. Every failure is one error line.
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include <fmt/format.h>
 
@@ -11,6 +12,7 @@
 #include "platform/resources/Resources.h"
 #include "platform/resources/Template.h"
 #include "platform/scene/Component.h"
+#include "platform/scene/Scene.h"
 #include "platform/scene/SceneObject.h"
 
 namespace Quarvendo::Util {
@@ -100,8 +102,30 @@ class ObjectUtil {
     return Instantiate<T>(ObjectTemplate(tmpl), parent, pos, scale, rot);
   }
 
+  // A new object named `name` in the running scene, carrying a new component T; null, with
+  // the matching error line and no object left behind, when either cannot be made. For the
+  // process-wide controllers whose step component lives on an object of the current scene.
+  template <typename T>
+  static T* CreateWithComponent(const char* name, std::string_view objectError, std::string_view componentError) {
+    platform::Scene* scene = RunningScene();
+    platform::SceneObject* object = scene ? scene->CreateObject(name) : nullptr;
+    if (!object) {
+      platform::Log::Error(objectError);
+      return nullptr;
+    }
+    T* component = object->AddComponent<T>();
+    if (!component) {
+      platform::Log::Error(componentError);
+      scene->Destroy(object);
+    }
+    return component;
+  }
+
   // Sets the layer of `go` and of its whole subtree, parents before children.
   static void ChangeLayerWithAllChilds(platform::SceneObject* go, int layer);
+
+ private:
+  static platform::Scene* RunningScene();
 };
 
 }  // namespace Quarvendo::Util

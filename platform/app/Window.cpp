@@ -55,7 +55,7 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string* 
   std::unique_ptr<Window> w(new Window());
   float ddpi = 0;
   if (SDL_GetDisplayDPI(0, &ddpi, nullptr, nullptr) != 0) ddpi = 0;
-  Screen::SetDpi(ddpi > 0 ? ddpi : 96);
+  Screen::SetDpi(ddpi);
   w->_uiScale = UiScaleFor(ddpi);
 
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);

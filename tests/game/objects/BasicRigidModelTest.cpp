@@ -279,6 +279,30 @@ TEST_F(BasicRigidModelTest, AWalkDownModelsThatLandedOnEachOtherStopsWhereItStar
   for (BalancingObject* o : {a, b, c}) EXPECT_FALSE(MainModel(o)->IsShaking());
 }
 
+// Rocked on a support wide enough to hold it, a freed model settles back where it stood:
+// its contact goes on and no new one begins, so coming to rest is what it reports.
+TEST_F(BasicRigidModelTest, AfterItsDefeatRockingAModelThatComesToRestWhereItLandedReports) {
+  Floor();
+  Ground("Table", {0, 1.5f, 0}, {6, 1, 2});  // top at y = 2
+  BalancingObject* o = Box("Crate", {0, 3.2f, 0});
+  int* reports = CountReports(o);
+  Settle({o});
+  BalancingBasicRigidModel* m = MainModel(o);
+  o->ChangePhysicState(S::Fail_Shake);
+  ASSERT_LT(FramesUntil([&] { return m->PhysicState() == S::FailFinish; }), 180) << "landed and rocked";
+  EXPECT_EQ(*reports, 0);
+  float reportedAt = 0;
+  o->OnFinishDirectionCallback().Add([&] { reportedAt = o->MainModelPosition().y; });
+  int frames = FramesUntil([&] { return *reports > 0; }, 120);
+  EXPECT_LT(frames, 120) << "at rest on the table";
+  EXPECT_GE(frames, 15) << "not before it has been still for a quarter of a second";
+  EXPECT_GT(reportedAt, 2) << "still on the table";
+  EXPECT_EQ(o->PhysicState(), S::FailFinish);
+  EXPECT_TRUE(m->FractureRigidModel()->GetObject().ActiveSelf()) << "broken apart where it lies";
+  Frames(60);
+  EXPECT_EQ(*reports, 1);
+}
+
 TEST_F(BasicRigidModelTest, ADefeatLandingRocksTheModelThenFreesItAndItReportsAtItsNextContact) {
   Floor();
   Ground("Pedestal", {0, 1.5f, 0}, {0.4f, 1, 2});  // top at y = 2

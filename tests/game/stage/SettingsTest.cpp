@@ -29,6 +29,11 @@ std::string StageFile(const std::string& ids, const std::string& success, const 
                         "_curvesForDefeatShake": {}, "_curveForSlant": {}}})",
                      ids, success, defeat, Curve(0));
 }
+// The same file with a show time limit written as `seconds` (JSON text).
+std::string WithTimeLimit(std::string file, const std::string& seconds) {
+  file.insert(file.rfind('}'), R"(, "_showTimeLimitSeconds": )" + seconds);
+  return file;
+}
 
 class SettingsTest : public ::testing::Test {
  protected:
@@ -64,6 +69,7 @@ TEST_F(SettingsTest, ShippedSettingsLoadWithTheirAuthoredValues) {
   auto stage = StageSettings::Instance();
   ASSERT_NE(stage, nullptr);
   EXPECT_EQ(stage->StageIds(), (std::vector<int>{1, 2, 3}));
+  EXPECT_FLOAT_EQ(stage->ShowTimeLimitSeconds(), 10);
   EXPECT_EQ(StageSettings::Instance(), stage) << "loaded once and held";
   auto puzzle = PuzzleSettings::Instance();
   ASSERT_NE(puzzle, nullptr);
@@ -142,6 +148,10 @@ TEST_F(SettingsTest, StageSettingsWithNothingToPlayAreRefusedAtLoad) {
       {"no defeat curves", StageFile("[1]", one, "[]"), "_curvesForDefeatShake: at least one curve is needed"},
       {"a curve without keys", StageFile("[1]", "[" + Curve(1) + ", []]", one),
        "_curvesForSuccessShake[1]: a curve needs at least one key"},
+      {"a show time limit of zero", WithTimeLimit(StageFile("[1]", one, one), "0"),
+       "_showTimeLimitSeconds: a show time limit must be a positive number of seconds"},
+      {"a negative show time limit", WithTimeLimit(StageFile("[1]", one, one), "-2.5"),
+       "_showTimeLimitSeconds: a show time limit must be a positive number of seconds"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -1,0 +1,184 @@
+#include "input/BObjHUD.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "input/TouchController_WithStage.h"
+#include "objects/BalancingObject.h"
+#include "platform/camera/Camera.h"
+#include "platform/core/Log.h"
+#include "platform/core/Screen.h"
+#include "platform/math/Quat.h"
+
+POISE_COMPONENT(BObjHUD);
+
+using platform::Vec2;
+using platform::Vec3;
+
+namespace {
+
+platform::Quat ScreenTurn(float degrees) { return platform::Quat::AngleAxis(degrees, Vec3::Forward()); }
+
+bool Finite(Vec2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
+
+// Pixels per canvas unit of a canvas rectangle, or 0 when it has none to give (no canvas,
+// or one not laid out yet).
+float ScaleOf(const platform::UiRect* canvasRtf) {
+  float s = canvasRtf ? canvasRtf->Node().LocalScale().x : 0.0f;
+  return s > 0 && std::isfinite(s) ? s : 0.0f;
+}
+
+// The centre handle moves nothing by dragging: one listener that does nothing, shared.
+const BObjHUDHandle::PointCallback& IgnoreDrag() {
+  static const BObjHUDHandle::PointCallback kIgnore = [](BObjHUDHandle*, Vec2) {};
+  return kIgnore;
+}
+
+int PointerOf(const BObjHUDHandle* handle) {
+  return handle ? handle->PointerId() : TouchController_WithStage::kAnyPointer;
+}
+
+}  // namespace
+
+float BObjHUD::MinTouchTargetPixels() {
+  if (!platform::Screen::DpiReported()) return kFallbackTouchTargetPixels;
+  return kTouchTargetMillimetres / 25.4f * platform::Screen::Dpi();
+}
+
+void BObjHUD::Awake() {
+  // Said once here rather than at every press.
+  if (!_center || !_rotationZ)
+    platform::Log::Errorf("[BObjHUD.Awake] {}: {} is not set", GetObject().Name(), !_center ? "_center" : "_rotationZ");
+}
+
+void BObjHUD::Init(BalancingObject* balancingObject, TouchedCallback onTouched) {
+  _onTouched = std::move(onTouched);
+  _balancingObject = balancingObject;
+  _selfRtf = GetComponent<platform::UiRect>();
+  _canvas = GetComponentInParent<platform::UiCanvas>(true);
+  _canvasRtf = _canvas ? _canvas->GetComponent<platform::UiRect>() : nullptr;
+  // Before the canvas's first layout pass there is no scale yet: one unit per pixel.
+  float s = ScaleOf(_canvasRtf.Get());
+  _canvasScale = s > 0 ? s : 1.0f;
+  FitTouchTargets();
+  PlaceOnObject();
+  if (BObjHUDHandle* center = _center.Get())
+    center->Init([this](BObjHUDHandle* h, Vec2 p) { OnDownCenter(h, p); },
+                 [this](BObjHUDHandle* h, Vec2 p) { OnUpCenter(h, p); }, IgnoreDrag());
+  if (BObjHUDHandle* turn = _rotationZ.Get())
+    turn->Init([this](BObjHUDHandle* h, Vec2 p) { OnDownRotationZ(h, p); },
+               [this](BObjHUDHandle* h, Vec2 p) { OnUpRotationZ(h, p); },
+               [this](BObjHUDHandle* h, Vec2 p) { OnDragRotationZ(h, p); });
+  VisibleRotationHUD(false);
+  _downHandle.Reset();
+}
+
+void BObjHUD::FitTouchTargets() {
+  platform::UiRect* center = _center ? _center->GetComponent<platform::UiRect>() : nullptr;
+  platform::UiRect* turn = _rotationZ ? _rotationZ->GetComponent<platform::UiRect>() : nullptr;
+  platform::UiRect* line = _line ? _line->GetComponent<platform::UiRect>() : nullptr;
+  if (!_authoredKept) {
+    _authoredKept = true;
+    if (center) _centerSize = center->Size;
+    if (turn) _rotationSize = turn->Size, _rotationPosition = turn->AnchoredPosition;
+    if (line) _lineSize = line->Size;
+  }
+  const float least = MinTouchTargetPixels() / _canvasScale;
+  auto grown = [least](Vec2 size) { return Vec2{std::max(size.x, least), std::max(size.y, least)}; };
+  if (center) center->Size = grown(_centerSize);
+  if (turn) {
+    turn->Size = grown(_rotationSize);
+    turn->AnchoredPosition = _rotationPosition;
+  }
+  if (line) line->Size = _lineSize;
+  if (!center || !turn) return;
+  // Two targets that overlap cannot be told apart by a finger: the turn handle moves out
+  // along its line, and the line grows with it.
+  float apart = _rotationPosition.Length();
+  float needed = (std::max(center->Size.x, center->Size.y) + std::max(turn->Size.x, turn->Size.y)) * 0.5f;
+  if (apart > 1e-3f && apart < needed) {
+    turn->AnchoredPosition = _rotationPosition * (needed / apart);
+    if (line) line->Size.y = _lineSize.y + (needed - apart);
+  }
+}
+
+void BObjHUD::PlaceOnObject() {
+  BalancingObject* object = _balancingObject.Get();
+  platform::UiRect* self = _selfRtf.Get();
+  platform::Camera* camera = platform::Camera::Main();
+  if (!object || !self || !camera) return;
+  Vec3 screen = camera->WorldToScreenPoint(object->MainModelPosition());
+  Vec2 at{screen.x / _canvasScale, screen.y / _canvasScale};
+  if (!Finite(at)) return;
+  self->AnchoredPosition = at;
+  Node().SetRotation(ScreenTurn(object->MainModelRotationZ()));
+}
+
+void BObjHUD::Update() {
+  // While the turn handle is held the HUD stays where the drag put it.
+  if (_downHandle) return;
+  PlaceOnObject();
+}
+
+void BObjHUD::VisibleRotationHUD(bool visible) {
+  if (BObjHUDHandle* turn = _rotationZ.Get()) turn->GetObject().SetActive(visible);
+  if (platform::SceneObject* line = _line.Get()) line->SetActive(visible);
+}
+
+void BObjHUD::DropHold() {
+  TouchController_WithStage* tc = TouchController_WithStage::Current();
+  BalancingObject* object = _balancingObject.Get();
+  if (tc && object && tc->HandlingObject() == object) tc->StopHandling();
+}
+
+void BObjHUD::Release() {
+  DropHold();
+  _canvas.Reset();
+  _canvasRtf.Reset();
+  _balancingObject.Reset();
+}
+
+void BObjHUD::OnDisable() {
+  // A hidden handle never hears its release: the object must not go on following a
+  // finger that pressed a handle nobody sees any more.
+  DropHold();
+  _downHandle.Reset();
+}
+
+// --- Centre handle --------------------------------------------------------------------
+
+void BObjHUD::OnDownCenter(BObjHUDHandle* handle, Vec2) {
+  TouchController_WithStage* tc = TouchController_WithStage::Instance();
+  // A second finger neither takes the held object away nor switches the turn handle.
+  if (tc && tc->HeldByOther(PointerOf(handle))) return;
+  if (TouchedCallback touched = _onTouched) touched(this);
+  if (tc) tc->StartHandling(_balancingObject.Get(), PointerOf(handle));
+}
+
+void BObjHUD::OnUpCenter(BObjHUDHandle* handle, Vec2) {
+  TouchController_WithStage* tc = TouchController_WithStage::Instance();
+  if (!tc || tc->HeldByOther(PointerOf(handle))) return;
+  tc->StopHandling();
+}
+
+// --- Turn handle ----------------------------------------------------------------------
+
+void BObjHUD::OnDownRotationZ(BObjHUDHandle* handle, Vec2) { _downHandle = handle; }
+
+void BObjHUD::OnUpRotationZ(BObjHUDHandle*, Vec2) { _downHandle.Reset(); }
+
+void BObjHUD::OnDragRotationZ(BObjHUDHandle* handle, Vec2 point) {
+  if (!handle || _downHandle.Get() != handle) return;
+  platform::UiRect* self = _selfRtf.Get();
+  // The scale is read anew: the arithmetic follows a canvas that changed since Init.
+  float s = ScaleOf(_canvasRtf.Get());
+  if (!self || s <= 0 || !Finite(point)) return;
+  Vec2 v{point.x / s - self->AnchoredPosition.x, point.y / s - self->AnchoredPosition.y};
+  float length = v.Length();
+  v = length > 0.00001f ? v / length : Vec2{};
+  // Counter-clockwise from screen up, -180 to 180; 0 on the HUD's own origin.
+  float t = length > 0.00001f ? std::acos(std::clamp(v.y, -1.0f, 1.0f)) * platform::kRad2Deg : 0.0f;
+  if (v.x > 0) t = -t;
+  Node().SetRotation(ScreenTurn(t));
+  if (BalancingObject* object = _balancingObject.Get()) object->SetMainModelRotationZ(t);
+}

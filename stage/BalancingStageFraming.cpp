@@ -1,0 +1,87 @@
+#include "stage/BalancingStageFraming.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "platform/core/Log.h"
+#include "platform/core/Screen.h"
+
+POISE_COMPONENT(BalancingStageFraming);
+
+using platform::Vec2;
+using platform::Vec3;
+
+namespace {
+
+// The framings alive, oldest first (the last one places the camera), the camera they
+// place and where it stood before the first of them.
+std::vector<platform::Ref<BalancingStageFraming>> framings;
+platform::Ref<platform::Camera> framedCamera;
+BalancingStageFraming::Pose cameraBefore;
+
+Vec2 ScreenPixels() {
+  return {static_cast<float>(platform::Screen::Width()), static_cast<float>(platform::Screen::Height())};
+}
+}  // namespace
+
+bool BalancingStageFraming::IsValid() const {
+  return _frameSize.x > 0 && _frameSize.y > 0 && std::isfinite(_frameSize.x) && std::isfinite(_frameSize.y) &&
+         _fieldOfView > 1 && _fieldOfView < 179 && std::isfinite(_frameCenter.x) && std::isfinite(_frameCenter.y) &&
+         std::isfinite(_frameCenter.z);
+}
+
+BalancingStageFraming::Pose BalancingStageFraming::PoseFor(Vec2 pixels) const {
+  float aspect = pixels.y > 0 ? pixels.x / pixels.y : 1.0f;
+  if (!(aspect > 0) || !std::isfinite(aspect)) aspect = 1;
+  float halfTan = std::tan(_fieldOfView * 0.5f * platform::kDeg2Rad);
+  // Far enough back that both the height and the width fit.
+  float distance = std::max(_frameSize.y * 0.5f / halfTan, _frameSize.x * 0.5f / (halfTan * aspect));
+  return {_frameCenter - Vec3::Forward() * distance, platform::Quat::Identity(), _fieldOfView};
+}
+
+void BalancingStageFraming::Place(platform::Camera& camera, const Pose& pose) {
+  camera.Node().SetPositionAndRotation(pose.position, pose.rotation);
+  camera.FieldOfView = pose.fieldOfView;
+}
+
+void BalancingStageFraming::Apply() {
+  platform::Camera* camera = framedCamera.Get();
+  if (!camera || !IsValid()) return;
+  _appliedFor = ScreenPixels();
+  Place(*camera, PoseFor(_appliedFor));
+}
+
+void BalancingStageFraming::OnEnable() {
+  if (!IsValid()) {
+    platform::Log::Errorf("[BalancingStageFraming.OnEnable] {}: _frameSize must be positive and _fieldOfView "
+                          "between 1 and 179 degrees; the camera stays where it is",
+                          GetObject().Name());
+    return;
+  }
+  std::erase_if(framings, [](const platform::Ref<BalancingStageFraming>& f) { return !f; });
+  if (framings.empty() || !framedCamera) {
+    framedCamera = platform::Camera::MainOf(GetScene());
+    if (!framedCamera) return;  // nothing to frame
+    cameraBefore = {framedCamera->Node().Position(), framedCamera->Node().Rotation(), framedCamera->FieldOfView};
+  }
+  framings.emplace_back(this);
+  Apply();
+}
+
+void BalancingStageFraming::OnDisable() {
+  bool wasTop = !framings.empty() && framings.back() == this;
+  std::erase_if(framings, [this](const platform::Ref<BalancingStageFraming>& f) { return !f || f == this; });
+  if (!wasTop) return;
+  if (!framings.empty()) {
+    framings.back()->Apply();
+    return;
+  }
+  if (platform::Camera* camera = framedCamera.Get()) Place(*camera, cameraBefore);
+  framedCamera.Reset();
+}
+
+void BalancingStageFraming::Update() {
+  if (framings.empty() || framings.back() != this) return;
+  if (ScreenPixels().x != _appliedFor.x || ScreenPixels().y != _appliedFor.y) Apply();
+}

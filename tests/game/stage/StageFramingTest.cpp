@@ -1,0 +1,96 @@
+// A stage's framing: while the stage lives the main camera shows the authored region of
+// the stage plane, whole and tight, on every screen shape; when the stage goes the camera
+// is back where it was, also when a new stage came before the old one went.
+#include "stage/BalancingStageFraming.h"
+#include "tests/game/stage/StageTestSupport.h"
+
+using namespace stagetest;
+
+namespace {
+
+// The authored region of the shipped test stages.
+const Vec3 kCentre{0, 5.6f, kStageZ};
+const Vec2 kSize{10, 17.8f};
+
+void ExpectSceneFraming() {
+  platform::Camera* camera = StageRig::Camera();
+  EXPECT_NEAR((camera->Node().Position() - kSceneCameraPosition).Length(), 0, 1e-4f);
+  EXPECT_NEAR(camera->Node().EulerAngles().x, 0, 1e-3f);
+  EXPECT_FLOAT_EQ(camera->FieldOfView, kSceneFieldOfView);
+}
+
+TEST(StageFraming, TheCameraShowsTheWholeRegionOnEveryScreenShapeWhileTheStageLives) {
+  const struct {
+    const char* name;
+    int width, height;
+  } screens[] = {{"phone", 720, 1280}, {"tall phone", 1080, 2340}, {"desktop", 1280, 720}, {"square", 800, 800}};
+  for (const auto& s : screens) {
+    SCOPED_TRACE(s.name);
+    StageRig rig;
+    platform::Screen::SetSize(s.width, s.height);
+    BalancingStage* stage = rig.Load(901);
+    ASSERT_NE(stage, nullptr);
+    rig.Frames(1);
+    // The region's corners on screen: all inside, and the tighter side touches the edges.
+    Vec2 lo{1e9f, 1e9f}, hi{-1e9f, -1e9f};
+    for (float dx : {-0.5f, 0.5f})
+      for (float dy : {-0.5f, 0.5f}) {
+        Vec2 p = StageRig::ScreenOf(kCentre + Vec3(dx * kSize.x, dy * kSize.y, 0));
+        lo = {std::min(lo.x, p.x), std::min(lo.y, p.y)};
+        hi = {std::max(hi.x, p.x), std::max(hi.y, p.y)};
+      }
+    EXPECT_GE(lo.x, -0.5f);
+    EXPECT_GE(lo.y, -0.5f);
+    EXPECT_LE(hi.x, s.width + 0.5f);
+    EXPECT_LE(hi.y, s.height + 0.5f);
+    bool tight = std::fabs(hi.x - lo.x - s.width) < 1 || std::fabs(hi.y - lo.y - s.height) < 1;
+    EXPECT_TRUE(tight) << "region spans " << hi.x - lo.x << " x " << hi.y - lo.y;
+    Vec2 centre = StageRig::ScreenOf(kCentre);
+    EXPECT_NEAR(centre.x, s.width / 2.0f, 0.5f);
+    EXPECT_NEAR(centre.y, s.height / 2.0f, 0.5f);
+    // The screen turns: the camera follows.
+    platform::Screen::SetSize(s.height, s.width);
+    rig.Frames(1);
+    Vec2 turned = StageRig::ScreenOf(kCentre + Vec3(0.5f * kSize.x, 0.5f * kSize.y, 0));
+    EXPECT_LE(turned.x, s.height + 0.5f);
+    EXPECT_LE(turned.y, s.width + 0.5f);
+    rig.Destroy(stage);
+    ExpectSceneFraming();
+    platform::Screen::SetSize(platform::Screen::kHeadlessWidth, platform::Screen::kHeadlessHeight);
+  }
+}
+
+TEST(StageFraming, ANewStageMadeBeforeTheOldOneWentKeepsItsViewAndTheSceneGetsItsOwnBack) {
+  StageRig rig;
+  ExpectSceneFraming();
+  BalancingStage* first = rig.Load(901);
+  rig.Frames(1);
+  const Vec3 framed = StageRig::Camera()->Node().Position();
+  EXPECT_GT(framed.z, 1.5f) << "in front of the stage plane, past the scene's own set";
+  EXPECT_LT(framed.z, kStageZ);
+  BalancingStage* second = rig.Load(900);  // Next: the new stage is made in the frame the old one goes
+  rig.Scene().Destroy(&first->GetObject());
+  rig.Frames(1);
+  EXPECT_NEAR((StageRig::Camera()->Node().Position() - framed).Length(), 0, 1e-4f);
+  rig.Destroy(second);
+  ExpectSceneFraming();
+  EXPECT_TRUE(rig.log.Errors().empty());
+}
+
+TEST(StageFraming, AFramingWithoutARegionSaysSoAndLeavesTheCamera) {
+  StageContent content;
+  nlohmann::json stage = nlohmann::json::parse(std::ifstream(content.Root() / "Stage/Stage_900.json"));
+  stage["name"] = "Stage_952";
+  stage["components"][1]["_frameSize"] = {0, 12};
+  content.Write("Stage/Stage_952.json", stage.dump());
+  StageRig rig(content.Root());
+  BalancingStage* bad = rig.Load(952);
+  ASSERT_NE(bad, nullptr);
+  rig.Frames(1);
+  ExpectSceneFraming();
+  EXPECT_EQ(rig.log.Errors(),
+            std::vector<std::string>{"[BalancingStageFraming.OnEnable] Stage_952: _frameSize must be positive and "
+                                     "_fieldOfView between 1 and 179 degrees; the camera stays where it is"});
+}
+
+}  // namespace

@@ -11,7 +11,8 @@ Stage conventions (every stage template follows them):
 - everything stands on the stage plane z = STAGE_Z, behind the scene's puzzle set (which
   sits at z = 0 with its own floor, walls and picking plane), so the two never meet;
 - the stage carries its own picking plane on the "PickingPlane" layer at that depth,
-  covering the play area between the walls, so an object is dragged only inside it;
+  covering the play area between the walls up to PICKING_TOP, so an object is dragged only
+  inside it and never under the screen's top widgets;
 - BalancingStageFraming on the root names the region the camera must show (centre and
   size at the stage plane) and the field of view; the camera goes back when the stage goes;
 - the defeat board is the ground (top at y = 0), the success goal a narrow post on it; both
@@ -37,6 +38,9 @@ POST_PLATE = (1.0, 0.3, 2.0)
 POST_STEM = (0.4, 2.0)  # width, depth
 WALL_X = 4.6
 WALL = (0.4, 12, 2.4)
+# Objects are dragged no higher than this: above it the in-game screen's answer panel and
+# top bar cover the view, and an object hidden under them could not be grabbed again.
+PICKING_TOP = 8.0
 FRAME_CENTRE = (0, 5.6, STAGE_Z)
 FRAME_SIZE = (10, 17.8)  # width x height that must stay in view (the play area and a margin)
 FIELD_OF_VIEW = 60
@@ -105,8 +109,8 @@ def scenery():
             {"name": "Field", "position": [0, WALL[1] / 2 + 0.1, 1.4],
              "components": [{"type": "MeshRenderer", "Shape": "Box", "Size": [inner, WALL[1] - 0.2, 0.05],
                              "Color": "#8FB8DE40", "CastShadows": False}]}]},
-        {"name": "PickingPlane", "layer": "PickingPlane", "position": at(0, WALL[1] / 2),
-         "components": [{"type": "BoxCollider", "Size": [inner, WALL[1], 0.01]}]},
+        {"name": "PickingPlane", "layer": "PickingPlane", "position": at(0, PICKING_TOP / 2),
+         "components": [{"type": "BoxCollider", "Size": [inner, PICKING_TOP, 0.01]}]},
     ]
 
 

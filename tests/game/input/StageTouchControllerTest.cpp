@@ -115,12 +115,12 @@ TEST_F(StageTouchControllerTest, ASecondFingerNeitherTakesNorDropsTheHold) {
 
 TEST_F(StageTouchControllerTest, WithTwoFingersDownTheObjectFollowsTheFirstTouch) {
   Open(900);
-  Vec2 elsewhere = StageRig::ScreenOf({-2.5f, 8, kStageZ});
+  Vec2 elsewhere = StageRig::ScreenOf({-2.5f, 7, kStageZ});
   rig.Script().Down(4, elsewhere).Wait(2).Down(5, StageRig::CentreOf(hud->Center())).Wait(3);
   rig.Play();
   ASSERT_EQ(Controller()->HandlingObject(), object);
   EXPECT_NEAR(object->MainModelPosition().x, -2.5f, 0.01f) << "the first touch is the finger on nothing";
-  EXPECT_NEAR(object->MainModelPosition().y, 8, 0.01f);
+  EXPECT_NEAR(object->MainModelPosition().y, 7, 0.01f);
   rig.Script().Up(5).Up(4);
   rig.Play();
 }

@@ -53,7 +53,7 @@ class StageDirectingTest : public ::testing::Test {
     };
     float x = -3;
     for (const BalancingStageAnswer& a : stage->Answers()) {
-      DragTo(hudOf(a.Balancingobject.Get()), {x, 10, kStageZ});
+      DragTo(hudOf(a.Balancingobject.Get()), {x, 7, kStageZ});
       TurnTo(hudOf(a.Balancingobject.Get()), a.AnswerRotationZ);
       x += 3;
     }

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "platform/app/FrameServices.h"
+#include "platform/app/LaunchClock.h"
 #include "platform/app/UserDirs.h"
 #include "platform/app/Window.h"
 #include "platform/core/Log.h"
@@ -117,6 +118,7 @@ int RunWindow(const RunOptions& o, const std::function<bool(Engine&)>& setup) {
       }
     }
     window->Swap();
+    if (frame == 1) Log::Infof("[AppRunner] first frame after {:.0f} ms", MillisecondsSinceLaunch());
     // The frame limiter: vsync may be missing or refused, and an idle game must not spin.
     int fps = Time::TargetFrameRate() > 0 ? Time::TargetFrameRate() : 60;
     auto deadline = now + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));

@@ -22,6 +22,25 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+std::filesystem::path ProgramCacheDir() {
+  auto dir = CacheDir();
+  return dir.empty() ? dir : dir / "programs";
+}
+
+// Until `deadline`, or until an event arrives: a touch must not wait for the next frame.
+void WaitForFrame(Window& window, Clock::time_point deadline) {
+  for (;;) {
+    auto left = deadline - Clock::now();
+    if (left <= Clock::duration::zero()) return;
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(left).count();
+    if (ms < 1) {
+      std::this_thread::sleep_until(deadline);
+      return;
+    }
+    if (window.WaitForEvent(static_cast<int>(ms))) return;
+  }
+}
+
 int RunHeadless(const RunOptions& o, const std::function<bool(Engine&)>& setup) {
   Screen::SetSize(Screen::kHeadlessWidth, Screen::kHeadlessHeight);
   // The context comes first so that a run that cannot end in its screenshot fails at once.
@@ -30,7 +49,7 @@ int RunHeadless(const RunOptions& o, const std::function<bool(Engine&)>& setup) 
   if (!o.screenshot.empty()) {
     std::string error;
     context = EglContext::Create(&error);
-    if (context) renderer = GlRenderer::Create({}, &error);
+    if (context) renderer = GlRenderer::Create({.programCache = ProgramCacheDir()}, &error);
     if (!renderer) {
       std::fprintf(stderr, "poise: cannot render offscreen for --screenshot: %s\n", error.c_str());
       return 1;
@@ -66,19 +85,20 @@ int RunWindow(const RunOptions& o, const std::function<bool(Engine&)>& setup) {
                  error.c_str());
     return 1;
   }
-  auto renderer = GlRenderer::Create({.target = GlRenderer::Target::Window}, &error);
+  auto renderer = GlRenderer::Create({.target = GlRenderer::Target::Window, .programCache = ProgramCacheDir()}, &error);
   if (!renderer) {
     std::fprintf(stderr, "poise: cannot draw in the window: %s\n", error.c_str());
     return 1;
   }
   Log::Infof("[Window] {}", window->Description());
+  Log::Infof("[GlRenderer] {}", renderer->Description());
   Engine engine({.headless = false});
   FrameServices services(engine);
   services.SetRenderer(renderer.get());
   if (!setup(engine)) return 1;
 
   int frame = 0;
-  bool paused = false;
+  bool paused = false, presented = false;
   auto last = Clock::now();
   std::shared_ptr<Picture> lastFrame;
   while (!window->QuitRequested() && !engine.QuitRequested() && (o.frames < 0 || frame < o.frames)) {
@@ -97,32 +117,40 @@ int RunWindow(const RunOptions& o, const std::function<bool(Engine&)>& setup) {
       }
       continue;
     }
+    // A frame that looks like the last one is not drawn, except when the window lost its
+    // picture or the frame is to be read back: after a swap the back buffer holds nothing.
+    if (window->TakeExposed()) services.RequestRedraw();
+    bool wantShot = window->TakeScreenshotRequest();
+    bool lastOfRun = o.frames >= 0 && frame + 1 >= o.frames;
+    bool readBack = wantShot || (!o.screenshot.empty() && lastOfRun);
+    if (readBack) services.RequestRedraw();
     auto now = Clock::now();
     float dt = std::chrono::duration<float>(now - last).count();
     last = now;
     engine.Tick(std::clamp(dt, 0.0f, 0.25f));
     ++frame;
-    window->TakeExposed();
-    bool wantShot = window->TakeScreenshotRequest();
-    bool lastOfRun = o.frames >= 0 && frame >= o.frames;
-    if (wantShot || (!o.screenshot.empty() && lastOfRun)) {
-      // Read before the swap: afterwards the back buffer's content is undefined.
-      if (auto pixels = renderer->ReadPixels()) {
-        if (wantShot) {
-          auto dir = PicturesDir();
-          std::error_code ec;
-          std::filesystem::create_directories(dir, ec);
-          AppRunner::SaveScreenshot(*pixels, FreshScreenshotPath(dir).string());
+    if (services.FrameDrawn()) {
+      if (readBack) {
+        // Read before the swap: afterwards the back buffer's content is undefined.
+        if (auto pixels = renderer->ReadPixels()) {
+          if (wantShot) {
+            auto dir = PicturesDir();
+            std::error_code ec;
+            std::filesystem::create_directories(dir, ec);
+            AppRunner::SaveScreenshot(*pixels, FreshScreenshotPath(dir).string());
+          }
+          lastFrame = pixels;
         }
-        lastFrame = pixels;
       }
+      window->Swap();
+      if (!presented) Log::Infof("[AppRunner] first frame after {:.0f} ms", MillisecondsSinceLaunch());
+      presented = true;
     }
-    window->Swap();
-    if (frame == 1) Log::Infof("[AppRunner] first frame after {:.0f} ms", MillisecondsSinceLaunch());
-    // The frame limiter: vsync may be missing or refused, and an idle game must not spin.
+    // The frame limiter: vsync may be missing or refused, a frame that was not drawn is not
+    // swapped, and an idle game must not spin. Input cuts the wait short.
     int fps = Time::TargetFrameRate() > 0 ? Time::TargetFrameRate() : 60;
     auto deadline = now + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
-    if (Clock::now() < deadline) std::this_thread::sleep_until(deadline);
+    WaitForFrame(*window, deadline);
   }
   if (!o.screenshot.empty()) {
     if (!lastFrame) {

@@ -49,17 +49,39 @@ void FrameServices::OnInput(Engine& engine) {
   _order.clear();
 }
 
-void FrameServices::OnRender(Engine& engine) { RenderNow(engine); }
+void FrameServices::Gather(Scene& scene) {
+  _drawList.Clear();
+  Font* font = HasText(_order) ? Font::Default() : nullptr;
+  BuildUiDrawList(_order, font, _drawList);
+  BuildSceneDrawList(scene, Screen::Width(), Screen::Height(), _sceneList);
+  _key.Build(_sceneList, _drawList, Screen::Width(), Screen::Height());
+}
+
+void FrameServices::Draw() {
+  _renderer->Render(_sceneList, _drawList, Screen::Width(), Screen::Height());
+  if (_drawList.font) _drawList.font->TrimIfFull();
+  _presented.Swap(_key);
+  _drawn = true;
+}
+
+void FrameServices::OnRender(Engine& engine) {
+  Scene& scene = engine.ActiveScene();
+  _drawn = false;
+  UiLayout::Run(scene, ScreenPixels(), &_order);
+  if (_renderer) {
+    Gather(scene);
+    if (_presented.Empty() || !(_key == _presented)) Draw();
+  }
+  _order.clear();
+}
 
 void FrameServices::RenderNow(Engine& engine) {
   Scene& scene = engine.ActiveScene();
+  _drawn = false;
   UiLayout::Run(scene, ScreenPixels(), &_order);
   if (_renderer) {
-    _drawList.Clear();
-    Font* font = HasText(_order) ? Font::Default() : nullptr;
-    BuildUiDrawList(_order, font, _drawList);
-    _renderer->Render(scene, _drawList, Screen::Width(), Screen::Height());
-    if (font) font->TrimIfFull();
+    Gather(scene);
+    Draw();
   }
   _order.clear();
 }

@@ -47,6 +47,13 @@ std::filesystem::path PicturesDir() {
   return std::filesystem::current_path();
 }
 
+std::filesystem::path CacheDir() {
+  std::string xdg = Env("XDG_CACHE_HOME"), home = Env("HOME");
+  if (!xdg.empty() && xdg.front() == '/') return std::filesystem::path(xdg) / "poise";
+  if (!home.empty() && home.front() == '/') return std::filesystem::path(home) / ".cache" / "poise";
+  return {};
+}
+
 std::filesystem::path FreshScreenshotPath(const std::filesystem::path& dir, const char* stem) {
   std::time_t now = std::time(nullptr);
   std::tm tm{};

@@ -67,18 +67,19 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string* 
   SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
   SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
 
+  // No multisampled window: the renderer multisamples its 3D pass itself where that pays
+  // (GlRenderer), and a multisampled window would make every pass, the UI too, pay for it.
+  SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
+  SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 0);
   int lw = options.logicalWidth, lh = options.logicalHeight;
   const Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-  SDL_Window* win = nullptr;
-  for (int samples : {4, 0}) {  // multisampling where the driver offers it
-    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
-    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
-    win = SDL_CreateWindow(options.title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, lw, lh, flags);
-    if (!win) continue;
+  SDL_Window* win = SDL_CreateWindow(options.title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, lw, lh, flags);
+  if (win) {
     w->_context = SDL_GL_CreateContext(win);
-    if (w->_context) break;
-    SDL_DestroyWindow(win);
-    win = nullptr;
+    if (!w->_context) {
+      SDL_DestroyWindow(win);
+      win = nullptr;
+    }
   }
   if (!win) {
     if (error) *error = fmt::format("cannot open an OpenGL ES 3 window ({})", SDL_GetError());
@@ -160,6 +161,11 @@ void Window::CancelTouches() {
   _fingers.clear();
   if (_mouseDown) Input::Push({TouchEvent::Kind::Cancel, kMouseFinger, {}});
   _mouseDown = false;
+}
+
+bool Window::WaitForEvent(int timeoutMs) {
+  if (timeoutMs <= 0) return SDL_PollEvent(nullptr) == 1;
+  return SDL_WaitEventTimeout(nullptr, timeoutMs) == 1;  // a null event stays in the queue
 }
 
 void Window::PollEvents(int waitMs) {

@@ -30,6 +30,8 @@ class Window {
 
   // Handles the pending events; with waitMs > 0 first waits up to that long for one.
   void PollEvents(int waitMs = 0);
+  // Waits up to `timeoutMs` for an event without handling it; true when one is pending.
+  bool WaitForEvent(int timeoutMs);
   bool QuitRequested() const { return _quit; }
   bool Paused() const { return _focusLost || _minimised || _hidden || _background; }
   // True once after F12 was pressed, or after the window needs repainting.

@@ -114,7 +114,14 @@ std::shared_ptr<Picture> LoadPictureResource(const std::string& path, LoadContex
   }
   std::string error;
   auto picture = DecodePngFile(file, &error);
-  if (!picture) ctx.Error("", error);
+  if (!picture) {
+    ctx.Error("", error);
+    return nullptr;
+  }
+  // Decoded once here so that a broken file is told with its field, then let go: pictures
+  // of screens not shown yet cost nothing until a renderer asks for their pixels.
+  picture->SetSource(file);
+  picture->ReleasePixels();
   return picture;
 }
 

@@ -26,8 +26,10 @@ struct FontMetrics {
 
 class Font {
  public:
-  static constexpr int kPageSize = 1024;
-  static constexpr int kMaxPages = 4;
+  // A screen's text (a few dozen syllables at 16 to 96 pixels) fits one page of 512²; the
+  // cache may grow to 16 of them (4 MB) before it is refilled.
+  static constexpr int kPageSize = 512;
+  static constexpr int kMaxPages = 16;
 
   struct Page {
     std::vector<uint8_t> pixels;  // kPageSize², rows from the top

@@ -16,9 +16,13 @@ class Picture;
 struct UiQuad {
   Vec2 pos[4];  // screen pixels: bottom-left, bottom-right, top-right, top-left
   Vec2 uv[4];   // 0..1, v = 0 at the top row of the picture or atlas page
-  Color color;
+  Color color;  // of the whole quad, or of its top edge when `gradient`
+  Color bottomColor;  // of the bottom edge when `gradient`
+  bool gradient = false;
   std::shared_ptr<Picture> picture;  // null: a plain colour, or a glyph when glyphPage >= 0
   int glyphPage = -1;
+
+  Color BottomColor() const { return gradient ? bottomColor : color; }
 };
 
 struct UiDrawList {
@@ -35,8 +39,8 @@ struct UiDrawList {
 // alpha; the button's own image shows its disabled colour instead.
 constexpr float kDimmedAlpha = 0.45f;
 
-// Appends the quads of every shown image and text of `order` to `out`. Texts are skipped
-// (and counted) when no font is available.
+// Appends the quads of every shown gradient, image and text of `order` to `out`. Texts
+// are skipped (and counted) when no font is available.
 void BuildUiDrawList(const std::vector<UiElement>& order, Font* font, UiDrawList& out);
 
 }  // namespace platform

@@ -1,6 +1,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -55,6 +56,31 @@ TEST_F(UserDirsTest, PicturesFolderComesFromUserDirsElseHome) {
   setenv("XDG_CONFIG_HOME", (home / "cfg").c_str(), 1);
   EXPECT_EQ(PicturesDir(), home / "Elsewhere");
   unsetenv("XDG_CONFIG_HOME");
+}
+
+TEST_F(UserDirsTest, CacheFolderFollowsXdgCacheHomeElseHome) {
+  const char* was = std::getenv("XDG_CACHE_HOME");
+  std::optional<std::string> old = was ? std::optional<std::string>(was) : std::nullopt;
+  struct Case {
+    const char* name;
+    const char* xdg;
+    bool withHome;
+    std::string expected;
+  } cases[] = {
+      {"xdg set", "/srv/cache", true, "/srv/cache/poise"},
+      {"xdg relative", "rel/cache", true, (home / ".cache/poise").string()},
+      {"xdg unset", nullptr, true, (home / ".cache/poise").string()},
+      {"nothing", nullptr, false, ""},
+  };
+  for (const Case& c : cases) {
+    if (c.xdg) setenv("XDG_CACHE_HOME", c.xdg, 1);
+    else unsetenv("XDG_CACHE_HOME");
+    if (!c.withHome) unsetenv("HOME");
+    EXPECT_EQ(CacheDir().string(), c.expected) << c.name;
+    setenv("HOME", home.c_str(), 1);
+  }
+  if (old) setenv("XDG_CACHE_HOME", old->c_str(), 1);
+  else unsetenv("XDG_CACHE_HOME");
 }
 
 TEST_F(UserDirsTest, ScreenshotNamesNeverOverwrite) {

@@ -7,7 +7,7 @@
 //               "components": [{"type": "PhysicsBody", "Mass": 2}], "children": [...]}
 // A scene:     {"objects": [ ...objects... ]}
 // References are object ids of the same file.
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "platform/resources/LoadContext.h"
 #include "platform/resources/Template.h"

@@ -14,11 +14,6 @@
 namespace platform {
 
 namespace {
-std::map<std::string, ContentValidator::Check>& Checks() {
-  static std::map<std::string, ContentValidator::Check> c;
-  return c;
-}
-
 void ValidateJson(const std::filesystem::path& file, const std::string& resourcePath,
                   std::vector<ContentError>& sink) {
   LoadContext ctx(file.generic_string(), &sink);
@@ -50,10 +45,6 @@ void ValidateJson(const std::filesystem::path& file, const std::string& resource
 }
 }  // namespace
 
-void ContentValidator::RegisterExtension(std::string extension, Check check) {
-  Checks()[std::move(extension)] = std::move(check);
-}
-
 std::vector<ContentError> ContentValidator::ValidateAll() {
   std::vector<ContentError> errors;
   const auto& root = Resources::Root();
@@ -77,8 +68,12 @@ std::vector<ContentError> ContentValidator::ValidateAll() {
     if (rel == "scenes.json") continue;
     if (ext == ".json") {
       ValidateJson(file, resourcePath, errors);
-    } else if (auto c = Checks().find(ext); c != Checks().end()) {
-      c->second(resourcePath, errors);
+    } else {
+      for (std::type_index type : Resources::TypesReading(ext)) {
+        Resources::ClearCache();
+        Resources::LoadAny(type, resourcePath, false, &errors);
+      }
+      Resources::ClearCache();
     }
   }
   return errors;

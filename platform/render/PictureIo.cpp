@@ -8,7 +8,6 @@
 #include <spng.h>
 #include <stb/stb_image_write.h>
 
-#include "platform/app/ContentValidator.h"
 #include "platform/resources/Resources.h"
 
 namespace platform {
@@ -118,14 +117,9 @@ std::shared_ptr<Picture> LoadPictureResource(const std::string& path, LoadContex
   return picture;
 }
 
+// Content validation reads .png files through this same loader.
 [[maybe_unused]] const bool kRegistered = [] {
   Resources::RegisterLoader<Picture>(LoadPictureResource, ".png");
-  ContentValidator::RegisterExtension(".png", [](const std::string& resourcePath, std::vector<ContentError>& sink) {
-    auto file = Resources::FileFor(resourcePath, ".png");
-    LoadContext ctx(file.generic_string(), &sink);
-    std::string error;
-    if (!DecodePngFile(file, &error)) ctx.Error("", error);
-  });
   return true;
 }();
 }  // namespace

@@ -1,8 +1,8 @@
 #pragma once
 // PNG in and out. Decoding goes through libspng with limits on the file size and the
 // picture's dimensions, because a content folder given with --content is outside input;
-// writing uses stb_image_write. The picture loader for Resources ("Path" → Path.png) and
-// the --validate-content check for .png files are registered here.
+// writing uses stb_image_write. The picture loader for Resources ("Path" → Path.png) is
+// registered here; content validation reads .png files through it.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>

@@ -114,6 +114,18 @@ bool Resources::HasLoader(std::type_index type) {
   return t && t->createAsset;
 }
 
+std::string Resources::ExtensionOf(std::type_index type) {
+  auto it = S().loaders.find(type);
+  return it == S().loaders.end() ? std::string(".json") : it->second.extension;
+}
+
+std::vector<std::type_index> Resources::TypesReading(std::string_view extension) {
+  std::vector<std::type_index> out;
+  for (const auto& [type, loader] : S().loaders)
+    if (loader.extension == extension) out.push_back(type);
+  return out;
+}
+
 std::shared_ptr<void> Resources::LoadAny(std::type_index type, const std::string& path, bool quiet,
                                          std::vector<ContentError>* sink) {
   State& s = S();

@@ -51,6 +51,10 @@ class Resources {
         std::move(extension));
   }
   static bool HasLoader(std::type_index type);
+  // The file extension a type's resources are read from (".json" unless its loader says
+  // otherwise), and the types whose loaders read files of an extension.
+  static std::string ExtensionOf(std::type_index type);
+  static std::vector<std::type_index> TypesReading(std::string_view extension);
   // The path an asset was loaded from, or empty.
   static std::string PathOf(const void* asset);
   static void ClearCache();

@@ -10,6 +10,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/render/DrawList.h"
+
 namespace platform {
 
 struct GlyphInfo {
@@ -24,9 +26,8 @@ struct FontMetrics {
   float ascender = 0, descender = 0, lineHeight = 0;  // pixels; descender is negative
 };
 
-class Font {
+class Font : public GlyphAtlas {
  public:
-  static constexpr int kPageSize = 1024;
   static constexpr int kMaxPages = 4;
 
   struct Page {
@@ -35,7 +36,7 @@ class Font {
     int shelfY = 0, shelfHeight = 0, cursorX = 0;
   };
 
-  ~Font();
+  ~Font() override;
   Font(const Font&) = delete;
   Font& operator=(const Font&) = delete;
 
@@ -56,8 +57,11 @@ class Font {
   FontMetrics Metrics(int pixelSize);
 
   const std::vector<Page>& Pages() const { return _pages; }
+  int PageCount() const override { return static_cast<int>(_pages.size()); }
+  const uint8_t* PagePixels(int page) const override { return _pages[static_cast<size_t>(page)].pixels.data(); }
+  uint64_t PageVersion(int page) const override { return _pages[static_cast<size_t>(page)].version; }
   // Bumped when the cache was dropped: glyph positions from before are void.
-  uint64_t Generation() const { return _generation; }
+  uint64_t Generation() const override { return _generation; }
   // Drops the cache when it has grown past kMaxPages; call between frames.
   void TrimIfFull();
   size_t CachedGlyphCount() const { return _glyphs.size(); }

@@ -5,6 +5,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "app/Startup.h"
 #include "platform/app/AppRunner.h"
 #include "platform/app/ContentValidator.h"
 #include "platform/app/Engine.h"
@@ -65,6 +66,7 @@ int ParseOptions(int argc, char** argv, Options& o, bool& exitNow) {
 int main(int argc, char** argv) {
   // Numbers in logs and files are written the same way whatever the user's locale.
   std::setlocale(LC_ALL, "C");
+  Quarvendo::Core::Startup::ConfigureEngine();
   Options o;
   bool exitNow = false;
   int code = ParseOptions(argc, argv, o, exitNow);

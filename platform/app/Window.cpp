@@ -10,6 +10,7 @@
 
 #include <fmt/format.h>
 
+#include "platform/core/AppInfo.h"
 #include "platform/core/Log.h"
 #include "platform/core/Screen.h"
 #include "platform/input/Input.h"
@@ -73,7 +74,7 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string* 
   for (int samples : {4, 0}) {  // multisampling where the driver offers it
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
-    win = SDL_CreateWindow(options.title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, lw, lh, flags);
+    win = SDL_CreateWindow(options.title ? options.title : AppInfo::Name().c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, lw, lh, flags);
     if (!win) continue;
     w->_context = SDL_GL_CreateContext(win);
     if (w->_context) break;

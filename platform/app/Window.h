@@ -14,7 +14,7 @@
 namespace platform {
 
 struct WindowOptions {
-  const char* title = "poise";
+  const char* title = nullptr;  // the app's name (AppInfo) when null
   // The window's size at a UI scale of 1, before it is fitted to the display.
   int logicalWidth = 405;
   int logicalHeight = 720;

@@ -44,8 +44,12 @@ class Font : public GlyphAtlas {
   // CandidatePaths(). Null when there is none; that is logged once, naming every path
   // tried, and text is then skipped.
   static Font* Default();
-  // Files tried, in order: $POISE_FONT when set, then NanumGothic.ttf and
-  // NanumBarunGothic.ttf under fonts/truetype/nanum of each XDG data directory.
+  // The game's fonts, set at start-up: files relative to each XDG data directory
+  // ("fonts/truetype/nanum/NanumGothic.ttf"), in order of preference, and what to tell a
+  // player who has none of them ("install fonts-nanum").
+  static void SetCandidateFiles(std::vector<std::string> dataFiles, std::string missingHint);
+  // Files tried, in order: $POISE_FONT when set, then each candidate file under each XDG
+  // data directory.
   static std::vector<std::string> CandidatePaths();
   // The first of `paths` that opens as a font, or null with `error` naming each path.
   static std::unique_ptr<Font> OpenFirst(const std::vector<std::string>& paths, std::string* error);

@@ -144,6 +144,26 @@ TEST(LayeringTest, TheEngineNamesNoGameHeader) {
   EXPECT_TRUE(bad.empty()) << ::testing::PrintToString(bad);
 }
 
+// The engine knows no game: no text in its code names this game or its fonts; the game
+// hands them over at start-up (AppInfo, the state folder, Font::SetCandidateFiles).
+TEST(LayeringTest, TheEngineCodeNamesNoGame) {
+  static const std::regex kGameText(R"re("[^"]*(poise|[Nn]anum)[^"]*")re");
+  std::vector<std::string> found;
+  for (const auto& entry : fs::recursive_directory_iterator(fs::path(POISE_SOURCE_DIR) / "platform")) {
+    if (!entry.is_regular_file()) continue;
+    std::ifstream in(entry.path());
+    int n = 0;
+    for (std::string text; std::getline(in, text);) {
+      ++n;
+      if (auto comment = text.find("//"); comment != std::string::npos) text.erase(comment);
+      if (std::regex_search(text, kGameText))
+        found.push_back(fs::relative(entry.path(), POISE_SOURCE_DIR).generic_string() + ":" + std::to_string(n));
+    }
+  }
+  std::sort(found.begin(), found.end());
+  EXPECT_TRUE(found.empty()) << ::testing::PrintToString(found);
+}
+
 TEST(LayeringTest, EngineRoomsIncludeEachOtherOneWayOnly) {
   auto graph = RoomGraph(POISE_SOURCE_DIR);
   ASSERT_GT(graph.size(), 5u);

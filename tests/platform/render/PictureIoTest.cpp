@@ -127,14 +127,23 @@ TEST(PictureIoTest, ResourcesLoadPicturesAndABrokenOneShowsThePlaceholder) {
 
 TEST(PictureIoTest, ValidatorReportsBrokenPicturesWithTheirFile) {
   poise_test::TempContent content;
-  content.Write("scenes.json", R"({ "scenes": [] })");
+  content.Write("scenes.json", R"({ "scenes": ["S"] })");
+  content.Write("S.json", R"({"objects": [{"name": "a", "components": [{"type": "UiImage", "Image": "Good"}]},
+                                          {"name": "b", "components": [{"type": "UiImage", "Image": "Pics/Bad"}]}]})");
   std::string error;
   ASSERT_TRUE(WritePng(content.Root() / "Good.png", Gradient(4, 4), &error));
+  ASSERT_TRUE(WritePng(content.Root() / "Unused.png", Gradient(4, 4), &error));
   content.Write("Pics/Bad.png", "garbage");
   poise_test::LogRecorder log;
-  auto errors = ContentValidator::ValidateAll();
-  ASSERT_EQ(errors.size(), 1u);
-  EXPECT_NE(errors[0].file.find("Pics/Bad.png"), std::string::npos) << errors[0].Line();
+  auto errors = ContentValidator::ValidateAll({});
+  std::vector<std::string> lines;
+  for (const auto& e : errors) lines.push_back(e.Line());
+  ASSERT_EQ(errors.size(), 3u) << ::testing::PrintToString(lines);
+  EXPECT_NE(lines[0].find("Pics/Bad.png: (file): "), std::string::npos) << lines[0];
+  EXPECT_NE(lines[1].find("S.json: objects[1].components[0].Image: the resource at \"Pics/Bad\" does not load as Picture"),
+            std::string::npos)
+      << lines[1];
+  EXPECT_NE(lines[2].find("Unused.png: (file): nothing loads this file"), std::string::npos) << lines[2];
 }
 
 }  // namespace

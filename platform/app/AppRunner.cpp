@@ -43,15 +43,17 @@ int RunHeadless(const RunOptions& o, const std::function<bool(Engine&)>& setup) 
   FrameServices services(engine);
   if (!setup(engine)) return 1;
   int frames = o.frames < 0 ? AppRunner::kDefaultHeadlessFrames : o.frames;
-  if (!renderer) {
-    engine.RunFrames(frames);
-    return 0;
-  }
-  // Only the last frame is drawn: the rest of the run needs no pixels.
-  engine.RunFrames(frames - 1);
+  // Only the last frame is drawn: the rest of the run needs no pixels. Nothing runs on in a
+  // scene that did not load.
+  int ran = 0;
+  const int unseen = renderer ? frames - 1 : frames;
+  for (; ran < unseen && !engine.QuitRequested() && !engine.SceneLoadFailed(); ++ran) engine.RunFrames(1);
+  if (engine.SceneLoadFailed()) return 1;
+  if (!renderer) return 0;
   services.SetRenderer(renderer.get());
   if (frames > 0 && !engine.QuitRequested()) engine.RunFrames(1);
   else services.RenderNow(engine);
+  if (engine.SceneLoadFailed()) return 1;
   services.SetRenderer(nullptr);
   auto frame = renderer->ReadPixels();
   if (!frame) {
@@ -132,7 +134,7 @@ int RunWindow(const RunOptions& o, const std::function<bool(Engine&)>& setup) {
     }
     if (!lastFrame || !AppRunner::SaveScreenshot(*lastFrame, o.screenshot)) return 1;
   }
-  return 0;
+  return engine.SceneLoadFailed() ? 1 : 0;
 }
 
 }  // namespace

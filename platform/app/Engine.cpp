@@ -49,17 +49,19 @@ bool Engine::LoadSceneNow(int buildIndex) {
     Log::Errorf("[Engine.LoadScene] no scene with build index {}", buildIndex);
     return false;
   }
-  DoLoadScene(buildIndex);
-  return true;
+  return DoLoadScene(buildIndex);
 }
 
-void Engine::DoLoadScene(int buildIndex) {
+bool Engine::DoLoadScene(int buildIndex) {
   auto next = std::make_unique<Scene>("Scene", buildIndex);
   _scene->HandOverKeptObjects(*next);
   _scene->Clear();
   _scene = std::move(next);
   Scene::SetActive(_scene.get());
-  if (!_loader(*_scene, buildIndex)) Log::Errorf("[Engine.LoadScene] scene {} loaded with errors", buildIndex);
+  if (_loader(*_scene, buildIndex)) return true;
+  Log::Errorf("[Engine.LoadScene] scene {} loaded with errors", buildIndex);
+  _sceneLoadFailed = true;
+  return false;
 }
 
 void Engine::Tick(float dt) {

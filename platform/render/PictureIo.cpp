@@ -93,8 +93,13 @@ bool WritePng(const std::filesystem::path& file, const Picture& picture, std::st
   std::vector<uint8_t> px = picture.Pixels();
   if (opaque)
     for (size_t i = 3; i < px.size(); i += 4) px[i] = 255;
+  // The folder must be there already: a mistyped path is a mistake to report, not a
+  // folder to make (anywhere up to the root).
   std::error_code ec;
-  if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
+  if (file.has_parent_path() && !std::filesystem::is_directory(file.parent_path(), ec)) {
+    if (error) *error = "there is no folder " + file.parent_path().string();
+    return false;
+  }
   int ok = stbi_write_png(file.string().c_str(), picture.Width(), picture.Height(), 4, px.data(), picture.Width() * 4);
   if (!ok) {
     if (error) *error = "cannot write the file";

@@ -24,7 +24,8 @@ std::shared_ptr<Picture> DecodePng(const uint8_t* data, size_t size, std::string
                                    std::string name = {});
 std::shared_ptr<Picture> DecodePngFile(const std::filesystem::path& file, std::string* error,
                                        const PngLimits& limits = {});
-// Writes RGBA8 rows from the top. With `opaque` the alpha channel is written as 255.
+// Writes RGBA8 rows from the top into an existing folder. With `opaque` the alpha channel
+// is written as 255.
 bool WritePng(const std::filesystem::path& file, const Picture& picture, std::string* error, bool opaque = false);
 
 }  // namespace platform

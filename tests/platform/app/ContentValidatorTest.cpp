@@ -54,6 +54,7 @@ class ReachTest : public ::testing::Test {
     content.Write("Team.json", R"({"$type": "Roster", "Members": ["T/Member"], "Ids": [1]})");
     content.Write("T/Member.json", R"({"name": "Member"})");
     std::string error;
+    std::filesystem::create_directories(content.Root() / "Art");
     ASSERT_TRUE(WritePng(content.Root() / "Art/Icon.png", Picture(2, 2, std::vector<uint8_t>(16, 255)), &error));
   }
   std::vector<std::string> Problems(const std::vector<ContentPath>& declared = {}) {

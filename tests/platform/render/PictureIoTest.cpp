@@ -57,6 +57,10 @@ TEST(PictureIoTest, WrittenPngDecodesToTheSamePixels) {
   EXPECT_EQ(back->PixelAt(36, 0)[0], 255) << "rows from the top";
   ASSERT_TRUE(WritePng(content.Root() / "opaque.png", p, &error, true));
   EXPECT_EQ(DecodePngFile(content.Root() / "opaque.png", &error)->PixelAt(0, 0)[3], 255);
+  // Into a folder that is not there: an error, and no folder made.
+  EXPECT_FALSE(WritePng(content.Root() / "missing/deeper/g.png", p, &error));
+  EXPECT_EQ(error, "there is no folder " + (content.Root() / "missing/deeper").string());
+  EXPECT_FALSE(std::filesystem::exists(content.Root() / "missing"));
 }
 
 TEST(PictureIoTest, BadFilesAreRefusedWithAReason) {
@@ -97,6 +101,7 @@ TEST(PictureIoTest, BadFilesAreRefusedWithAReason) {
 TEST(PictureIoTest, ResourcesLoadPicturesAndABrokenOneShowsThePlaceholder) {
   poise_test::TempContent content;
   std::string error;
+  std::filesystem::create_directories(content.Root() / "UI");
   ASSERT_TRUE(WritePng(content.Root() / "UI/Icon.png", Gradient(8, 8), &error));
   content.Write("UI/Broken.png", "\x89PNG\r\n\x1a\n not really");
   poise_test::LogRecorder log;

@@ -3,11 +3,14 @@
 #include <clocale>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include <CLI/CLI.hpp>
 
 #include "app/Startup.h"
+#include "autoplay/AutoPlayer.h"
+#include "bake/PuzzleIconBaker.h"
 #include "platform/app/AppRunner.h"
 #include "platform/app/ContentValidator.h"
 #include "platform/app/Engine.h"
@@ -28,6 +31,10 @@ struct Options {
   std::string scene;
   int stage = -1;
   bool autoplay = false;
+  std::string mode = "stage";
+  int stages = -1;
+  bool bakeAll = false;
+  int bakeStage = -1;
   std::string screenshot;
 };
 
@@ -88,6 +95,16 @@ int ParseOptions(int argc, char** argv, Options& o, bool& exitNow) {
       ->check(WholeNumber(0, 1000000000))
       ->type_name("ID");
   app.add_flag("--autoplay", o.autoplay, "let the built-in player play");
+  app.add_option("--mode", o.mode, "what --autoplay plays: stage (default) or puzzle")
+      ->check(CLI::IsMember({"stage", "puzzle"}).description(""))
+      ->type_name("stage|puzzle");
+  app.add_option("--stages", o.stages, "with --autoplay: stop after this many finished stages or puzzles, exit 0")
+      ->check(WholeNumber(1, 1000000))
+      ->type_name("N");
+  app.add_flag("--bake-all", o.bakeAll, "render every puzzle icon from its authored pose into content/, then exit");
+  app.add_option("--bake-stage", o.bakeStage, "render one stage's answer picture, then exit")
+      ->check(WholeNumber(0, 1000000000))
+      ->type_name("ID");
   app.add_option("--screenshot", o.screenshot, "write a PNG of the last frame to this file (into a folder that exists)")
       ->check(PngFileName())
       ->type_name("FILE.png");
@@ -137,6 +154,20 @@ int main(int argc, char** argv) {
   platform::Resources::SetRoot(o.content);
   platform::Random::Seed(o.seed);
 
+  if (o.bakeStage >= 0) {
+    std::fprintf(stderr, "poise: --bake-stage: this build has no stage play yet, so no stage answer pictures\n");
+    return 2;
+  }
+  if (o.bakeAll) return bake::PuzzleIconBaker::BakeAll() ? 0 : 1;
+  if ((o.stages > 0 || o.mode != "stage") && !o.autoplay) {
+    std::fprintf(stderr, "poise: --mode and --stages go with --autoplay\n");
+    return 2;
+  }
+  if (o.autoplay && o.mode == "stage") {
+    std::fprintf(stderr, "poise: --autoplay --mode stage: stage autoplay is not in this build yet (try --mode puzzle)\n");
+    return 2;
+  }
+
   if (o.validate) {
     auto errors = platform::ContentValidator::ValidateAll();
     platform::Log::Infof("validate-content: {} problem(s) in {}", errors.size(), o.content);
@@ -159,10 +190,16 @@ int main(int argc, char** argv) {
   // Stage play and its built-in player are not part of this build yet; say so rather than
   // ignore the flags without a word.
   if (o.stage >= 0) platform::Log::Warning("[poise] --stage: this build has no stage test scene yet; ignored");
-  if (o.autoplay) platform::Log::Warning("[poise] --autoplay: this build has no stage play yet; the game runs unattended");
   platform::RunOptions run{.headless = o.headless, .frames = o.frames, .screenshot = o.screenshot};
-  return platform::AppRunner::Run(run, [&](platform::Engine& engine) {
+  std::unique_ptr<autoplay::AutoPlayer> player;
+  if (o.autoplay && run.frames < 0) run.frames = autoplay::AutoPlayer::kFrameBudget;
+  int status = platform::AppRunner::Run(run, [&](platform::Engine& engine) {
     catalog.Install(engine);
+    if (o.autoplay)
+      player = std::make_unique<autoplay::AutoPlayer>(
+          engine, autoplay::AutoPlayOptions{.mode = autoplay::Mode::Puzzle, .stages = o.stages, .paced = !o.headless});
     return engine.LoadSceneNow(firstScene);
   });
+  if (status == 0 && player) status = player->ExitCode(o.frames >= 0);
+  return status;
 }

@@ -78,6 +78,8 @@ bool JsonText(const nlohmann::json& v, std::string& out) {
 void SetJsonNull(nlohmann::json& out) { out = nullptr; }
 void SetJsonText(nlohmann::json& out, const std::string& text) { out = text; }
 void SetJsonArray(nlohmann::json& out) { out = nlohmann::json::array(); }
+void SetJsonObject(nlohmann::json& out) { out = nlohmann::json::object(); }
+nlohmann::json& JsonMember(nlohmann::json& object, const std::string& key) { return object[key]; }
 
 nlohmann::json& AppendJson(nlohmann::json& array) {
   array.push_back(nullptr);

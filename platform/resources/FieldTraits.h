@@ -70,6 +70,9 @@ bool JsonText(const nlohmann::json& v, std::string& out);
 void SetJsonNull(nlohmann::json& out);
 void SetJsonText(nlohmann::json& out, const std::string& text);
 void SetJsonArray(nlohmann::json& out);
+void SetJsonObject(nlohmann::json& out);
+// The member of an object by key, made (null) when missing.
+nlohmann::json& JsonMember(nlohmann::json& object, const std::string& key);
 // Appends a null element to an array and returns it.
 nlohmann::json& AppendJson(nlohmann::json& array);
 // Reads a number that fits a float (or a 32-bit integer); reports the value and why not.

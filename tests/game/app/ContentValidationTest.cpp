@@ -25,6 +25,7 @@ constexpr const char* kStageSettings = R"({"$type": "StageSettings", "_stageIds"
     "_curveForSlant": [{"time": 0, "value": 0}]})";
 constexpr const char* kPuzzleSettings = R"({"$type": "PuzzleSettings", "_puzzles": []})";
 constexpr const char* kBuildSetting = R"({"$type": "BuildSetting", "_dev": false, "_url": "", "_code": ""})";
+constexpr const char* kStuffSettings = R"({"$type": "StuffSettings", "_template_StuffUI": "UI/Handles", "_stuffs": []})";
 
 class ContentValidationTest : public ::testing::Test {
  protected:
@@ -33,6 +34,8 @@ class ContentValidationTest : public ::testing::Test {
     content.Write("Quarvendo/BuildSetting.json", kBuildSetting);
     content.Write("Settings/PuzzleSettings.json", kPuzzleSettings);
     content.Write("Settings/StageSettings.json", kStageSettings);
+    content.Write("Settings/StuffSettings.json", kStuffSettings);
+    content.Write("UI/Handles.json", R"({"name": "Handles"})");
     Unload();
   }
   void TearDown() override { Unload(); }

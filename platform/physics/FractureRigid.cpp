@@ -1,5 +1,7 @@
 #include "platform/physics/FractureRigid.h"
 
+#include <cmath>
+
 #include <fmt/format.h>
 
 #include "platform/core/Log.h"
@@ -37,7 +39,9 @@ void CollidersOf(PhysicsBody& body, SceneObject& o, std::vector<Collider*>& out)
 }  // namespace
 
 void FractureRigid::Describe(Fields<FractureRigid>& f) {
-  f.Field("FragmentCount", &FractureRigid::_fragmentCount).Field("Seed", &FractureRigid::_seed);
+  f.Field("FragmentCount", &FractureRigid::_fragmentCount)
+      .Field("Seed", &FractureRigid::_seed)
+      .Field("ScatterSpeed", &FractureRigid::_scatterSpeed);
 }
 
 void FractureRigid::Initialize() {
@@ -133,9 +137,11 @@ void FractureRigid::Initialize() {
     _fragments.emplace_back(o);
   }
   world._impl->MakeFragmentGroup(pieces);
+  const float scatter = std::isfinite(_scatterSpeed) && _scatterSpeed > 0 ? _scatterSpeed : 0;
   for (PhysicsBody* pb : pieces) {
     Vec3 arm = pb->Node().Position() - pivot;
-    pb->SetVelocity(velocity + Vec3::Cross(spin, arm));
+    Vec3 away = (pb->Node().Position() - origin).Normalized() * scatter;
+    pb->SetVelocity(velocity + Vec3::Cross(spin, arm) + away);
     pb->SetAngularVelocity(spin);
   }
   _broken = true;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include "platform/app/FrameServices.h"
@@ -45,9 +46,9 @@ struct Entry {
 // A piece object as the shipped templates have it: the Stuff and its body on the piece's
 // object, the model (with its collider) below it, and the three markers.
 inline json PieceJson(int index, const BoxPiece& p) {
-  std::string id = "p" + std::to_string(index);
+  std::string id = fmt::format("p{}", index);
   json model = {{"name", "Model"},
-                {"id", id + "_model"},
+                {"id", fmt::format("{}_model", id)},
                 {"rotation", {0, p.rotY, 0}},
                 {"children",
                  {{{"name", "Block"},
@@ -61,30 +62,30 @@ inline json PieceJson(int index, const BoxPiece& p) {
           {"components",
            {{{"type", "Stuff"},
              {"_id", index + 1},
-             {"_model", id + "_model"},
-             {"_center", id + "_center"},
-             {"_rotY", id + "_roty"},
-             {"_rotZ", id + "_rotz"},
+             {"_model", fmt::format("{}_model", id)},
+             {"_center", fmt::format("{}_center", id)},
+             {"_rotY", fmt::format("{}_roty", id)},
+             {"_rotZ", fmt::format("{}_rotz", id)},
              {"_rigidbody", id},
              {"_wegithForPointPosition", p.weight}},
             {{"type", "PhysicsBody"}, {"Mass", 1}}}},
           {"children",
            {model,
-            {{"name", "Center"}, {"id", id + "_center"}},
-            {{"name", "RotZ"}, {"id", id + "_rotz"}, {"position", {0, p.marker, 0}}},
-            {{"name", "RotY"}, {"id", id + "_roty"}, {"position", {p.marker, 0, 0}}}}}};
+            {{"name", "Center"}, {"id", fmt::format("{}_center", id)}},
+            {{"name", "RotZ"}, {"id", fmt::format("{}_rotz", id)}, {"position", {0, p.marker, 0}}},
+            {{"name", "RotY"}, {"id", fmt::format("{}_roty", id)}, {"position", {p.marker, 0, 0}}}}}};
 }
 
 inline json PuzzleJson(int id, const std::vector<BoxPiece>& pieces, const std::vector<Entry>& entries) {
   json list = json::array(), children = json::array();
   for (size_t i = 0; i < pieces.size(); ++i) {
     Entry e = i < entries.size() ? entries[i] : Entry{};
-    list.push_back({{"Stuff", "p" + std::to_string(i)},
-                    {"SupportFixture", e.fixture >= 0 ? json("p" + std::to_string(e.fixture)) : json(nullptr)},
+    list.push_back({{"Stuff", fmt::format("p{}", i)},
+                    {"SupportFixture", e.fixture >= 0 ? json(fmt::format("p{}", e.fixture)) : json(nullptr)},
                     {"UseRotationY", e.useY}});
     children.push_back(PieceJson(static_cast<int>(i), pieces[i]));
   }
-  return {{"name", "Puzzle_T" + std::to_string(id)},
+  return {{"name", fmt::format("Puzzle_T{}", id)},
           {"components", {{{"type", "Puzzle"}, {"_id", id}, {"_icon", nullptr}, {"_pieceList", list}}}},
           {"children", children}};
 }

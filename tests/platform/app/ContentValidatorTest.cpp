@@ -77,6 +77,17 @@ TEST_F(ReachTest, EveryFileNamedByAFieldOfAReachedFileIsReachedInTurn) {
   EXPECT_EQ(Problems(), (std::vector<std::string>{"T/Member.json: root.components[0].Icon: no resource at \"Art/None\""}));
 }
 
+// A template instance inside another file reaches its template, whose own faults are told
+// once, under its own name.
+TEST_F(ReachTest, NestedTemplateInstancesReachTheirTemplates) {
+  content.Write("T/Member.json", R"({"name": "Member", "children": [{"template": "T/Part", "name": "P"}]})");
+  content.Write("T/Part.json", R"({"name": "Part", "components": [{"type": "Badge", "Icon": "Art/Icon"}]})");
+  EXPECT_EQ(Problems(), std::vector<std::string>{});
+  content.Write("T/Part.json", R"({"name": "Part", "components": [{"type": "Badge", "Icon": 7}]})");
+  EXPECT_EQ(Problems(), (std::vector<std::string>{
+                            "T/Part.json: root.components[0].Icon: expected a resource path, found an integer"}));
+}
+
 TEST_F(ReachTest, AFileReachedAsAnotherTypeIsCheckedAsThatType) {
   // The scene's field wants a template; the file is a settings file.
   content.Write("Scenes/Main.json", R"({"objects": [{"name": "a", "components": [{"type": "Badge", "Next": "Team"}]}]})");

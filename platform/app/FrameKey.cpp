@@ -3,10 +3,9 @@
 #include <cstring>
 #include <iterator>
 
+#include "platform/render/DrawList.h"
 #include "platform/render/Picture.h"
 #include "platform/render/SceneDrawList.h"
-#include "platform/ui/Font.h"
-#include "platform/ui/UiDraw.h"
 
 namespace platform {
 
@@ -73,7 +72,7 @@ void FrameKey::Build(const SceneDrawList& scene, const UiDrawList& ui, int width
   if (glyphs && ui.font) {
     Add(ui.font);
     Add(ui.font->Generation());
-    for (const Font::Page& p : ui.font->Pages()) Add(p.version);
+    for (int p = 0; p < ui.font->PageCount(); ++p) Add(ui.font->PageVersion(p));
   }
 }
 

@@ -44,6 +44,7 @@ void FrameServices::OnInput(Engine& engine) {
       case PointerChange::Kind::Down: _events.PointerDown(_order, c.fingerId, c.position); break;
       case PointerChange::Kind::Drag: _events.PointerDrag(c.fingerId, c.position, c.delta); break;
       case PointerChange::Kind::Up: _events.PointerUp(c.fingerId, c.position); break;
+      case PointerChange::Kind::Cancel: _events.PointerCancel(c.fingerId, c.position); break;
     }
   }
   _order.clear();
@@ -51,15 +52,15 @@ void FrameServices::OnInput(Engine& engine) {
 
 void FrameServices::Gather(Scene& scene) {
   _drawList.Clear();
-  Font* font = HasText(_order) ? Font::Default() : nullptr;
-  BuildUiDrawList(_order, font, _drawList);
+  _font = HasText(_order) ? Font::Default() : nullptr;
+  BuildUiDrawList(_order, _font, _drawList);
   BuildSceneDrawList(scene, Screen::Width(), Screen::Height(), _sceneList);
   _key.Build(_sceneList, _drawList, Screen::Width(), Screen::Height());
 }
 
 void FrameServices::Draw() {
   _renderer->Render(_sceneList, _drawList, Screen::Width(), Screen::Height());
-  if (_drawList.font) _drawList.font->TrimIfFull();
+  if (_font) _font->TrimIfFull();
   _presented.Swap(_key);
   _drawn = true;
 }

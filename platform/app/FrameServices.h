@@ -69,6 +69,7 @@ class FrameServices : public FrameHook {
   std::vector<UiElement> _order;
   UiDrawList _drawList;
   SceneDrawList _sceneList;
+  class Font* _font = nullptr;  // of the texts gathered last
   FrameKey _key, _presented;
   bool _drawn = false;
 };

@@ -17,7 +17,7 @@
 namespace platform {
 
 class Scene;
-class Font;
+class GlyphAtlas;
 struct UiDrawList;
 
 namespace gl {
@@ -149,7 +149,7 @@ struct GlRenderer::Impl {
   // The same with its layout; null (draw white) for a picture without pixels.
   const gl::TextureEntry* TextureEntryFor(const std::shared_ptr<const class Picture>& p, float minification,
                                           bool bordered = false);
-  GLuint GlyphPageTexture(Font& font, int page);
+  GLuint GlyphPageTexture(const GlyphAtlas& font, int page);
   void Sweep();
 
   // The passes; each returns what it drew.

@@ -12,7 +12,7 @@
 namespace platform::gl {
 
 namespace {
-constexpr char kMagic[] = "poise-program 1\n";
+constexpr char kMagic[] = "gl-program-binary 1\n";
 
 uint64_t Fnv1a(const std::string& s) {
   uint64_t h = 1469598103934665603ull;

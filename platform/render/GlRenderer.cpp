@@ -8,8 +8,8 @@
 #include <fmt/format.h>
 
 #include "platform/core/Log.h"
+#include "platform/render/DrawList.h"
 #include "platform/render/GlInternal.h"
-#include "platform/ui/UiDraw.h"
 
 namespace platform {
 
@@ -49,13 +49,15 @@ std::unique_ptr<GlRenderer> GlRenderer::Create(const Options& options, std::stri
   auto impl = std::make_unique<Impl>();
   const char* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
   impl->rendererName = name ? name : "?";
-  const bool cpu = IsSoftwareRenderer(impl->rendererName);
+  const bool lean = options.quality == RenderQuality::Lean ||
+                    (options.quality == RenderQuality::Auto && IsSoftwareRenderer(impl->rendererName));
   impl->options = options;
-  if (impl->options.samples <= 0) impl->options.samples = SamplesFromEnvironment(cpu ? 1 : 4);
-  if (impl->options.shadowMapSize < 0) impl->options.shadowMapSize = cpu ? 512 : 1024;
+  impl->options.quality = lean ? RenderQuality::Lean : RenderQuality::Full;
+  if (impl->options.samples <= 0) impl->options.samples = SamplesFromEnvironment(lean ? 1 : 4);
+  if (impl->options.shadowMapSize < 0) impl->options.shadowMapSize = lean ? 512 : 1024;
   if (impl->options.shadowFilter == ShadowFilter::Auto)
-    impl->options.shadowFilter = cpu ? ShadowFilter::Single : ShadowFilter::Soft;
-  impl->localViewer = !cpu;
+    impl->options.shadowFilter = lean ? ShadowFilter::Single : ShadowFilter::Soft;
+  impl->localViewer = !lean;
   if (!impl->Init(error)) return nullptr;
   return std::unique_ptr<GlRenderer>(new GlRenderer(std::move(impl)));
 }
@@ -249,6 +251,7 @@ void GlRenderer::ClearOnly(int w, int h, Color c) {
 
 void GlRenderer::Finish() { glFinish(); }
 
+RenderQuality GlRenderer::Quality() const { return _impl->options.quality; }
 int GlRenderer::Samples() const { return _impl->samples; }
 int GlRenderer::ProgramsFromCache() const { return _impl->programCache.loaded; }
 int GlRenderer::ShadowMapSize() const { return _impl->options.shadowMapSize; }

@@ -4,13 +4,13 @@
 // reads back. It keeps its own GPU copies of meshes, pictures and glyph pages and lets
 // them go once their owners have gone.
 //
-// What a frame costs is chosen by the renderer underneath. On a GPU the 3D pass is
-// multisampled (4 samples) and shadows are a soft 3×3 lookup in a 1024² map. On a
-// software renderer (Mesa's llvmpipe and its kind, which draw on the CPU cores the game
+// What a frame costs is chosen by the renderer underneath (RenderQuality). On a GPU the
+// 3D pass is multisampled (4 samples) and shadows are a soft 3×3 lookup in a 1024² map. On
+// a software renderer (Mesa's llvmpipe and its kind, which draw on the CPU cores the game
 // also needs) the 3D pass has one sample and shadows one filtered lookup in a 512² map:
 // there multisampling alone costs as much as the rest of the frame. The UI pass is never
-// multisampled: its pictures and glyphs carry their own antialiased edges. $POISE_MSAA
-// (1 for none, 2, 4, 8) overrides the sample count.
+// multisampled: its pictures and glyphs carry their own antialiased edges (a turned picture
+// fades over its edge). $POISE_MSAA (1 for none, 2, 4, 8) overrides the sample count.
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -22,15 +22,20 @@
 namespace platform {
 
 enum class ShadowFilter { Auto, Single, Soft };
+// Full: 4 samples, soft shadows in 1024², highlights seen from the camera's position.
+// Lean: 1 sample, one shadow lookup in 512², highlights seen from afar. Auto: full on a
+// GPU, lean on a software renderer. Each of the fields below may still say otherwise.
+enum class RenderQuality { Auto, Lean, Full };
 
 class GlRenderer : public Renderer {
  public:
   enum class Target { Window, Offscreen };
   struct Options {
     Target target = Target::Offscreen;
-    int samples = 0;            // of the 3D pass; 0 chooses by renderer and $POISE_MSAA
-    int shadowMapSize = -1;     // -1 chooses by renderer; 0 switches shadows off
-    ShadowFilter shadowFilter = ShadowFilter::Auto;
+    RenderQuality quality = RenderQuality::Auto;
+    int samples = 0;            // of the 3D pass; 0: the quality's, unless $POISE_MSAA says
+    int shadowMapSize = -1;     // -1: the quality's; 0 switches shadows off
+    ShadowFilter shadowFilter = ShadowFilter::Auto;  // Auto: the quality's
     // Where linked programs are kept for the next start (no shader compiler needed then);
     // empty keeps none.
     std::filesystem::path programCache;
@@ -47,7 +52,9 @@ class GlRenderer : public Renderer {
   // Blocks until the GPU has finished the frame.
   void Finish();
 
-  // What was chosen: samples of the 3D pass, shadow map size and lookup.
+  // What was chosen: the quality (Lean or Full), samples of the 3D pass, shadow map size
+  // and lookup.
+  RenderQuality Quality() const;
   int Samples() const;
   int ShadowMapSize() const;
   // Programs this renderer took from its program cache instead of compiling them.

@@ -6,11 +6,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/render/DrawList.h"
 #include "platform/render/GlInternal.h"
 #include "platform/render/Picture.h"
 #include "platform/render/UiBatches.h"
-#include "platform/ui/Font.h"
-#include "platform/ui/UiDraw.h"
 
 namespace platform {
 

@@ -1,5 +1,5 @@
+#include "platform/render/DrawList.h"
 #include "platform/render/Renderer.h"
-#include "platform/ui/UiDraw.h"
 
 namespace platform {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/ui/UiDraw.h"
+#include "platform/render/DrawList.h"
 
 namespace platform {
 

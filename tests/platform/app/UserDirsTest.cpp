@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/app/UserDirs.h"
+#include "tests/platform/EngineTestEnvironment.h"
 
 using namespace platform;
 namespace fs = std::filesystem;
@@ -58,7 +59,7 @@ TEST_F(UserDirsTest, PicturesFolderComesFromUserDirsElseHome) {
   unsetenv("XDG_CONFIG_HOME");
 }
 
-TEST_F(UserDirsTest, CacheFolderFollowsXdgCacheHomeElseHome) {
+TEST_F(UserDirsTest, CacheFolderIsTheAppsUnderXdgCacheHomeElseHome) {
   const char* was = std::getenv("XDG_CACHE_HOME");
   std::optional<std::string> old = was ? std::optional<std::string>(was) : std::nullopt;
   struct Case {
@@ -67,9 +68,9 @@ TEST_F(UserDirsTest, CacheFolderFollowsXdgCacheHomeElseHome) {
     bool withHome;
     std::string expected;
   } cases[] = {
-      {"xdg set", "/srv/cache", true, "/srv/cache/poise"},
-      {"xdg relative", "rel/cache", true, (home / ".cache/poise").string()},
-      {"xdg unset", nullptr, true, (home / ".cache/poise").string()},
+      {"xdg set", "/srv/cache", true, std::string("/srv/cache/") + engine_test::kAppName},
+      {"xdg relative", "rel/cache", true, (home / ".cache" / engine_test::kAppName).string()},
+      {"xdg unset", nullptr, true, (home / ".cache" / engine_test::kAppName).string()},
       {"nothing", nullptr, false, ""},
   };
   for (const Case& c : cases) {
@@ -86,7 +87,7 @@ TEST_F(UserDirsTest, CacheFolderFollowsXdgCacheHomeElseHome) {
 TEST_F(UserDirsTest, ScreenshotNamesNeverOverwrite) {
   fs::path a = FreshScreenshotPath(home);
   EXPECT_EQ(a.extension(), ".png");
-  EXPECT_EQ(a.filename().string().rfind("poise-", 0), 0u);
+  EXPECT_EQ(a.filename().string().rfind(std::string(engine_test::kAppName) + "-", 0), 0u) << "named after the app";
   std::ofstream(a) << "x";
   fs::path b = FreshScreenshotPath(home);
   EXPECT_NE(a, b);

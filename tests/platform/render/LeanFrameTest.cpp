@@ -226,7 +226,7 @@ TEST_F(LeanFrameTest, ProgramsAreKeptForTheNextStartAndABadOneIsBuiltAgain) {
     bytes[bytes.size() - 8] = static_cast<char>(bytes[bytes.size() - 8] ^ 0x5a);
     std::ofstream(f, std::ios::binary | std::ios::trunc) << bytes;
   }
-  std::ofstream(files[0], std::ios::binary | std::ios::trunc) << "poise-program 1\n";  // cut short
+  std::ofstream(files[0], std::ios::binary | std::ios::trunc) << "gl-program-binary 1\n";  // cut short
   auto third = GlRenderer::Create(o, &error);
   ASSERT_NE(third, nullptr) << error;
   EXPECT_LE(third->ProgramsFromCache(), 1) << "refused binaries are compiled instead";
@@ -250,6 +250,7 @@ TEST_F(LeanFrameTest, APictureFromContentIsLetGoOnceUploadedAndReadAgainWhenNeed
   std::vector<uint8_t> px(16 * 16 * 4, 255);
   for (size_t i = 0; i < px.size(); i += 4) px[i + 1] = px[i + 2] = 0;  // red
   std::string error;
+  std::filesystem::create_directories(content.Root() / "UI");
   ASSERT_TRUE(WritePng(content.Root() / "UI/Red.png", Picture(16, 16, px), &error)) << error;
   auto red = Picture::Load("UI/Red");
   ASSERT_FALSE(red->IsPlaceholder());

@@ -36,8 +36,11 @@ inline float Luma(Rgb c) { return 0.299f * static_cast<float>(c.r) + 0.587f * st
 
 // What a software renderer gets by default, spelled out so that $POISE_MSAA cannot change
 // the pictures these tests compare.
-inline const GlRenderer::Options kLean{
-    .samples = 1, .shadowMapSize = 512, .shadowFilter = ShadowFilter::Single, .programCache = {}};
+inline const GlRenderer::Options kLean{.quality = RenderQuality::Lean,
+                                       .samples = 1,
+                                       .shadowMapSize = 512,
+                                       .shadowFilter = ShadowFilter::Single,
+                                       .programCache = {}};
 
 class OffscreenTest : public ::testing::Test {
  protected:

@@ -23,14 +23,41 @@ void NormalMatrix(const Mat4& model, float out[9]) {
     for (int row = 0; row < 3; ++row) out[col * 3 + row] = inv.At(col, row);
 }
 
-void WorldBounds(const DrawItem& it, Vec3& mn, Vec3& mx) {
+// The bounds of a mesh's corners as seen by `view` (the light's, say).
+void BoundsIn(const Mat4& view, const DrawItem& it, Vec3& mn, Vec3& mx) {
   Vec3 b0 = it.mesh->boundsMin, b1 = it.mesh->boundsMin + it.mesh->boundsSize;
   for (int i = 0; i < 8; ++i) {
     Vec3 c{(i & 1) ? b1.x : b0.x, (i & 2) ? b1.y : b0.y, (i & 4) ? b1.z : b0.z};
-    Vec3 w = it.draw->model.TransformPoint(c);
+    Vec3 w = view.TransformPoint(it.draw->model.TransformPoint(c));
     mn = {std::min(mn.x, w.x), std::min(mn.y, w.y), std::min(mn.z, w.z)};
     mx = {std::max(mx.x, w.x), std::max(mx.y, w.y), std::max(mx.z, w.z)};
   }
+}
+
+// The light's projection: across, just what the casters cover (no shadow falls elsewhere,
+// so the map's texels are spent where shadows are), snapped to whole texels so that a
+// still shadow keeps its outline while others move; along the light, everything, so
+// that every receiver finds its depth in range. False for bounds past reason.
+bool FitShadowMap(const std::vector<DrawItem>& items, Quat lightRotation, int mapSize, Mat4& lightViewProj) {
+  const Mat4 view = Mat4::View({}, lightRotation);
+  Vec3 cmn{1e30f, 1e30f, 1e30f}, cmx{-1e30f, -1e30f, -1e30f}, amn = cmn, amx = cmx;
+  for (const DrawItem& it : items) {
+    BoundsIn(view, it, amn, amx);
+    if (it.draw->castsShadow) BoundsIn(view, it, cmn, cmx);
+  }
+  float size = std::max({cmx.x - cmn.x, cmx.y - cmn.y, 0.01f}) * 1.04f;
+  if (!std::isfinite(size) || size > 1e5f || !std::isfinite(amn.z) || !std::isfinite(amx.z)) return false;
+  // Whole powers of two in size and whole texels in place: small moves of the casters
+  // then leave the grid, and with it still shadows, as they were.
+  size = std::exp2(std::ceil(std::log2(size)));
+  const float texel = size / static_cast<float>(mapSize);
+  const float cx = std::round((cmn.x + cmx.x) * 0.5f / texel) * texel;
+  const float cy = std::round((cmn.y + cmx.y) * 0.5f / texel) * texel;
+  const float depth = std::max(amx.z - amn.z, 0.01f) * 0.02f;
+  lightViewProj = Mat4::Orthographic(cx - size * 0.5f, cx + size * 0.5f, cy - size * 0.5f, cy + size * 0.5f,
+                                     amn.z - depth, amx.z + depth) *
+                  view;
+  return true;
 }
 
 void DrawMesh(const gl::MeshEntry& m) {
@@ -112,13 +139,7 @@ void GlRenderer::Impl::DrawScene(const SceneDrawList& scene, int w, int h, Rende
   int casters = 0;
   for (const DrawItem& it : items) casters += it.draw->castsShadow ? 1 : 0;
   if (light.shadows && options.shadowMapSize > 0 && casters > 0 && EnsureShadowMap(options.shadowMapSize)) {
-    Vec3 mn{1e30f, 1e30f, 1e30f}, mx{-1e30f, -1e30f, -1e30f};
-    for (const DrawItem& it : items) WorldBounds(it, mn, mx);
-    Vec3 center = (mn + mx) * 0.5f;
-    float radius = std::max((mx - mn).Length() * 0.5f, 0.01f);
-    if (std::isfinite(radius) && radius < 1e5f) {
-      lightViewProj = Mat4::Orthographic(-radius, radius, -radius, radius, -radius, radius) *
-                      Mat4::View(center, light.rotation);
+    if (FitShadowMap(items, light.rotation, shadowSize, lightViewProj)) {
       std::vector<float> key;
       std::vector<std::shared_ptr<const Mesh>> keyMeshes;
       ShadowKey(lightViewProj, items, key, keyMeshes);

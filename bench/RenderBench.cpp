@@ -48,9 +48,15 @@ struct Gpu {
     if (context) renderer = GlRenderer::Create({}, &error);
   }
 };
-Gpu& TheGpu() {
+// The shared context, made current; null (and the benchmark skipped) without one.
+Gpu* TheGpu(benchmark::State& state) {
   static Gpu gpu;
-  return gpu;
+  if (!gpu.renderer) {
+    state.SkipWithError(("no offscreen GL context: " + gpu.error).c_str());
+    return nullptr;
+  }
+  gpu.context->MakeCurrent();
+  return &gpu;
 }
 
 double g_clearSeconds = 0;  // per iteration, from BM_RenderClearOnly
@@ -93,12 +99,9 @@ void BuildScene(Scene& scene) {
 }
 
 void BM_RenderClearOnly(benchmark::State& state) {
-  Gpu& gpu = TheGpu();
-  if (!gpu.renderer) {
-    state.SkipWithError(("no offscreen GL context: " + gpu.error).c_str());
-    return;
-  }
-  gpu.context->MakeCurrent();
+  Gpu* found = TheGpu(state);
+  if (!found) return;
+  Gpu& gpu = *found;
   gpu.renderer->ClearOnly(kWidth, kHeight, {0, 0, 0, 1});
   auto start = std::chrono::steady_clock::now();
   for (auto _ : state) gpu.renderer->ClearOnly(kWidth, kHeight, {0.2f, 0.3f, 0.4f, 1});
@@ -108,12 +111,9 @@ void BM_RenderClearOnly(benchmark::State& state) {
 BENCHMARK(BM_RenderClearOnly)->Unit(benchmark::kMillisecond);
 
 void BM_RenderFrame(benchmark::State& state) {
-  Gpu& gpu = TheGpu();
-  if (!gpu.renderer) {
-    state.SkipWithError(("no offscreen GL context: " + gpu.error).c_str());
-    return;
-  }
-  gpu.context->MakeCurrent();
+  Gpu* found = TheGpu(state);
+  if (!found) return;
+  Gpu& gpu = *found;
   Screen::SetSize(kWidth, kHeight);
   Engine engine;
   FrameServices services(engine);
@@ -142,12 +142,9 @@ BENCHMARK(BM_RenderFrame)->Unit(benchmark::kMillisecond);
 // services drawing offscreen. The lobby stands still, so after its first frames nothing
 // is drawn; `drawn` counts the frames drawn while timing (0 when all is well).
 void BM_LobbyIdleFrame(benchmark::State& state) {
-  Gpu& gpu = TheGpu();
-  if (!gpu.renderer) {
-    state.SkipWithError(("no offscreen GL context: " + gpu.error).c_str());
-    return;
-  }
-  gpu.context->MakeCurrent();
+  Gpu* found = TheGpu(state);
+  if (!found) return;
+  Gpu& gpu = *found;
   // The services write their files under the state folder; keep them out of the user's.
   auto state_dir = std::filesystem::temp_directory_path() / "poise-bench-state";
   setenv("XDG_STATE_HOME", state_dir.c_str(), 1);

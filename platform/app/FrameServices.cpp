@@ -65,24 +65,17 @@ void FrameServices::Draw() {
   _drawn = true;
 }
 
-void FrameServices::OnRender(Engine& engine) {
-  Scene& scene = engine.ActiveScene();
-  _drawn = false;
-  UiLayout::Run(scene, ScreenPixels(), &_order);
-  if (_renderer) {
-    Gather(scene);
-    if (_presented.Empty() || !(_key == _presented)) Draw();
-  }
-  _order.clear();
-}
+void FrameServices::OnRender(Engine& engine) { Render(engine, false); }
 
-void FrameServices::RenderNow(Engine& engine) {
+void FrameServices::RenderNow(Engine& engine) { Render(engine, true); }
+
+void FrameServices::Render(Engine& engine, bool always) {
   Scene& scene = engine.ActiveScene();
   _drawn = false;
   UiLayout::Run(scene, ScreenPixels(), &_order);
   if (_renderer) {
     Gather(scene);
-    Draw();
+    if (always || _presented.Empty() || !(_key == _presented)) Draw();
   }
   _order.clear();
 }

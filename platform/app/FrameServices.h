@@ -57,6 +57,8 @@ class FrameServices : public FrameHook {
   bool FrameDrawn() const { return _drawn; }
 
  private:
+  // Lays out the UI and draws, if `always` or the frame differs from the last one drawn.
+  void Render(Engine& engine, bool always);
   // Builds both draw lists and the key of the frame they make.
   void Gather(Scene& scene);
   void Draw();

@@ -17,21 +17,24 @@ using namespace platform;
 
 namespace {
 
-std::vector<UiElement> LaidOut(Scene& scene) {
-  std::vector<UiElement> order;
-  UiLayout::Run(scene, {720, 1280}, &order);
-  return order;
-}
-
-TEST(UiGradientTest, DrawnAsOneQuadWithItsTopAndBottomColoursUnderTheImage) {
+class UiGradientTest : public ::testing::Test {
+ protected:
+  std::vector<UiElement> LaidOut() {
+    std::vector<UiElement> order;
+    UiLayout::Run(scene, {720, 1280}, &order);
+    return order;
+  }
   Engine engine;
   Scene& scene = engine.ActiveScene();
   SceneObject* canvas = poise_test::MakeCanvas(scene);
+};
+
+TEST_F(UiGradientTest, DrawnAsOneQuadWithItsTopAndBottomColoursUnderTheImage) {
   SceneObject* bg = poise_test::MakeImage(scene, canvas, "Backdrop", {0, 0}, {200, 100});
   auto* g = bg->AddComponent<UiGradient>();
   g->Top = Color::FromRgb(0xf7f1e7);
   g->Bottom = {0.2f, 0.3f, 0.4f, 0.5f};
-  auto order = LaidOut(scene);
+  auto order = LaidOut();
   UiDrawList list;
   BuildUiDrawList(order, nullptr, list);
   ASSERT_EQ(list.quads.size(), 2u);
@@ -50,17 +53,14 @@ TEST(UiGradientTest, DrawnAsOneQuadWithItsTopAndBottomColoursUnderTheImage) {
   EXPECT_EQ(list.quads.size(), 1u) << "a clear gradient is not drawn";
 }
 
-TEST(UiGradientTest, DimmedInADisabledButtonAndNeverHitByAPointer) {
-  Engine engine;
-  Scene& scene = engine.ActiveScene();
-  SceneObject* canvas = poise_test::MakeCanvas(scene);
+TEST_F(UiGradientTest, DimmedInADisabledButtonAndNeverHitByAPointer) {
   SceneObject* b = poise_test::MakeImage(scene, canvas, "Button", {0, 0}, {200, 80});
   auto* button = b->AddComponent<UiButton>();
   SceneObject* shade = poise_test::MakeRect(scene, b, "Shade", {0, 0}, {1, 1}, {.5f, .5f}, {0, 0}, {0, 0});
   shade->AddComponent<UiGradient>()->Bottom = {0, 0, 0, 0.8f};
   engine.RunFrames(1);
   button->SetInteractable(false);
-  auto order = LaidOut(scene);
+  auto order = LaidOut();
   UiDrawList list;
   BuildUiDrawList(order, nullptr, list);
   ASSERT_EQ(list.quads.size(), 2u);
@@ -69,8 +69,7 @@ TEST(UiGradientTest, DimmedInADisabledButtonAndNeverHitByAPointer) {
   EXPECT_EQ(UiEvents::HitTest(order, {360, 640}), b) << "the press goes to the button under the shade";
 }
 
-TEST(UiGradientTest, LoadsItsColoursFromContentAndNamesABadOne) {
-  Engine engine;
+TEST_F(UiGradientTest, LoadsItsColoursFromContentAndNamesABadOne) {
   poise_test::LogRecorder log;
   LoadContext ctx("Scene.json");
   auto doc = nlohmann::json::parse(R"({"name": "Bg", "components": [

@@ -1,7 +1,10 @@
 #include "platform/app/FrameServices.h"
 
+#include <algorithm>
+
 #include "platform/core/Screen.h"
 #include "platform/input/Input.h"
+#include "platform/render/Picture.h"
 #include "platform/scene/Scene.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/UiText.h"
@@ -12,6 +15,21 @@ namespace {
 FrameServices* g_current = nullptr;
 
 Vec2 ScreenPixels() { return {static_cast<float>(Screen::Width()), static_cast<float>(Screen::Height())}; }
+
+// Whether an upright, opaque quad of the UI covers the whole screen: then nothing of the 3D
+// pass shows (the lobby over the stage behind it).
+bool HidesTheScene(const UiDrawList& ui, float w, float h) {
+  for (const UiQuad& q : ui.quads) {
+    const bool upright = q.pos[0].y == q.pos[1].y && q.pos[1].x == q.pos[2].x && q.pos[2].y == q.pos[3].y &&
+                         q.pos[3].x == q.pos[0].x;
+    const bool opaque = q.glyphPage < 0 && q.color.a >= 1 && q.BottomColor().a >= 1 &&
+                        (!q.picture || q.picture->IsOpaque());
+    if (upright && opaque && std::min(q.pos[0].x, q.pos[2].x) <= 0 && std::min(q.pos[0].y, q.pos[2].y) <= 0 &&
+        std::max(q.pos[0].x, q.pos[2].x) >= w && std::max(q.pos[0].y, q.pos[2].y) >= h)
+      return true;
+  }
+  return false;
+}
 
 bool HasText(const std::vector<UiElement>& order) {
   for (const UiElement& e : order)
@@ -54,7 +72,11 @@ void FrameServices::Gather(Scene& scene) {
   _drawList.Clear();
   _font = HasText(_order) ? Font::Default() : nullptr;
   BuildUiDrawList(_order, _font, _drawList);
-  BuildSceneDrawList(scene, Screen::Width(), Screen::Height(), _sceneList);
+  // What the UI hides is neither drawn nor compared: the stage may move behind the lobby.
+  if (HidesTheScene(_drawList, static_cast<float>(Screen::Width()), static_cast<float>(Screen::Height())))
+    _sceneList.Clear();
+  else
+    BuildSceneDrawList(scene, Screen::Width(), Screen::Height(), _sceneList);
   _key.Build(_sceneList, _drawList, Screen::Width(), Screen::Height());
 }
 

@@ -35,6 +35,7 @@ class RedrawTest : public ::testing::Test {
     SceneObject* canvas = poise_test::MakeCanvas(s);
     background = poise_test::MakeRect(s, canvas, "Background", {0, 0}, {1, 1}, {.5f, .5f}, {0, 0}, {0, 0})
                      ->AddComponent<UiGradient>();
+    background->Top = background->Bottom = {0.2f, 0.3f, 0.4f, 0.5f};  // the scene shows through
     image = poise_test::MakeImage(s, canvas, "Image", {0, 0}, {100, 100})->GetComponent<UiImage>();
     SceneObject* label = poise_test::MakeRect(s, canvas, "Label", {0, 0}, {1, 1}, {.5f, .5f}, {0, 0}, {0, 0});
     text = label->AddComponent<UiText>();
@@ -130,6 +131,24 @@ TEST_F(RedrawTest, ARequestedRedrawDrawsOneFrameAndRenderNowAlwaysDraws) {
   services.SetRenderer(&another);
   engine.RunFrames(3);
   EXPECT_EQ(another.Stats().frames, 1) << "a new renderer draws its first frame";
+}
+
+// The lobby over the stage: a full-screen opaque UI hides the 3D pass, which is then left
+// out of the frame, and what moves behind it draws nothing.
+TEST_F(RedrawTest, WhatAnOpaqueScreenOfUiHidesIsNeitherDrawnNorCompared) {
+  background->Top = background->Bottom = {0.9f, 0.9f, 0.8f, 1};
+  EXPECT_EQ(DrawsOver(1), 1);
+  EXPECT_EQ(null.Stats().meshes, 0) << "hidden behind the UI";
+  box->Node().SetPosition({1, 0, 0});
+  camera->BackgroundColor = {1, 0, 0, 1};
+  EXPECT_EQ(DrawsOver(5), 0);
+  background->Bottom.a = 0.99f;
+  EXPECT_EQ(DrawsOver(5), 1) << "a UI that lets the scene through shows it";
+  EXPECT_EQ(null.Stats().meshes, 1);
+  background->Bottom.a = 1;
+  background->GetObject().GetComponent<UiRect>()->Size = {-2, 0};  // a pixel short of each side
+  EXPECT_EQ(DrawsOver(5), 1);
+  EXPECT_EQ(null.Stats().meshes, 1) << "nor one that leaves an edge uncovered";
 }
 
 Routine Sway(SceneNode& node, int* steps) {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "app/Startup.h"
 #include "platform/app/Engine.h"
 #include "platform/app/FrameServices.h"
 #include "platform/camera/Camera.h"
@@ -26,6 +27,9 @@ using namespace platform;
 namespace {
 
 constexpr int kWidth = 720, kHeight = 1280;
+
+// The labels are drawn in the game's fonts.
+[[maybe_unused]] const bool kConfigured = (Quarvendo::Core::Startup::ConfigureEngine(), true);
 
 struct Gpu {
   std::unique_ptr<EglContext> context;

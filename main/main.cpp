@@ -1,10 +1,16 @@
 // The poise executable: command line, window or headless run of the boot scene.
+#include <charconv>
 #include <clocale>
 #include <cstdio>
+#include <filesystem>
+#include <memory>
 #include <string>
 
 #include <CLI/CLI.hpp>
 
+#include "app/Startup.h"
+#include "autoplay/AutoPlayer.h"
+#include "bake/PuzzleIconBaker.h"
 #include "platform/app/AppRunner.h"
 #include "platform/app/ContentValidator.h"
 #include "platform/app/Engine.h"
@@ -25,23 +31,83 @@ struct Options {
   std::string scene;
   int stage = -1;
   bool autoplay = false;
+  std::string mode = "stage";
+  int stages = -1;
+  bool bakeAll = false;
+  int bakeStage = -1;
   std::string screenshot;
 };
+
+// A whole number from lo to hi; anything else is told for what it is ("abc" is no number,
+// not a number out of range).
+CLI::Validator WholeNumber(long long lo, long long hi) {
+  return CLI::Validator(
+      [lo, hi](std::string& text) -> std::string {
+        long long v = 0;
+        const char* end = text.data() + text.size();
+        auto [ptr, ec] = std::from_chars(text.data(), end, v);
+        if (text.empty() || ptr != end || (ec != std::errc() && ec != std::errc::result_out_of_range))
+          return "expects a whole number, not \"" + text + "\"";
+        if (ec == std::errc::result_out_of_range || v < lo || v > hi)
+          return text + " is outside " + std::to_string(lo) + " to " + std::to_string(hi);
+        return {};
+      },
+      "");
+}
+
+// Screenshots are PNG data: a name that says otherwise is refused before anything runs.
+CLI::Validator PngFileName() {
+  return CLI::Validator(
+      [](std::string& text) -> std::string {
+        const std::string ext = std::filesystem::path(text).extension().string();
+        if (ext == ".png" || ext == ".PNG") return {};
+        return "writes a PNG picture: the file name must end in .png, not \"" + text + "\"";
+      },
+      "");
+}
+
+// One line of flags, from the flags themselves, and where the rest is told.
+std::string ShortUsage(const CLI::App& app) {
+  std::string line = "Usage: poise";
+  for (const CLI::Option* opt : app.get_options()) {
+    line += " [" + opt->get_name();
+    if (const std::string value = opt->get_type_name(); !value.empty()) line += " " + value;
+    line += "]";
+  }
+  return line + "\nRun poise --help to see what each flag does.\n";
+}
 
 // CLI11's own exit codes, mapped to ours: 0 ok, 2 usage.
 int ParseOptions(int argc, char** argv, Options& o, bool& exitNow) {
   CLI::App app{"poise: a physics balancing puzzle"};
   app.set_version_flag("--version", std::string("poise ") + POISE_VERSION);
   app.add_flag("--headless", o.headless, "run without a window");
-  app.add_option("--frames", o.frames, "run this many frames, then exit 0")->check(CLI::Range(0, 1000000000));
-  app.add_option("--seed", o.seed, "seed of the random source");
-  app.add_option("--content", o.content, "content folder")->check(CLI::ExistingDirectory);
-  app.add_option("--log-file", o.logFile, "append log lines to this file");
+  app.add_option("--frames", o.frames, "run this many frames, then exit 0")
+      ->check(WholeNumber(0, 1000000000))
+      ->type_name("N");
+  app.add_option("--seed", o.seed, "seed of the random source")->check(WholeNumber(0, 4294967295LL))->type_name("N");
+  app.add_option("--content", o.content, "content folder")->check(CLI::ExistingDirectory.description(""))->type_name("DIR");
+  app.add_option("--log-file", o.logFile, "append log lines to this file")->type_name("FILE");
   app.add_flag("--validate-content", o.validate, "load every content file, report problems, exit 1 if any");
-  app.add_option("--scene", o.scene, "start in this scene (resource path) instead of the boot scene");
-  app.add_option("--stage", o.stage, "stage id for the stage test scene")->check(CLI::Range(0, 1000000000));
+  app.add_option("--scene", o.scene, "start in this scene (resource path) instead of the boot scene")
+      ->type_name("PATH");
+  app.add_option("--stage", o.stage, "stage id for the stage test scene")
+      ->check(WholeNumber(0, 1000000000))
+      ->type_name("ID");
   app.add_flag("--autoplay", o.autoplay, "let the built-in player play");
-  app.add_option("--screenshot", o.screenshot, "write a PNG of the last frame to this file");
+  app.add_option("--mode", o.mode, "what --autoplay plays: stage (default) or puzzle")
+      ->check(CLI::IsMember({"stage", "puzzle"}).description(""))
+      ->type_name("stage|puzzle");
+  app.add_option("--stages", o.stages, "with --autoplay: stop after this many finished stages or puzzles, exit 0")
+      ->check(WholeNumber(1, 1000000))
+      ->type_name("N");
+  app.add_flag("--bake-all", o.bakeAll, "render every puzzle icon from its authored pose into content/, then exit");
+  app.add_option("--bake-stage", o.bakeStage, "render one stage's answer picture, then exit")
+      ->check(WholeNumber(0, 1000000000))
+      ->type_name("ID");
+  app.add_option("--screenshot", o.screenshot, "write a PNG of the last frame to this file (into a folder that exists)")
+      ->check(PngFileName())
+      ->type_name("FILE.png");
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
@@ -54,7 +120,7 @@ int ParseOptions(int argc, char** argv, Options& o, bool& exitNow) {
     return 0;
   } catch (const CLI::ParseError& e) {
     exitNow = true;
-    std::fprintf(stderr, "poise: %s\n\n%s", e.what(), app.help().c_str());
+    std::fprintf(stderr, "poise: %s\n%s", e.what(), ShortUsage(app).c_str());
     return 2;
   }
   return 0;
@@ -65,6 +131,7 @@ int ParseOptions(int argc, char** argv, Options& o, bool& exitNow) {
 int main(int argc, char** argv) {
   // Numbers in logs and files are written the same way whatever the user's locale.
   std::setlocale(LC_ALL, "C");
+  Quarvendo::Core::Startup::ConfigureEngine();
   Options o;
   bool exitNow = false;
   int code = ParseOptions(argc, argv, o, exitNow);
@@ -74,8 +141,32 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "poise: cannot open log file %s\n", o.logFile.c_str());
     return 1;
   }
+  if (!o.screenshot.empty()) {
+    // Checked before the run: a run must not end in a screenshot it cannot write.
+    std::filesystem::path folder = std::filesystem::path(o.screenshot).parent_path();
+    std::error_code ec;
+    if (!folder.empty() && !std::filesystem::is_directory(folder, ec)) {
+      std::fprintf(stderr, "poise: --screenshot: there is no folder %s for %s\n", folder.string().c_str(),
+                   o.screenshot.c_str());
+      return 1;
+    }
+  }
   platform::Resources::SetRoot(o.content);
   platform::Random::Seed(o.seed);
+
+  if (o.bakeStage >= 0) {
+    std::fprintf(stderr, "poise: --bake-stage: this build has no stage play yet, so no stage answer pictures\n");
+    return 2;
+  }
+  if (o.bakeAll) return bake::PuzzleIconBaker::BakeAll() ? 0 : 1;
+  if ((o.stages > 0 || o.mode != "stage") && !o.autoplay) {
+    std::fprintf(stderr, "poise: --mode and --stages go with --autoplay\n");
+    return 2;
+  }
+  if (o.autoplay && o.mode == "stage") {
+    std::fprintf(stderr, "poise: --autoplay --mode stage: stage autoplay is not in this build yet (try --mode puzzle)\n");
+    return 2;
+  }
 
   if (o.validate) {
     auto errors = platform::ContentValidator::ValidateAll();
@@ -99,10 +190,16 @@ int main(int argc, char** argv) {
   // Stage play and its built-in player are not part of this build yet; say so rather than
   // ignore the flags without a word.
   if (o.stage >= 0) platform::Log::Warning("[poise] --stage: this build has no stage test scene yet; ignored");
-  if (o.autoplay) platform::Log::Warning("[poise] --autoplay: this build has no stage play yet; the game runs unattended");
   platform::RunOptions run{.headless = o.headless, .frames = o.frames, .screenshot = o.screenshot};
-  return platform::AppRunner::Run(run, [&](platform::Engine& engine) {
+  std::unique_ptr<autoplay::AutoPlayer> player;
+  if (o.autoplay && run.frames < 0) run.frames = autoplay::AutoPlayer::kFrameBudget;
+  int status = platform::AppRunner::Run(run, [&](platform::Engine& engine) {
     catalog.Install(engine);
+    if (o.autoplay)
+      player = std::make_unique<autoplay::AutoPlayer>(
+          engine, autoplay::AutoPlayOptions{.mode = autoplay::Mode::Puzzle, .stages = o.stages, .paced = !o.headless});
     return engine.LoadSceneNow(firstScene);
   });
+  if (status == 0 && player) status = player->ExitCode(o.frames >= 0);
+  return status;
 }

@@ -6,13 +6,21 @@ POISE_COMPONENT(IngameSceneUI_Lobby);
 
 void IngameSceneUI_Lobby::Awake() {
   if (!BTN_TabToStart) platform::Log::Error("[IngameSceneUI_Lobby.Awake] BTN_TabToStart is not wired in the scene");
+  if (!BTN_PuzzleMode) platform::Log::Error("[IngameSceneUI_Lobby.Awake] BTN_PuzzleMode is not wired in the scene");
 }
 
-void IngameSceneUI_Lobby::Init(std::function<void()> onTabToStart) {
-  platform::UiButton* button = BTN_TabToStart.Get();
+namespace {
+void Bind(platform::UiButton* button, std::function<void()> cb) {
   if (!button) return;
   button->OnClick().RemoveAll();
-  button->OnClick().Add([cb = std::move(onTabToStart)] {
+  button->OnClick().Add([cb = std::move(cb)] {
     if (cb) cb();
   });
+}
+}  // namespace
+
+void IngameSceneUI_Lobby::Init(std::function<void()> onTabToStart) { Bind(BTN_TabToStart.Get(), std::move(onTabToStart)); }
+
+void IngameSceneUI_Lobby::InitPuzzleMode(std::function<void()> onPuzzleMode) {
+  Bind(BTN_PuzzleMode.Get(), std::move(onPuzzleMode));
 }

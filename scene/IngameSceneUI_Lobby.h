@@ -1,5 +1,6 @@
 #pragma once
-// The lobby screen: a title and one start button.
+// The lobby screen: a title, the start button (stage play) and, under it, the smaller
+// puzzle-mode button.
 #include <functional>
 
 #include "platform/resources/Fields.h"
@@ -9,13 +10,17 @@
 class IngameSceneUI_Lobby : public platform::Component {
  public:
   static void Describe(platform::Fields<IngameSceneUI_Lobby>& f) {
-    f.Field("BTN_TabToStart", &IngameSceneUI_Lobby::BTN_TabToStart);
+    f.Field("BTN_TabToStart", &IngameSceneUI_Lobby::BTN_TabToStart)
+        .Field("BTN_PuzzleMode", &IngameSceneUI_Lobby::BTN_PuzzleMode);
   }
 
   // Binds the start button to `onTabToStart` alone (an empty callback binds nothing).
   void Init(std::function<void()> onTabToStart);
+  // Binds the puzzle-mode button the same way.
+  void InitPuzzleMode(std::function<void()> onPuzzleMode);
 
   void Awake() override;
 
   platform::Ref<platform::UiButton> BTN_TabToStart;
+  platform::Ref<platform::UiButton> BTN_PuzzleMode;
 };

@@ -20,6 +20,9 @@ void StateMachine_Lobby::Init(IngameSceneMain* owner) {
   _ui->Init([this, alive] {
     if (alive) OnTabToStart();
   });
+  _ui->InitPuzzleMode([this, alive] {
+    if (alive) OnPuzzleMode();
+  });
   _ui->GetObject().SetActive(false);
 }
 
@@ -32,14 +35,18 @@ void StateMachine_Lobby::Finish() {
   if (_ui) _ui->GetObject().SetActive(false);
 }
 
-void StateMachine_Lobby::OnTabToStart() {
+void StateMachine_Lobby::OnTabToStart() { Enter(EIngameSceneState::IngameWithStage); }
+
+void StateMachine_Lobby::OnPuzzleMode() { Enter(EIngameSceneState::Ingame); }
+
+void StateMachine_Lobby::Enter(EIngameSceneState state) {
   if (!_owner) return;
   ::IngameSceneUI* sceneUI = _owner->IngameSceneUI();
   if (sceneUI) sceneUI->EnableLoading(true);
-  _owner->ChangeState(EIngameSceneState::IngameWithStage);
-  // Without a stage-play machine the change is refused; the player must not be left under
-  // a cover that nothing will take down.
-  if (sceneUI && !_owner->FindStateMachine(EIngameSceneState::IngameWithStage)) sceneUI->EnableLoading(false);
+  _owner->ChangeState(state);
+  // Without a machine for the state the change is refused; the player must not be left
+  // under a cover that nothing will take down.
+  if (sceneUI && !_owner->FindStateMachine(state)) sceneUI->EnableLoading(false);
 }
 
 }  // namespace IngameScene

@@ -1,5 +1,6 @@
 #pragma once
-// The lobby: the title screen with its start button, which asks for stage play.
+// The lobby: the title screen. Its start button asks for stage play, its puzzle-mode
+// button for puzzle play; both raise the loading cover first.
 #include "platform/scene/Ref.h"
 #include "scene/IStateMachine.h"
 #include "scene/IngameSceneUI_Lobby.h"
@@ -19,6 +20,8 @@ class StateMachine_Lobby final : public IStateMachine {
 
  private:
   void OnTabToStart();
+  void OnPuzzleMode();
+  void Enter(EIngameSceneState state);
 
   platform::Ref<IngameSceneMain> _owner;
   platform::Ref<IngameSceneUI_Lobby> _ui;

@@ -8,6 +8,7 @@
 #include "platform/app/FrameServices.h"
 #include "platform/app/UserDirs.h"
 #include "platform/app/Window.h"
+#include "platform/core/AppInfo.h"
 #include "platform/core/Log.h"
 #include "platform/core/Screen.h"
 #include "platform/core/Time.h"
@@ -21,6 +22,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// Straight to stderr, headed by the app's name: these come before (or instead of) a run.
+void Say(const std::string& text) { std::fprintf(stderr, "%s: %s\n", AppInfo::Name().c_str(), text.c_str()); }
+
 int RunHeadless(const RunOptions& o, const std::function<bool(Engine&)>& setup) {
   Screen::SetSize(Screen::kHeadlessWidth, Screen::kHeadlessHeight);
   // The context comes first so that a run that cannot end in its screenshot fails at once.
@@ -31,7 +35,7 @@ int RunHeadless(const RunOptions& o, const std::function<bool(Engine&)>& setup) 
     context = EglContext::Create(&error);
     if (context) renderer = GlRenderer::Create({}, &error);
     if (!renderer) {
-      std::fprintf(stderr, "poise: cannot render offscreen for --screenshot: %s\n", error.c_str());
+      Say("cannot render offscreen for --screenshot: " + error);
       return 1;
     }
   }
@@ -39,19 +43,21 @@ int RunHeadless(const RunOptions& o, const std::function<bool(Engine&)>& setup) 
   FrameServices services(engine);
   if (!setup(engine)) return 1;
   int frames = o.frames < 0 ? AppRunner::kDefaultHeadlessFrames : o.frames;
-  if (!renderer) {
-    engine.RunFrames(frames);
-    return 0;
-  }
-  // Only the last frame is drawn: the rest of the run needs no pixels.
-  engine.RunFrames(frames - 1);
+  // Only the last frame is drawn: the rest of the run needs no pixels. Nothing runs on in a
+  // scene that did not load.
+  int ran = 0;
+  const int unseen = renderer ? frames - 1 : frames;
+  for (; ran < unseen && !engine.QuitRequested() && !engine.SceneLoadFailed(); ++ran) engine.RunFrames(1);
+  if (engine.SceneLoadFailed()) return 1;
+  if (!renderer) return 0;
   services.SetRenderer(renderer.get());
   if (frames > 0 && !engine.QuitRequested()) engine.RunFrames(1);
   else services.RenderNow(engine);
+  if (engine.SceneLoadFailed()) return 1;
   services.SetRenderer(nullptr);
   auto frame = renderer->ReadPixels();
   if (!frame) {
-    std::fprintf(stderr, "poise: nothing was rendered for --screenshot\n");
+    Say("nothing was rendered for --screenshot");
     return 1;
   }
   return AppRunner::SaveScreenshot(*frame, o.screenshot) ? 0 : 1;
@@ -61,13 +67,12 @@ int RunWindow(const RunOptions& o, const std::function<bool(Engine&)>& setup) {
   std::string error;
   auto window = Window::Open({}, &error);
   if (!window) {
-    std::fprintf(stderr, "poise: cannot open a window: %s\nRun with --headless to play without a display.\n",
-                 error.c_str());
+    Say("cannot open a window: " + error + "\nRun with --headless to play without a display.");
     return 1;
   }
   auto renderer = GlRenderer::Create({.target = GlRenderer::Target::Window}, &error);
   if (!renderer) {
-    std::fprintf(stderr, "poise: cannot draw in the window: %s\n", error.c_str());
+    Say("cannot draw in the window: " + error);
     return 1;
   }
   Log::Infof("[Window] {}", window->Description());
@@ -129,7 +134,7 @@ int RunWindow(const RunOptions& o, const std::function<bool(Engine&)>& setup) {
     }
     if (!lastFrame || !AppRunner::SaveScreenshot(*lastFrame, o.screenshot)) return 1;
   }
-  return 0;
+  return engine.SceneLoadFailed() ? 1 : 0;
 }
 
 }  // namespace

@@ -44,6 +44,7 @@ void FrameServices::OnInput(Engine& engine) {
       case PointerChange::Kind::Down: _events.PointerDown(_order, c.fingerId, c.position); break;
       case PointerChange::Kind::Drag: _events.PointerDrag(c.fingerId, c.position, c.delta); break;
       case PointerChange::Kind::Up: _events.PointerUp(c.fingerId, c.position); break;
+      case PointerChange::Kind::Cancel: _events.PointerCancel(c.fingerId, c.position); break;
     }
   }
   _order.clear();

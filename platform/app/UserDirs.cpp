@@ -7,6 +7,8 @@
 
 #include <fmt/format.h>
 
+#include "platform/core/AppInfo.h"
+
 namespace platform {
 
 namespace {
@@ -48,6 +50,7 @@ std::filesystem::path PicturesDir() {
 }
 
 std::filesystem::path FreshScreenshotPath(const std::filesystem::path& dir, const char* stem) {
+  if (!stem) stem = AppInfo::Name().c_str();
   std::time_t now = std::time(nullptr);
   std::tm tm{};
   localtime_r(&now, &tm);

@@ -1,6 +1,7 @@
 #include "platform/app/Window.h"
 
 #include <SDL.h>
+#include <epoxy/egl.h>
 #include <epoxy/gl.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 
 #include <fmt/format.h>
 
+#include "platform/core/AppInfo.h"
 #include "platform/core/Log.h"
 #include "platform/core/Screen.h"
 #include "platform/input/Input.h"
@@ -73,7 +75,7 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string* 
   for (int samples : {4, 0}) {  // multisampling where the driver offers it
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
-    win = SDL_CreateWindow(options.title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, lw, lh, flags);
+    win = SDL_CreateWindow(options.title ? options.title : AppInfo::Name().c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, lw, lh, flags);
     if (!win) continue;
     w->_context = SDL_GL_CreateContext(win);
     if (w->_context) break;
@@ -122,8 +124,23 @@ Window::~Window() {
 }
 
 void Window::UpdateScreen() {
-  int dw = 0, dh = 0;
+  int ww = 0, wh = 0, dw = 0, dh = 0;
+  SDL_GetWindowSize(AsWindow(_window), &ww, &wh);
   SDL_GL_GetDrawableSize(AsWindow(_window), &dw, &dh);
+  // Pixels per window unit (2 on a high-density Wayland output, else 1).
+  _pixelScale = ww > 0 && dw > 0 ? static_cast<float>(dw) / static_cast<float>(ww) : 1.0f;
+  // SDL reports the size it asked for. Without a window manager a fullscreen toggle (or a
+  // resize) is never granted and SDL's figure is wrong from then on; the surface GL draws
+  // into knows its real size, and the layout and the frame follow that.
+  if (EGLDisplay display = eglGetCurrentDisplay(); display != EGL_NO_DISPLAY) {
+    EGLSurface surface = eglGetCurrentSurface(EGL_DRAW);
+    EGLint w = 0, h = 0;
+    if (surface != EGL_NO_SURFACE && eglQuerySurface(display, surface, EGL_WIDTH, &w) &&
+        eglQuerySurface(display, surface, EGL_HEIGHT, &h) && w > 0 && h > 0) {
+      dw = w;
+      dh = h;
+    }
+  }
   Screen::SetSize(dw, dh);
 }
 
@@ -170,19 +187,26 @@ void Window::PollEvents(int waitMs) {
 
 void Window::HandleEvent(const void* raw) {
   const SDL_Event& e = *static_cast<const SDL_Event*>(raw);
-  int dw = Screen::Width(), dh = Screen::Height();
-  int ww = 1, wh = 1;
-  SDL_GetWindowSize(AsWindow(_window), &ww, &wh);
-  ww = std::max(ww, 1);
-  wh = std::max(wh, 1);
-  // Window coordinates (top-left origin) to drawable pixels (bottom-left origin).
+  const float dw = static_cast<float>(Screen::Width()), dh = static_cast<float>(Screen::Height());
+  // Window coordinates (top-left origin) to drawable pixels (bottom-left origin), on the
+  // surface's real size (see UpdateScreen).
   auto fromWindow = [&](int x, int y) {
-    return Vec2{static_cast<float>(x) * static_cast<float>(dw) / static_cast<float>(ww),
-                static_cast<float>(wh - y) * static_cast<float>(dh) / static_cast<float>(wh)};
+    return Vec2{static_cast<float>(x) * _pixelScale, dh - static_cast<float>(y) * _pixelScale};
   };
-  auto fromTouch = [&](float x, float y) {
-    return Vec2{x * static_cast<float>(dw), (1.0f - y) * static_cast<float>(dh)};
-  };
+  auto fromTouch = [&](float x, float y) { return Vec2{x * dw, (1.0f - y) * dh}; };
+  // While paused the game runs no frames: a press now would reach it on resume, long after
+  // the player made it. Input that arrives while paused is dropped.
+  switch (e.type) {
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP:
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEMOTION:
+    case SDL_MOUSEBUTTONUP:
+      if (Paused()) return;
+      break;
+    default: break;
+  }
   switch (e.type) {
     case SDL_QUIT: _quit = true; break;
     case SDL_APP_WILLENTERBACKGROUND:

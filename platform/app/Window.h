@@ -3,6 +3,8 @@
 // understands: fingers and the left mouse button into touches (Input), focus, minimise,
 // hide and mobile background events into a paused flag, F11 and Alt+Enter into the
 // fullscreen toggle, F12 into a screenshot request, and the drawable size into Screen.
+// Touches and clicks that arrive while paused are dropped, not kept for the resume; the
+// size is the one the GL surface really has, whatever SDL was promised.
 //
 // High-DPI: where the video driver reports a drawable larger than the window (Wayland,
 // macOS) that is used as is. X11 (SDL 2.26) reports none, so the window is made larger by
@@ -14,7 +16,7 @@
 namespace platform {
 
 struct WindowOptions {
-  const char* title = "poise";
+  const char* title = nullptr;  // the app's name (AppInfo) when null
   // The window's size at a UI scale of 1, before it is fitted to the display.
   int logicalWidth = 405;
   int logicalHeight = 720;
@@ -57,6 +59,7 @@ class Window {
   bool _screenshot = false, _exposed = false;
   bool _vsync = false, _fullscreen = false, _mouseDown = false;
   float _uiScale = 1;
+  float _pixelScale = 1;
   std::map<long long, int> _fingers;
   std::string _description;
 };

@@ -53,6 +53,26 @@ std::shared_ptr<Mesh> Mesh::ConvexHull(const std::vector<Vec3>& points) {
   return FromTriangles(corners);
 }
 
+std::shared_ptr<Mesh> Mesh::Wedge(Vec3 size) {
+  const Vec3 h = size * 0.5f;
+  std::vector<Vec3> corners;
+  for (float z : {-h.z, h.z}) {
+    corners.push_back({-h.x, -h.y, z});
+    corners.push_back({h.x, -h.y, z});
+    corners.push_back({0, h.y, z});
+  }
+  auto m = ConvexHull(corners);
+  return m ? m : std::make_shared<Mesh>();
+}
+
+void Mesh::TurnYAxisTo(int axis) {
+  // About Z by -90 degrees (Y onto X), or about X by 90 degrees (Y onto Z).
+  auto turn = [axis](Vec3 v) { return axis == 0 ? Vec3{v.y, -v.x, v.z} : Vec3{v.x, -v.z, v.y}; };
+  if (axis != 0 && axis != 2) return;
+  for (Vec3& p : positions) p = turn(p);
+  for (Vec3& n : normals) n = turn(n);
+}
+
 std::shared_ptr<Mesh> Mesh::Box(Vec3 size) {
   Vec3 h = size * 0.5f;
   auto m = std::make_shared<Mesh>();

@@ -24,6 +24,12 @@ struct Mesh {
   static std::shared_ptr<Mesh> Sphere(float radius, int segments = 16, int rings = 12);
   // Axis along Y.
   static std::shared_ptr<Mesh> Cylinder(float radius, float height, int segments = 24);
+  // A triangular prism: base size.x wide at y = -size.y / 2, apex at the top centre,
+  // extruded size.z along Z (centred on the origin's bounds).
+  static std::shared_ptr<Mesh> Wedge(Vec3 size);
+  // Turns the mesh so that its Y axis lies along X (axis 0) or Z (axis 2); a turn, so the
+  // faces keep their winding.
+  void TurnYAxisTo(int axis);
   // Flat-shaded mesh from triangles given as position triples (fragments, hulls).
   static std::shared_ptr<Mesh> FromTriangles(const std::vector<Vec3>& corners);
   // Flat-shaded hull of the points; nullptr for non-finite points or fewer than four

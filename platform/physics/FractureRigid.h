@@ -22,10 +22,12 @@ class FractureRigid : public Component {
   void SetFragmentCount(int count) { _fragmentCount = count; }
   int Seed() const { return _seed; }
   void SetSeed(int seed) { _seed = seed; }
+  float ScatterSpeed() const { return _scatterSpeed; }
+  void SetScatterSpeed(float speed) { _scatterSpeed = speed; }
 
   // Breaks the body once; later calls do nothing. On a body that cannot be broken (hidden,
   // no PhysicsBody, a degenerate shape, a count outside 2..256) it logs one error line and
-  // leaves everything as it was.
+  // leaves everything as it was. A ScatterSpeed that is negative or not finite counts as 0.
   void Initialize();
   bool IsBroken() const { return _broken; }
   const std::vector<Ref<SceneObject>>& Fragments() const { return _fragments; }
@@ -33,6 +35,7 @@ class FractureRigid : public Component {
  private:
   int _fragmentCount = 8;
   int _seed = 0;
+  float _scatterSpeed = 0;
   bool _broken = false;
   std::vector<Ref<SceneObject>> _fragments;
 };

@@ -2,9 +2,9 @@
 // once an owner has gone or has not been drawn for a while.
 #include <vector>
 
+#include "platform/render/DrawList.h"
 #include "platform/render/GlInternal.h"
 #include "platform/render/Picture.h"
-#include "platform/ui/Font.h"
 
 namespace platform {
 
@@ -104,11 +104,10 @@ GLuint GlRenderer::Impl::TextureFor(const std::shared_ptr<const Picture>& p) {
   return it->second.tex;
 }
 
-GLuint GlRenderer::Impl::GlyphPageTexture(Font& font, int page) {
-  if (page < 0 || page >= static_cast<int>(font.Pages().size())) return whiteTexture;
+GLuint GlRenderer::Impl::GlyphPageTexture(const GlyphAtlas& font, int page) {
+  if (page < 0 || page >= font.PageCount()) return whiteTexture;
   if (glyphPages.size() <= static_cast<size_t>(page)) glyphPages.resize(static_cast<size_t>(page) + 1);
   gl::GlyphPageEntry& e = glyphPages[static_cast<size_t>(page)];
-  const Font::Page& src = font.Pages()[static_cast<size_t>(page)];
   if (!e.tex) {
     glGenTextures(1, &e.tex);
     glBindTexture(GL_TEXTURE_2D, e.tex);
@@ -117,12 +116,12 @@ GLuint GlRenderer::Impl::GlyphPageTexture(Font& font, int page) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   }
-  if (e.font != &font || e.version != src.version || e.generation != font.Generation()) {
+  if (e.font != &font || e.version != font.PageVersion(page) || e.generation != font.Generation()) {
     glBindTexture(GL_TEXTURE_2D, e.tex);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, Font::kPageSize, Font::kPageSize, 0, GL_RED, GL_UNSIGNED_BYTE,
-                 src.pixels.data());
-    e.version = src.version;
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, GlyphAtlas::kPageSize, GlyphAtlas::kPageSize, 0, GL_RED, GL_UNSIGNED_BYTE,
+                 font.PagePixels(page));
+    e.version = font.PageVersion(page);
     e.generation = font.Generation();
     e.font = &font;
   }

@@ -15,7 +15,7 @@
 namespace platform {
 
 class Scene;
-class Font;
+class GlyphAtlas;
 struct UiDrawList;
 
 namespace gl {
@@ -91,7 +91,7 @@ struct GlRenderer::Impl {
 
   gl::MeshEntry* MeshFor(const std::shared_ptr<const Mesh>& m);
   GLuint TextureFor(const std::shared_ptr<const class Picture>& p);
-  GLuint GlyphPageTexture(Font& font, int page);
+  GLuint GlyphPageTexture(const GlyphAtlas& font, int page);
   void Sweep();
 
   // The passes; each returns what it drew.

@@ -5,9 +5,9 @@
 
 #include <fmt/format.h>
 
+#include "platform/render/DrawList.h"
 #include "platform/render/GlInternal.h"
 #include "platform/scene/Scene.h"
-#include "platform/ui/UiDraw.h"
 
 namespace platform {
 

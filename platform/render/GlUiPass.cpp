@@ -3,10 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/render/DrawList.h"
 #include "platform/render/GlInternal.h"
 #include "platform/render/Picture.h"
-#include "platform/ui/Font.h"
-#include "platform/ui/UiDraw.h"
 
 namespace platform {
 

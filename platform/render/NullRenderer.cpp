@@ -1,8 +1,8 @@
 #include "platform/camera/Camera.h"
+#include "platform/render/DrawList.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/Renderer.h"
 #include "platform/scene/Scene.h"
-#include "platform/ui/UiDraw.h"
 
 namespace platform {
 

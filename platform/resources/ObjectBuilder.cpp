@@ -3,9 +3,11 @@
 #include <cstring>
 
 #include <fmt/format.h>
+#include <nlohmann/json.hpp>
 
 #include "platform/core/Log.h"
 #include "platform/resources/Fields.h"
+#include "platform/resources/Resources.h"
 #include "platform/scene/Layers.h"
 
 namespace platform {
@@ -21,9 +23,11 @@ bool IsReserved(const std::string& key, const char* const* reserved) {
 
 void ReadLayer(SceneObject& o, const nlohmann::json& v, LoadContext& ctx, const std::string& path) {
   if (v.is_number_integer()) {
-    int layer = v.get<int>();
-    if (layer < 0 || layer >= Layers::kCount) ctx.Error(path, fmt::format("layer {} is outside 0..31", layer));
-    else o.SetLayer(layer);
+    // Compared as written: a cast to int first would make 4294967297 layer 1.
+    const bool inRange = v.is_number_unsigned() ? v.get<uint64_t>() < static_cast<uint64_t>(Layers::kCount)
+                                                : v.get<int64_t>() >= 0 && v.get<int64_t>() < Layers::kCount;
+    if (!inRange) ctx.Error(path, fmt::format("layer {} is outside 0..{}", v.dump(), Layers::kCount - 1));
+    else o.SetLayer(static_cast<int>(v.get<int64_t>()));
   } else if (v.is_string()) {
     int layer = Layers::NameToIndex(v.get<std::string>());
     if (layer < 0) ctx.Error(path, fmt::format("no layer named \"{}\"", v.get<std::string>()));
@@ -57,6 +61,158 @@ void BuildComponent(SceneObject& o, const nlohmann::json& desc, LoadContext& ctx
     else ctx.Error(path + ".enabled", fmt::format("expected a boolean, found {}", JsonTypeName(*en)));
   }
   o.AddComponent(std::move(c));
+}
+
+// The keys an object description and a template instance share: its id, active flag and
+// local placement. False for any other key.
+bool ReadSharedKey(SceneObject& o, const std::string& key, const nlohmann::json& v, LoadContext& ctx,
+                   const std::string& p) {
+  if (key == "id") {
+    if (v.is_string()) ctx.RegisterId(v.get<std::string>(), &o);
+    else ctx.Error(p, fmt::format("expected a string, found {}", JsonTypeName(v)));
+  } else if (key == "active") {
+    if (v.is_boolean()) o.SetActive(v.get<bool>());
+    else ctx.Error(p, fmt::format("expected a boolean, found {}", JsonTypeName(v)));
+  } else if (key == "position") {
+    Vec3 pos;
+    FieldTraits<Vec3>::Load(pos, v, ctx, p);
+    o.Node().SetLocalPosition(pos);
+  } else if (key == "rotation") {
+    Quat q;
+    FieldTraits<Quat>::Load(q, v, ctx, p);
+    o.Node().SetLocalRotation(q);
+  } else if (key == "scale") {
+    Vec3 s{1, 1, 1};
+    FieldTraits<Vec3>::Load(s, v, ctx, p);
+    o.Node().SetLocalScale(s);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// The first component of exactly `type` on the object.
+Component* ComponentOfType(SceneObject& o, const TypeInfo& type) {
+  for (auto& c : o.Components())
+    if (TypeRegistry::Find(typeid(*c)) == &type) return c.get();
+  return nullptr;
+}
+
+void ApplyOverride(SceneObject& root, const nlohmann::json& ov, LoadContext& ctx, const std::string& path,
+                   const std::string& templatePath) {
+  if (!ov.is_object()) {
+    ctx.Error(path, fmt::format("expected an override object, found {}", JsonTypeName(ov)));
+    return;
+  }
+  SceneObject* target = &root;
+  if (auto ob = ov.find("object"); ob != ov.end()) {
+    if (!ob->is_string()) {
+      ctx.Error(path + ".object", fmt::format("expected a path of object names, found {}", JsonTypeName(*ob)));
+      return;
+    }
+    const std::string& where = ob->get_ref<const std::string&>();
+    if (!where.empty()) {
+      SceneNode* n = root.Node().Find(where);
+      if (!n) {
+        ctx.Error(path + ".object", fmt::format("no object \"{}\" in the instance of \"{}\"", where, templatePath));
+        return;
+      }
+      target = &n->Object();
+    }
+  }
+  auto typeIt = ov.find("type");
+  if (typeIt == ov.end() || !typeIt->is_string()) {
+    ctx.Error(path + ".type", "an override needs the \"type\" of the component it changes");
+    return;
+  }
+  const TypeInfo* type = TypeRegistry::FindByName(typeIt->get<std::string>());
+  if (!type || !type->createComponent) {
+    ctx.Error(path + ".type", fmt::format("unknown component type \"{}\"", typeIt->get<std::string>()));
+    return;
+  }
+  Component* c = ComponentOfType(*target, *type);
+  if (!c) {
+    ctx.Error(path + ".type", fmt::format("object \"{}\" of the instance of \"{}\" has no {}", target->Name(),
+                                          templatePath, type->shortName));
+    return;
+  }
+  static const char* const kReserved[] = {"object", "type", nullptr};
+  LoadFields(*type, c, ov, ctx, path, kReserved);
+}
+
+// Why `file` cannot be built inside ctx (it is already being built further out, or the
+// nesting is too deep); empty when it can.
+std::string NestingProblem(const LoadContext& ctx, const std::string& file) {
+  std::vector<std::string> chain;
+  bool loop = false;
+  for (const LoadContext* c = &ctx; c; c = c->Outer()) {
+    chain.push_back(c->File());
+    loop |= c->File() == file;
+  }
+  if (loop) {
+    std::string text;
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) text += *it + " -> ";
+    return fmt::format("the template includes itself ({}{})", text, file);
+  }
+  if (static_cast<int>(chain.size()) > kMaxTemplateNesting)
+    return fmt::format("templates are nested deeper than {}", kMaxTemplateNesting);
+  return {};
+}
+
+SceneObject* BuildInstance(Scene& scene, const nlohmann::json& desc, LoadContext& ctx, SceneNode* parent,
+                           const std::string& path) {
+  const nlohmann::json& t = desc["template"];
+  const std::string tp = path + ".template";
+  if (!t.is_string()) {
+    ctx.Error(tp, fmt::format("expected a resource path, found {}", JsonTypeName(t)));
+    return nullptr;
+  }
+  const std::string& templatePath = t.get_ref<const std::string&>();
+  std::string why;
+  if (!Resources::IsValidPath(templatePath, &why)) {
+    ctx.Error(tp, fmt::format("resource path \"{}\" refused: {}", templatePath, why));
+    return nullptr;
+  }
+  // Content validation checks the nested template as a file of its own: here it is only
+  // noted, and built without a word about its own faults.
+  ctx.NoteReference(typeid(Template), templatePath);
+  const bool validating = ctx.CollectsReferences();
+  auto tmpl = std::static_pointer_cast<Template>(Resources::LoadAny(
+      typeid(Template), templatePath,
+      LoadOptions{.quiet = true, .sink = validating ? nullptr : ctx.Sink(), .silent = validating}));
+  if (!tmpl) {
+    ctx.Error(tp, fmt::format("no template at \"{}\"", templatePath));
+    return nullptr;
+  }
+  if (std::string problem = NestingProblem(ctx, tmpl->File()); !problem.empty()) {
+    ctx.Error(tp, problem);
+    return nullptr;
+  }
+  LoadContext inner(tmpl->File(), validating ? nullptr : ctx.Sink(), &ctx);
+  inner.SetSilent(validating);
+  SceneObject* root = BuildObject(scene, tmpl->Description(), inner, parent, "root");
+  inner.ResolveDeferred();
+  if (!root) return nullptr;
+
+  for (auto it = desc.begin(); it != desc.end(); ++it) {
+    const std::string& key = it.key();
+    const nlohmann::json& v = it.value();
+    std::string p = path + "." + key;
+    if (key == "template" || ReadSharedKey(*root, key, v, ctx, p)) continue;
+    if (key == "name") {
+      if (v.is_string()) root->SetName(v.get<std::string>());
+      else ctx.Error(p, fmt::format("expected a string, found {}", JsonTypeName(v)));
+    } else if (key == "overrides") {
+      if (!v.is_array()) {
+        ctx.Error(p, fmt::format("expected an array, found {}", JsonTypeName(v)));
+        continue;
+      }
+      for (size_t i = 0; i < v.size(); ++i) ApplyOverride(*root, v[i], ctx, fmt::format("{}[{}]", p, i), templatePath);
+    } else {
+      ctx.Error(p, "unknown key of a template instance");
+    }
+  }
+  return root;
 }
 
 void CopyTree(const SceneObject& src, SceneObject& dst, Scene& scene, CloneMap& map,
@@ -114,6 +270,7 @@ SceneObject* BuildObject(Scene& scene, const nlohmann::json& desc, LoadContext& 
     ctx.Error(path, fmt::format("expected an object description, found {}", JsonTypeName(desc)));
     return nullptr;
   }
+  if (desc.contains("template")) return BuildInstance(scene, desc, ctx, parent, path);
   std::string name = "Object";
   if (auto n = desc.find("name"); n != desc.end()) {
     if (n->is_string()) name = n->get<std::string>();
@@ -124,27 +281,9 @@ SceneObject* BuildObject(Scene& scene, const nlohmann::json& desc, LoadContext& 
     const std::string& key = it.key();
     const nlohmann::json& v = it.value();
     std::string p = path + "." + key;
-    if (key == "name") continue;
-    if (key == "id") {
-      if (v.is_string()) ctx.RegisterId(v.get<std::string>(), o);
-      else ctx.Error(p, fmt::format("expected a string, found {}", JsonTypeName(v)));
-    } else if (key == "active") {
-      if (v.is_boolean()) o->SetActive(v.get<bool>());
-      else ctx.Error(p, fmt::format("expected a boolean, found {}", JsonTypeName(v)));
-    } else if (key == "layer") {
+    if (key == "name" || ReadSharedKey(*o, key, v, ctx, p)) continue;
+    if (key == "layer") {
       ReadLayer(*o, v, ctx, p);
-    } else if (key == "position") {
-      Vec3 pos;
-      FieldTraits<Vec3>::Load(pos, v, ctx, p);
-      o->Node().SetLocalPosition(pos);
-    } else if (key == "rotation") {
-      Quat q;
-      FieldTraits<Quat>::Load(q, v, ctx, p);
-      o->Node().SetLocalRotation(q);
-    } else if (key == "scale") {
-      Vec3 s{1, 1, 1};
-      FieldTraits<Vec3>::Load(s, v, ctx, p);
-      o->Node().SetLocalScale(s);
     } else if (key == "components" || key == "children") {
       if (!v.is_array()) {
         ctx.Error(p, fmt::format("expected an array, found {}", JsonTypeName(v)));

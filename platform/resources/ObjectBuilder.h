@@ -7,13 +7,33 @@
 //               "components": [{"type": "PhysicsBody", "Mass": 2}], "children": [...]}
 // A scene:     {"objects": [ ...objects... ]}
 // References are object ids of the same file.
-#include <nlohmann/json.hpp>
+//
+// An instance of another template, wherever an object may stand:
+//   {"template": "Objects/Plank", "name": "Plank3", "id": "plank3", "active": true,
+//    "position": [0, 2, 0], "rotation": [0, 0, 15], "scale": [1, 1, 1],
+//    "overrides": [
+//      {"type": "BalancingObject", "_id": 3},
+//      {"object": "Models/Main", "type": "MeshRenderer", "Color": "#3d7ee0"}]}
+// The template (a resource path) is built as it stands, then placed: every key but
+// "template" is optional, and "name", "position", "rotation" and "scale" replace those of
+// the template's root when given. Each override names an object of the instance by a
+// '/'-separated path of names below its root ("" or no "object": the root itself) and a
+// component type; the other keys are fields of the first component of exactly that type
+// there, read as in a component description. Ids inside the template stay private to it;
+// the instance's "id" names its root in this file, so a reference to it finds the root
+// (or the root's component of the referenced type). References in override values name
+// ids of this file. A missing template, a template that includes itself (directly or
+// through others) and nesting deeper than kMaxTemplateNesting are errors of the
+// instance's field, and nothing is built for it.
+#include <nlohmann/json_fwd.hpp>
 
 #include "platform/resources/LoadContext.h"
 #include "platform/resources/Template.h"
 #include "platform/scene/Scene.h"
 
 namespace platform {
+
+constexpr int kMaxTemplateNesting = 16;
 
 // Builds the tree asleep (no Awake yet); references wait in ctx until ResolveDeferred.
 SceneObject* BuildObject(Scene& scene, const nlohmann::json& desc, LoadContext& ctx, SceneNode* parent,

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/services/FatalSignals.h"
+#include "platform/core/AppInfo.h"
 #include "platform/services/StateDirectory.h"
 
 namespace platform::services {
@@ -43,7 +44,8 @@ bool FileCrashReport::Open() {
 void FileCrashReport::ReportFailure(const std::string& why) {
   if (_failureReported) return;
   _failureReported = true;
-  std::fprintf(stderr, "poise: cannot write the crash report (%s); the game goes on without it\n", why.c_str());
+  std::fprintf(stderr, "%s: cannot write the crash report (%s); the game goes on without it\n", AppInfo::Name().c_str(),
+               why.c_str());
 }
 
 void FileCrashReport::Log(std::string_view line) {

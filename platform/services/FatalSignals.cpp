@@ -8,6 +8,9 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <string>
+
+#include "platform/core/AppInfo.h"
 
 namespace platform::services {
 
@@ -22,6 +25,8 @@ struct sigaction g_previous[NSIG];
 // Big enough for backtrace_symbols_fd, which walks the dynamic symbol tables.
 alignas(16) char g_altStack[1 << 16];
 void* g_frames[kMaxFrames];
+// "<name>: fatal signal ", copied when the handlers go in: the handler may not allocate.
+char g_header[96] = "app: fatal signal ";
 
 const char* SignalName(int sig) {
   switch (sig) {
@@ -50,7 +55,7 @@ void OnFatalSignal(int sig, siginfo_t* info, void*) {
   int savedErrno = errno;
   int fd = g_fd.load();
   if (fd >= 0) {
-    WriteText(fd, "poise: fatal signal ");
+    WriteText(fd, g_header);
     WriteText(fd, SignalName(sig));
     WriteText(fd, "\n");
     int n = ::backtrace(g_frames, kMaxFrames);
@@ -91,6 +96,8 @@ bool InstallFatalSignalHandlers(const std::filesystem::path& file, std::string* 
     if (why) *why = file.string() + ": " + std::strerror(errno);
     return false;
   }
+  const std::string header = AppInfo::Name().substr(0, sizeof(g_header) - 20) + ": fatal signal ";
+  std::memcpy(g_header, header.c_str(), header.size() + 1);
   int old = g_fd.exchange(fd);
   if (old >= 0) ::close(old);
   if (g_installed) return true;

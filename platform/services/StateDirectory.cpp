@@ -8,17 +8,33 @@
 
 namespace platform::services {
 
-std::filesystem::path StateDirectory() {
+namespace {
+std::string& Folder() {
+  static std::string folder;
+  return folder;
+}
+}  // namespace
+
+void SetStateFolderName(std::string folder) { Folder() = std::move(folder); }
+const std::string& StateFolderName() { return Folder(); }
+
+std::filesystem::path StateDirectory(std::string* why) {
+  const std::string& folder = Folder();
+  if (folder.empty() || folder == "." || folder == ".." || folder.find('/') != std::string::npos) {
+    if (why) *why = "no state directory (the game named no folder of its own)";
+    return {};
+  }
   // Relative values are ignored, as the XDG base directory rules ask.
-  if (const char* xdg = std::getenv("XDG_STATE_HOME"); xdg && xdg[0] == '/') return std::filesystem::path(xdg) / "poise";
+  if (const char* xdg = std::getenv("XDG_STATE_HOME"); xdg && xdg[0] == '/') return std::filesystem::path(xdg) / folder;
   if (const char* home = std::getenv("HOME"); home && home[0] == '/')
-    return std::filesystem::path(home) / ".local" / "state" / "poise";
+    return std::filesystem::path(home) / ".local" / "state" / folder;
+  if (why) *why = "no state directory (neither XDG_STATE_HOME nor HOME is an absolute path)";
   return {};
 }
 
 bool EnsureDirectory(const std::filesystem::path& dir, std::string* why) {
   if (dir.empty()) {
-    if (why) *why = "no state directory (neither XDG_STATE_HOME nor HOME is an absolute path)";
+    StateDirectory(why);
     return false;
   }
   std::filesystem::path partial;

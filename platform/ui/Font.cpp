@@ -41,12 +41,26 @@ std::vector<std::string> DataDirs() {
 }
 }  // namespace
 
+namespace {
+struct FontSearch {
+  std::vector<std::string> dataFiles;
+  std::string missingHint;
+};
+FontSearch& Search() {
+  static FontSearch search;
+  return search;
+}
+}  // namespace
+
+void Font::SetCandidateFiles(std::vector<std::string> dataFiles, std::string missingHint) {
+  Search() = {std::move(dataFiles), std::move(missingHint)};
+}
+
 std::vector<std::string> Font::CandidatePaths() {
   std::vector<std::string> paths;
   if (const char* f = std::getenv("POISE_FONT"); f && *f) paths.emplace_back(f);
   for (const auto& dir : DataDirs())
-    for (const char* file : {"NanumGothic.ttf", "NanumBarunGothic.ttf"})
-      paths.push_back(dir + "/fonts/truetype/nanum/" + file);
+    for (const std::string& file : Search().dataFiles) paths.push_back(dir + "/" + file);
   return paths;
 }
 
@@ -79,7 +93,9 @@ Font* Font::Default() {
     tried = true;
     std::string error;
     font = OpenFirst(CandidatePaths(), &error);
-    if (!font) Log::Errorf("[Font.Default] text will not be drawn: {} (install fonts-nanum or set POISE_FONT)", error);
+    const std::string& hint = Search().missingHint;
+    if (!font)
+      Log::Errorf("[Font.Default] text will not be drawn: {} ({}set POISE_FONT)", error, hint.empty() ? "" : hint + " or ");
   }
   return font.get();
 }

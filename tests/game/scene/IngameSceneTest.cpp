@@ -97,7 +97,7 @@ TEST_F(IngameSceneTest, StartRoutineRaisesTheCoverBuildsTheTableAndEntersTheLobb
 
 TEST_F(IngameSceneTest, StatesWithoutAMachineAreRefusedWithOneErrorLine) {
   game.Frames(3);
-  for (EIngameSceneState state : {EIngameSceneState::Ingame, EIngameSceneState::None}) {
+  for (EIngameSceneState state : {EIngameSceneState::IngameWithStage, EIngameSceneState::None}) {
     LogRecorder log;
     main->ChangeState(state);
     EXPECT_EQ(log.Errors(), std::vector<std::string>{"[IngameSceneMain.ChangeState] 해당 상태로 변경할 수 없습니다. 상태: " +

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/app/UserDirs.h"
+#include "tests/platform/EngineTestEnvironment.h"
 
 using namespace platform;
 namespace fs = std::filesystem;
@@ -60,7 +61,7 @@ TEST_F(UserDirsTest, PicturesFolderComesFromUserDirsElseHome) {
 TEST_F(UserDirsTest, ScreenshotNamesNeverOverwrite) {
   fs::path a = FreshScreenshotPath(home);
   EXPECT_EQ(a.extension(), ".png");
-  EXPECT_EQ(a.filename().string().rfind("poise-", 0), 0u);
+  EXPECT_EQ(a.filename().string().rfind(std::string(engine_test::kAppName) + "-", 0), 0u) << "named after the app";
   std::ofstream(a) << "x";
   fs::path b = FreshScreenshotPath(home);
   EXPECT_NE(a, b);

@@ -1,6 +1,7 @@
 // The window's event translation, on SDL's offscreen video driver (asked for by name, so
 // no display is needed): mouse and fingers into touches, focus and visibility into pause.
 #include <SDL.h>
+#include <epoxy/egl.h>
 
 #include <cstdlib>
 #include <string>
@@ -157,6 +158,88 @@ TEST_F(WindowTest, FocusLossMinimiseHideAndBackgroundPauseAndCancelTouches) {
   EXPECT_FALSE(window->Paused());
 }
 
+// Alt-Tab mid-drag: the touch is cancelled where the finger was, not dragged to the origin.
+TEST_F(WindowTest, FocusLossCancelsATouchWhereItWas) {
+  const float h = static_cast<float>(Screen::Height());
+  Push(Mouse(SDL_MOUSEBUTTONDOWN, 10, 20));
+  Step();
+  Push(Mouse(SDL_MOUSEMOTION, 30, 20));
+  Push(WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST));
+  auto c = Step();
+  ASSERT_EQ(c.size(), 2u);
+  EXPECT_EQ(c[0].kind, PointerChange::Kind::Drag);
+  EXPECT_EQ(c[0].position, (Vec2{30, h - 20}));
+  EXPECT_EQ(c[1].kind, PointerChange::Kind::Cancel);
+  EXPECT_EQ(c[1].position, (Vec2{30, h - 20}));
+  EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Canceled);
+  EXPECT_EQ(Input::GetTouch(0).position, (Vec2{30, h - 20}));
+}
+
+// While paused the game runs no frames; a click made then must not land when it resumes.
+TEST_F(WindowTest, InputThatArrivesWhilePausedIsDropped) {
+  struct Pause {
+    const char* what;
+    SDL_Event begin, end;
+  } pauses[] = {
+      {"focus lost", WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST), WindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED)},
+      {"minimised", WindowEvent(SDL_WINDOWEVENT_MINIMIZED), WindowEvent(SDL_WINDOWEVENT_RESTORED)},
+      {"hidden", WindowEvent(SDL_WINDOWEVENT_HIDDEN), WindowEvent(SDL_WINDOWEVENT_SHOWN)},
+  };
+  for (const Pause& p : pauses) {
+    Push(p.begin);
+    Step();
+    ASSERT_TRUE(window->Paused()) << p.what;
+    Push(Mouse(SDL_MOUSEBUTTONDOWN, 10, 20));
+    Push(Mouse(SDL_MOUSEBUTTONUP, 10, 20));
+    SDL_Event finger{};
+    finger.type = SDL_FINGERDOWN;
+    finger.tfinger.fingerId = 77;
+    finger.tfinger.x = finger.tfinger.y = 0.5f;
+    Push(finger);
+    window->PollEvents();
+    Push(p.end);
+    auto c = Step();
+    EXPECT_FALSE(window->Paused()) << p.what;
+    EXPECT_TRUE(c.empty()) << p.what << ": " << c.size() << " pointer changes came through";
+    EXPECT_EQ(Input::TouchCount(), 0) << p.what;
+  }
+  // Once resumed, input flows again.
+  Push(Mouse(SDL_MOUSEBUTTONDOWN, 10, 20));
+  EXPECT_EQ(Step().size(), 1u);
+}
+
+// The size the frame is laid out and drawn for is the size of the surface GL really draws
+// into. Without a window manager (and on the offscreen driver) a fullscreen toggle is never
+// granted: SDL reports the display's size, the surface keeps its own.
+TEST_F(WindowTest, TheScreenIsTheSurfaceReallyDrawnIntoAfterEveryToggle) {
+  auto surface = [] {
+    EGLint w = 0, h = 0;
+    eglQuerySurface(eglGetCurrentDisplay(), eglGetCurrentSurface(EGL_DRAW), EGL_WIDTH, &w);
+    eglQuerySurface(eglGetCurrentDisplay(), eglGetCurrentSurface(EGL_DRAW), EGL_HEIGHT, &h);
+    return std::make_pair(static_cast<int>(w), static_cast<int>(h));
+  };
+  auto settle = [&] {
+    window->PollEvents();
+    window->UpdateScreen();
+  };
+  for (const char* when : {"opened", "fullscreen", "windowed again", "fullscreen again"}) {
+    if (std::string(when) != "opened") window->ToggleFullscreen();
+    settle();
+    auto [w, h] = surface();
+    ASSERT_GT(w, 0) << when;
+    EXPECT_EQ(Screen::Width(), w) << when;
+    EXPECT_EQ(Screen::Height(), h) << when;
+    // A click at the window's top-left is the top-left pixel of that surface.
+    Input::Reset();
+    Push(Mouse(SDL_MOUSEBUTTONDOWN, 0, 0));
+    Step();
+    ASSERT_EQ(Input::TouchCount(), 1) << when;
+    EXPECT_EQ(Input::GetTouch(0).position, (Vec2{0, static_cast<float>(h)})) << when;
+    Push(Mouse(SDL_MOUSEBUTTONUP, 0, 0));
+    Step();
+  }
+}
+
 TEST_F(WindowTest, KeysAskForScreenshotsAndQuit) {
   SDL_Event k{};
   k.type = SDL_KEYDOWN;
@@ -177,3 +260,4 @@ TEST_F(WindowTest, KeysAskForScreenshotsAndQuit) {
 }
 
 }  // namespace
+

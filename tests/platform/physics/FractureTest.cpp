@@ -133,6 +133,32 @@ TEST_F(PhysicsTest, FragmentsCarryOnTheOriginalsMotion) {
   }
 }
 
+TEST_F(PhysicsTest, ScatterPushesFragmentsAwayFromTheCentreOnTopOfTheMotion) {
+  world().SetGravity({0, 0, 0});
+  struct Case {
+    float scatter;
+    float expected;  // the push each fragment gets
+  };
+  for (Case c : {Case{3, 3}, Case{-1, 0}, Case{std::nanf(""), 0}}) {
+    SCOPED_TRACE(c.scatter);
+    SceneObject* o = Box("Pot", {0, 5, 0}, {1, 2, 1});
+    auto* fr = o->AddComponent<FractureRigid>();
+    fr->SetFragmentCount(6);
+    fr->SetScatterSpeed(c.scatter);
+    BodyOf(o).SetVelocity({0, -1, 0});
+    Steps(1);
+    const Vec3 v = BodyOf(o).Velocity();
+    fr->Initialize();
+    ASSERT_EQ(fr->Fragments().size(), 6u);
+    for (const auto& ref : fr->Fragments()) {
+      Vec3 away = (ref->Node().Position() - o->Node().Position()).Normalized();
+      EXPECT_NEAR(Vec3::Distance(ref->GetComponent<PhysicsBody>()->Velocity(), v + away * c.expected), 0, 1e-4f);
+    }
+    scene().Destroy(o);
+    Steps(1);
+  }
+}
+
 TEST_F(PhysicsTest, FreshSiblingFragmentsIgnoreEachOtherOnlyForAMoment) {
   world().SetGravity({0, 0, 0});
   SceneObject* o = Box("Block", {0, 0, 0});

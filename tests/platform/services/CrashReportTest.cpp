@@ -13,6 +13,7 @@
 #include "platform/services/CrashReport.h"
 #include "platform/services/FatalSignals.h"
 #include "platform/services/StateDirectory.h"
+#include "tests/platform/EngineTestEnvironment.h"
 #include "tests/support/TempFiles.h"
 
 using namespace platform::services;
@@ -28,10 +29,10 @@ TEST(StateDirectoryTest, FollowsTheXdgRulesAndIgnoresRelativePaths) {
     std::optional<std::string> xdg, home;
     std::string expected;
   } cases[] = {
-      {"xdg set", "/srv/state", "/home/u", "/srv/state/poise"},
-      {"xdg relative", "relative/state", "/home/u", "/home/u/.local/state/poise"},
-      {"xdg empty", "", "/home/u", "/home/u/.local/state/poise"},
-      {"xdg unset", std::nullopt, "/home/u", "/home/u/.local/state/poise"},
+      {"xdg set", "/srv/state", "/home/u", "/srv/state/enginetest"},
+      {"xdg relative", "relative/state", "/home/u", "/home/u/.local/state/enginetest"},
+      {"xdg empty", "", "/home/u", "/home/u/.local/state/enginetest"},
+      {"xdg unset", std::nullopt, "/home/u", "/home/u/.local/state/enginetest"},
       {"nothing usable", std::nullopt, "not/absolute", ""},
   };
   for (const Case& c : cases) {
@@ -39,6 +40,23 @@ TEST(StateDirectoryTest, FollowsTheXdgRulesAndIgnoresRelativePaths) {
     ScopedEnv home("HOME", c.home);
     EXPECT_EQ(StateDirectory().string(), c.expected) << c.name;
   }
+}
+
+// The folder is the one the app names at start-up; without a name nothing is written.
+TEST(StateDirectoryTest, TheFolderIsTheOneTheAppNames) {
+  ScopedEnv xdg("XDG_STATE_HOME", "/srv/state");
+  EXPECT_EQ(StateFolderName(), engine_test::kAppName);
+  SetStateFolderName("another-game");
+  EXPECT_EQ(StateDirectory().string(), "/srv/state/another-game");
+  for (const char* bad : {"", "..", "a/b"}) {
+    SetStateFolderName(bad);
+    std::string why;
+    EXPECT_TRUE(StateDirectory(&why).empty()) << bad;
+    EXPECT_NE(why.find("named no folder"), std::string::npos) << why;
+    EXPECT_FALSE(EnsureDirectory(StateDirectory(), &why));
+    EXPECT_NE(why.find("named no folder"), std::string::npos) << why;
+  }
+  SetStateFolderName(engine_test::kAppName);
 }
 
 TEST(StateDirectoryTest, EnsureDirectoryMakesPrivateFoldersAndRefusesAFileInTheWay) {
@@ -64,11 +82,11 @@ TEST(CrashReportTest, AppendsEachRecordToTheLogInTheStateFolder) {
     FileCrashReport report;
     report.Log("first");
     report.Log("second\nwith its trace\n");
-    EXPECT_EQ(report.File(), tmp.Path() / "state" / "poise" / "crash-report.log");
+    EXPECT_EQ(report.File(), tmp.Path() / "state" / engine_test::kAppName / "crash-report.log");
   }
   FileCrashReport again;  // a later run appends
   again.Log("third");
-  EXPECT_EQ(ReadFile(tmp.Path() / "state" / "poise" / "crash-report.log"), "first\nsecond\nwith its trace\nthird\n");
+  EXPECT_EQ(ReadFile(tmp.Path() / "state" / engine_test::kAppName / "crash-report.log"), "first\nsecond\nwith its trace\nthird\n");
 }
 
 TEST(CrashReportTest, AWriteFailureIsToldOnceOnStderrAndWritingResumesWhenPossible) {
@@ -81,7 +99,7 @@ TEST(CrashReportTest, AWriteFailureIsToldOnceOnStderrAndWritingResumesWhenPossib
   report.Log("lost 2");
   report.CatchFatalSignals();
   std::string err = ::testing::internal::GetCapturedStderr();
-  const std::string told = "poise: cannot write the crash report (";
+  const std::string told = std::string(engine_test::kAppName) + ": cannot write the crash report (";
   ASSERT_NE(err.find(told), std::string::npos) << err;
   EXPECT_EQ(err.find(told, err.find(told) + 1), std::string::npos) << "told once: " << err;
   EXPECT_NE(err.find("blocked"), std::string::npos) << "names the path: " << err;
@@ -89,7 +107,7 @@ TEST(CrashReportTest, AWriteFailureIsToldOnceOnStderrAndWritingResumesWhenPossib
 
   std::filesystem::remove(tmp.Path() / "blocked");
   report.Log("kept");
-  EXPECT_EQ(ReadFile(tmp.Path() / "blocked" / "poise" / "crash-report.log"), "kept\n");
+  EXPECT_EQ(ReadFile(tmp.Path() / "blocked" / engine_test::kAppName / "crash-report.log"), "kept\n");
 }
 
 volatile int g_depthLimit = INT_MAX;
@@ -124,7 +142,7 @@ TEST_F(FatalSignalsDeathTest, AbortLeavesAStackTraceAndStillDiesOfSIGABRT) {
       },
       ::testing::KilledBySignal(SIGABRT), "");
   std::string text = ReadFile(log);
-  auto header = text.find("poise: fatal signal SIGABRT\n");
+  auto header = text.find("enginetest: fatal signal SIGABRT\n");
   ASSERT_NE(header, std::string::npos) << text;
   std::string trace = text.substr(header);
   EXPECT_NE(trace.find("abort"), std::string::npos) << trace;
@@ -138,7 +156,7 @@ TEST_F(FatalSignalsDeathTest, AStackOverflowIsReportedFromTheAlternateStack) {
         Recurse(0);
       },
       DiedOfItsFault, "");
-  EXPECT_NE(ReadFile(log).find("poise: fatal signal SIGSEGV\n"), std::string::npos) << ReadFile(log);
+  EXPECT_NE(ReadFile(log).find("enginetest: fatal signal SIGSEGV\n"), std::string::npos) << ReadFile(log);
 }
 
 // SIGILL and SIGABRT: a sanitizer build leaves these two to the default action, so the
@@ -153,7 +171,7 @@ TEST_F(FatalSignalsDeathTest, InstallingAgainMovesTheReportAndUninstallPutsTheOl
       },
       ::testing::KilledBySignal(SIGILL), "");
   EXPECT_EQ(ReadFile(log), "");
-  EXPECT_NE(ReadFile(second).find("poise: fatal signal SIGILL\n"), std::string::npos);
+  EXPECT_NE(ReadFile(second).find("enginetest: fatal signal SIGILL\n"), std::string::npos);
 
   EXPECT_EXIT(
       {

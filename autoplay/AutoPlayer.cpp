@@ -1,0 +1,67 @@
+#include "autoplay/AutoPlayer.h"
+
+#include <fmt/format.h>
+
+#include "autoplay/PuzzlePlayer.h"
+#include "platform/core/Log.h"
+
+namespace autoplay {
+
+void PlayContext::Report(const FinishedRun& run) { player.Report(run); }
+void PlayContext::Fail(const std::string& why) { player.Fail(why); }
+
+AutoPlayer::AutoPlayer(platform::Engine& engine, AutoPlayOptions options)
+    : _engine(engine),
+      _options(options),
+      _pace(options.paced ? Pace::Person() : Pace::Headless()),
+      _hands(_pace) {
+  // Stage autoplay joins here as a second ModePlayer once stage play exists.
+  if (options.mode == Mode::Puzzle) _mode = std::make_unique<PuzzlePlayer>();
+  engine.AddHook(this);
+}
+
+AutoPlayer::~AutoPlayer() {
+  if (platform::Engine::Current() == &_engine) _engine.RemoveHook(this);
+}
+
+void AutoPlayer::OnRender(platform::Engine& engine) {
+  ++_frame;
+  if (Failed() || Done()) return;
+  if (!_mode) {
+    Fail("this build's autoplay has no player for that mode");
+    return;
+  }
+  _hands.Tick();
+  if (_hands.Busy()) return;
+  PlayContext ctx{SceneView(engine.ActiveScene()), _hands, _pace, _frame, *this};
+  _mode->Step(ctx);
+}
+
+void AutoPlayer::Report(const FinishedRun& run) {
+  _results.push_back(run);
+  std::fprintf(_options.out, "%s\n",
+               fmt::format(R"({{"mode":"{}","index":{},"path":"{}","score":{:.4f},"outcome":"{}","frames":{}}})",
+                           run.mode, run.index, run.path, run.score, run.success ? "success" : "defeat", run.frames)
+                   .c_str());
+  std::fflush(_options.out);
+  if (Done()) _engine.RequestQuit();
+}
+
+void AutoPlayer::Fail(const std::string& why) {
+  if (Failed()) return;
+  _failure = why;
+  platform::Log::Errorf("[AutoPlayer] {}", why);
+  _engine.RequestQuit();
+}
+
+int AutoPlayer::ExitCode(bool framesGiven) const {
+  if (Failed()) return 1;
+  if (_options.stages > 0 && !Done() && !framesGiven) {
+    platform::Log::Errorf("[AutoPlayer] only {} of {} finished within the frame budget", _results.size(),
+                          _options.stages);
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace autoplay

@@ -1,0 +1,42 @@
+#pragma once
+// The built-in player's fingers: gestures queued on the engine's touch script, which
+// pushes them through the same input path as a real finger, one input step at a time.
+#include <vector>
+
+#include "platform/math/Vec.h"
+
+namespace platform {
+class TouchScript;
+}
+
+namespace autoplay {
+
+// How long gestures take, in frames.
+struct Pace {
+  int legFrames;   // one leg of a drag
+  int holdFrames;  // holding still before a release
+  int restFrames;  // after a gesture, before the next look
+  static Pace Headless() { return {4, 3, 3}; }
+  static Pace Person() { return {24, 10, 18}; }
+};
+
+class Hands {
+ public:
+  explicit Hands(const Pace& pace) : _pace(pace) {}
+  // Whether a gesture is still playing (or resting after one).
+  bool Busy() const;
+  // Counts down the rest after a gesture; called once per frame.
+  void Tick();
+  void Tap(platform::Vec2 p);
+  // Presses at `from`, moves along `points` (one leg each), holds and lifts.
+  void Drag(platform::Vec2 from, const std::vector<platform::Vec2>& points);
+  // As Drag, with each leg cut into steps of at most `maxStep` pixels, one per frame.
+  void Trace(platform::Vec2 from, const std::vector<platform::Vec2>& points, float maxStep);
+
+ private:
+  platform::TouchScript* Script() const;
+  const Pace& _pace;
+  int _rest = 0;
+};
+
+}  // namespace autoplay

@@ -1,0 +1,307 @@
+#include "autoplay/PuzzlePlayer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/math/Quat.h"
+#include "platform/scene/SceneObject.h"
+
+namespace autoplay {
+
+namespace {
+
+using platform::Vec2;
+using platform::Vec3;
+
+constexpr const char* kLobby = "UI/Lobby";
+constexpr const char* kPuzzleButton = "UI/Lobby/BTN_PuzzleMode";
+constexpr const char* kCover = "UI/Loading";
+constexpr const char* kBottom = "UI/Ingame/OBJ_BottomUI";
+constexpr const char* kFinish = "UI/Ingame/OBJ_BottomUI/BTN_TryFinish";
+constexpr const char* kSuccess = "UI/Ingame/TXT_Success";
+constexpr const char* kDefeat = "UI/Ingame/TXT_Defeat";
+constexpr const char* kNext = "UI/Ingame/BTN_Next";
+constexpr const char* kRetry = "UI/Ingame/BTN_Retry";
+constexpr const char* kGroups = "UI/Ingame/StuffUIRoot";
+constexpr const char* kMove = "Align/HandleTranslate";
+constexpr const char* kTurnZ = "Align/HandleRotationZ";
+constexpr const char* kTurnY = "Align/HandleRotationY";
+
+// The signed difference target - current along the shorter way, in (-180, 180].
+float Delta(float target, float current) {
+  float d = std::fmod(target - current, 360.0f);
+  if (d > 180) d -= 360;
+  if (d <= -180) d += 360;
+  return d;
+}
+
+Vec2 Centre(const platform::ScreenRect& r) { return r.Center(); }
+bool Empty(const platform::ScreenRect& r) { return r.Size().x <= 0 || r.Size().y <= 0; }
+
+}  // namespace
+
+std::string PuzzlePlayer::PiecePath(int piece) const {
+  return _key.rootName + "/" + _key.pieces[static_cast<size_t>(piece)].name;
+}
+
+platform::SceneObject* PuzzlePlayer::Group(PlayContext& ctx, int piece) const {
+  platform::SceneObject* root = ctx.view.Find(kGroups);
+  if (!root) return nullptr;
+  int i = 0;
+  for (platform::SceneNode* child : root->Node().Children()) {
+    if (child->Object().IsDestroyRequested()) continue;
+    if (i++ == piece) return &child->Object();
+  }
+  return nullptr;
+}
+
+bool PuzzlePlayer::See(PlayContext& ctx, int piece, Seen& out) const {
+  out.body = ctx.view.Find(PiecePath(piece));
+  out.model = ctx.view.Find(_key.rootName + "/" + _key.pieces[static_cast<size_t>(piece)].modelPath);
+  out.group = Group(ctx, piece);
+  return out.body && out.model && out.group && out.group->ActiveInHierarchy();
+}
+
+std::optional<Vec2> PuzzlePlayer::FreePoint(PlayContext& ctx, int piece, const char* handle) const {
+  platform::SceneObject* group = Group(ctx, piece);
+  platform::SceneNode* node = group ? group->Node().Find(handle) : nullptr;
+  if (!node) return std::nullopt;
+  platform::ScreenRect target = SceneView::RectOf(&node->Object());
+  if (Empty(target)) return std::nullopt;
+  // What is drawn later covers it: the later handles of its own group and every handle of
+  // the groups after it.
+  std::vector<platform::ScreenRect> above;
+  platform::SceneObject* root = ctx.view.Find(kGroups);
+  bool after = false;
+  for (platform::SceneNode* g : root->Node().Children()) {
+    if (g->Object().IsDestroyRequested()) continue;
+    for (const char* h : {kMove, kTurnZ, kTurnY}) {
+      platform::SceneNode* n = g->Find(h);
+      if (!n) continue;
+      if (after) {
+        platform::ScreenRect r = SceneView::RectOf(&n->Object());
+        if (!Empty(r)) above.push_back(r);
+      }
+      if (n == node) after = true;
+    }
+  }
+  // The free point nearest the middle, on a grid over the inner part of the handle.
+  std::optional<Vec2> best;
+  float bestDist = 1e9f;
+  Vec2 c = Centre(target), size = target.Size();
+  for (int iy = -3; iy <= 3; ++iy) {
+    for (int ix = -3; ix <= 3; ++ix) {
+      Vec2 p{c.x + size.x * 0.12f * static_cast<float>(ix), c.y + size.y * 0.12f * static_cast<float>(iy)};
+      bool covered = false;
+      for (const auto& r : above) covered = covered || r.Contains(p);
+      float d = (p - c).Length();
+      if (!covered && d < bestDist) best = p, bestDist = d;
+    }
+  }
+  return best;
+}
+
+bool PuzzlePlayer::MovePiece(PlayContext& ctx, int piece, const std::vector<Vec3>& path) {
+  std::optional<Vec2> press = FreePoint(ctx, piece, kMove);
+  if (!press) return false;
+  std::vector<Vec2> points;
+  for (Vec3 w : path) points.push_back(SceneView::ToScreen(w));
+  ctx.hands.Drag(*press, points);
+  return true;
+}
+
+bool PuzzlePlayer::Grip(PlayContext& ctx, int piece, const char* handle, Grasp& out) const {
+  if (!See(ctx, piece, out.seen)) return false;
+  std::optional<Vec2> press = FreePoint(ctx, piece, handle);
+  platform::SceneNode* move = out.seen.group->Node().Find(kMove);
+  platform::SceneNode* h = out.seen.group->Node().Find(handle);
+  if (!press || !move || !h) return false;
+  out.press = *press;
+  out.centre = Centre(SceneView::RectOf(&move->Object()));
+  out.handle = Centre(SceneView::RectOf(&h->Object()));
+  return true;
+}
+
+bool PuzzlePlayer::TurnZ(PlayContext& ctx, int piece, float target) {
+  Grasp g;
+  if (!Grip(ctx, piece, kTurnZ, g)) return false;
+  // The pointer's direction from the centre sets the turn: straight up is 0, left +90.
+  Vec2 c = g.centre;
+  float radius = std::max(60.0f, (g.press - c).Length());
+  float from = g.seen.body->Node().EulerAngles().z;
+  float d = Delta(target, from);
+  int steps = std::max(1, static_cast<int>(std::ceil(std::fabs(d) / 15.0f)));
+  std::vector<Vec2> arc;
+  for (int i = 1; i <= steps; ++i) {
+    float a = (from + d * static_cast<float>(i) / static_cast<float>(steps)) * platform::kDeg2Rad;
+    arc.push_back({c.x - std::sin(a) * radius, c.y + std::cos(a) * radius});
+  }
+  ctx.hands.Drag(g.press, arc);
+  return true;
+}
+
+bool PuzzlePlayer::TurnY(PlayContext& ctx, int piece, float target) {
+  Grasp g;
+  if (!Grip(ctx, piece, kTurnY, g)) return false;
+  // Half a degree per pixel along the handle's direction, away from the centre for more.
+  Vec2 u = g.handle - g.centre;
+  if (u.Length() < 1) return false;
+  u = u / u.Length();
+  float d = Delta(target, g.seen.model->Node().EulerAngles().y);
+  ctx.hands.Trace(g.press, {g.press + u * (d * 2.0f)}, 12.0f);
+  return true;
+}
+
+bool PuzzlePlayer::StartAttempt(PlayContext& ctx) {
+  if (_list.empty()) {
+    std::string error;
+    _list = PuzzleListFromContent(&error);
+    if (_list.empty()) {
+      ctx.Fail("no puzzles to play: " + error);
+      return false;
+    }
+  }
+  std::string error;
+  if (!ReadPuzzleKey(_list[static_cast<size_t>(_index) % _list.size()], _key, &error)) {
+    ctx.Fail(error);
+    return false;
+  }
+  size_t n = _key.pieces.size();
+  // The widest pieces go to the low row, which spans the whole width.
+  _parkOrder.clear();
+  for (size_t i = 0; i < n; ++i) _parkOrder.push_back(static_cast<int>(n - 1 - i));
+  std::vector<int> byWidth = _parkOrder;
+  std::stable_sort(byWidth.begin(), byWidth.end(),
+                   [this](int a, int b) { return _key.pieces[a].halfWidth > _key.pieces[b].halfWidth; });
+  size_t low = (n + 1) / 2, high = n - low;
+  _slots.assign(n, {});
+  for (size_t k = 0; k < n; ++k) {
+    bool lowRow = k < low;
+    size_t count = lowRow ? low : high, at = lowRow ? k : k - low;
+    float x0 = lowRow ? -1.75f : -2.2f, x1 = lowRow ? 1.75f : 0.2f;
+    float x = count > 1 ? x0 + (x1 - x0) * static_cast<float>(at) / static_cast<float>(count - 1) : (x0 + x1) * 0.5f;
+    _slots[static_cast<size_t>(byWidth[k])] = {x, lowRow ? kParkLowY : kParkHighY, 0};
+  }
+  _placeOrder = _key.PlacementOrder();
+  _cursor = 0;
+  _tries = 0;
+  _step = PieceStep::Lift;
+  return true;
+}
+
+void PuzzlePlayer::ParkNext(PlayContext& ctx) {
+  if (_cursor >= _parkOrder.size()) {
+    _phase = Phase::Place;
+    _cursor = 0;
+    _step = PieceStep::Lift;
+    return;
+  }
+  int piece = _parkOrder[_cursor];
+  Seen s;
+  if (!See(ctx, piece, s)) return ctx.Fail("cannot see piece " + PiecePath(piece) + " or its handles");
+  Vec3 at = s.body->Node().Position(), slot = _slots[static_cast<size_t>(piece)];
+  ++_cursor;
+  if (!MovePiece(ctx, piece, {{at.x, slot.y, 0}, slot})) ctx.Fail("cannot press the move handle of " + PiecePath(piece));
+}
+
+void PuzzlePlayer::PlaceNext(PlayContext& ctx) {
+  if (_cursor >= _placeOrder.size()) {
+    _phase = Phase::Finish;
+    _waitSince = ctx.frame;
+    return;
+  }
+  int piece = _placeOrder[_cursor];
+  const PieceKey& k = _key.pieces[static_cast<size_t>(piece)];
+  Seen s;
+  if (!See(ctx, piece, s)) return ctx.Fail("cannot see piece " + PiecePath(piece) + " or its handles");
+  Vec3 at = s.body->Node().Position();
+  Vec3 above{k.position.x, kLaneY, 0};
+  bool ok = true;
+  switch (_step) {
+    case PieceStep::Lift:
+      ok = MovePiece(ctx, piece, {{at.x, std::min(at.y, kParkLowY), 0}, {at.x, kLaneY, 0}, above});
+      _step = PieceStep::TurnZ;
+      break;
+    case PieceStep::TurnZ:
+      _step = k.useRotationY ? PieceStep::TurnY : PieceStep::Lower;
+      if (std::fabs(Delta(k.angleZ, s.body->Node().EulerAngles().z)) > kAngleTolerance * 0.1f) ok = TurnZ(ctx, piece, k.angleZ);
+      break;
+    case PieceStep::TurnY:
+      _step = PieceStep::Lower;
+      if (std::fabs(Delta(k.angleY, s.model->Node().EulerAngles().y)) > kAngleTolerance * 0.1f) ok = TurnY(ctx, piece, k.angleY);
+      break;
+    case PieceStep::Lower:
+      ok = MovePiece(ctx, piece, {k.position});
+      _step = PieceStep::Check;
+      break;
+    case PieceStep::Check: {
+      float off = (Vec3{at.x, at.y, 0} - Vec3{k.position.x, k.position.y, 0}).Length();
+      bool zOff = std::fabs(Delta(k.angleZ, s.body->Node().EulerAngles().z)) > kAngleTolerance;
+      bool yOff = k.useRotationY && std::fabs(Delta(k.angleY, s.model->Node().EulerAngles().y)) > kAngleTolerance;
+      if (off <= kPlaceTolerance && !zOff && !yOff) {
+        ++_cursor;
+        _tries = 0;
+        _step = PieceStep::Lift;
+        break;
+      }
+      if (++_tries > kTriesPerStep)
+        return ctx.Fail("piece " + PiecePath(piece) + " does not come to its place (" + std::to_string(off) + " off)");
+      // Turning in place is safe once the piece is near; otherwise go round again.
+      if (zOff) ok = TurnZ(ctx, piece, k.angleZ);
+      else if (yOff) ok = TurnY(ctx, piece, k.angleY);
+      else ok = MovePiece(ctx, piece, {k.position});
+      break;
+    }
+  }
+  if (!ok) ctx.Fail("cannot press a handle of " + PiecePath(piece));
+}
+
+void PuzzlePlayer::Step(PlayContext& ctx) {
+  bool inAttempt = _phase == Phase::Park || _phase == Phase::Place || _phase == Phase::Finish;
+  if (inAttempt && ctx.frame - _attemptStart > kAttemptFrames) return ctx.Fail("a puzzle attempt takes too long");
+  switch (_phase) {
+    case Phase::Lobby:
+      if (ctx.view.Shows(kLobby) && !ctx.view.Shows(kCover) && ctx.view.Pressable(kPuzzleButton)) {
+        ctx.hands.Tap(Centre(ctx.view.RectOf(kPuzzleButton)));
+        _phase = Phase::WaitPuzzle;
+        _attemptStart = ctx.frame;
+      }
+      return;
+    case Phase::WaitPuzzle:
+      if (ctx.view.Shows(kLobby) && ctx.frame - _attemptStart > 10) return ctx.Fail("puzzle mode went back to the lobby");
+      if (ctx.frame - _attemptStart > 60 * 30) return ctx.Fail("no puzzle became playable");
+      if (!ctx.view.Shows(kBottom)) return;
+      if (StartAttempt(ctx)) _phase = Phase::Park;
+      return;
+    case Phase::Park: return ParkNext(ctx);
+    case Phase::Place: return PlaceNext(ctx);
+    case Phase::Finish:
+      if (ctx.view.Pressable(kFinish)) {
+        _score = ctx.view.Gauge();
+        ctx.hands.Tap(Centre(ctx.view.RectOf(kFinish)));
+        _phase = Phase::Result;
+      } else if (ctx.frame - _waitSince > 30) {
+        ctx.Fail("every piece is placed but the finish button stays shut (gauge " + std::to_string(ctx.view.Gauge()) +
+                 ")");
+      }
+      return;
+    case Phase::Result:
+      if (!ctx.view.Shows(kSuccess) && !ctx.view.Shows(kDefeat)) return;
+      _success = ctx.view.Shows(kSuccess);
+      ctx.Report({"puzzle", _index % static_cast<int>(_list.size()), _key.path, _score, _success,
+                  ctx.frame - _attemptStart});
+      _phase = Phase::Choice;
+      return;
+    case Phase::Choice: {
+      const char* button = _success ? kNext : kRetry;
+      if (!ctx.view.Pressable(button)) return;
+      ctx.hands.Tap(Centre(ctx.view.RectOf(button)));
+      if (_success) _index = (_index + 1) % static_cast<int>(_list.size());
+      _phase = Phase::WaitPuzzle;
+      _attemptStart = ctx.frame;
+      return;
+    }
+  }
+}
+
+}  // namespace autoplay

@@ -1,0 +1,142 @@
+#include "objects/BalancingObject.h"
+
+#include "objects/BalancingBasicRigidModel.h"
+#include "objects/BalancingFractureRigidModel.h"
+#include "platform/core/Log.h"
+#include "platform/core/Time.h"
+#include "platform/math/Quat.h"
+#include "platform/math/Random.h"
+#include "platform/routine/RoutineScheduler.h"
+
+using platform::Vec3;
+
+POISE_COMPONENT(BalancingObject);
+
+void BalancingObject::Describe(platform::Fields<BalancingObject>& f) {
+  f.Private("_id", &BalancingObject::_id)
+      .Private("_isMultiJoints", &BalancingObject::_isMultiJoints)
+      .Private("_mainBasicModel", &BalancingObject::_mainBasicModel)
+      .Private("_basicRigidModels", &BalancingObject::_basicRigidModels)
+      .Private("_fractureRigidModels", &BalancingObject::_fractureRigidModels)
+      .Private("_hudCenter", &BalancingObject::_hudCenter)
+      .Private("_hudRotationY", &BalancingObject::_hudRotationY);
+}
+
+void BalancingObject::Awake() {
+  // Without a main model the object has no position to report and never settles visibly;
+  // said once here rather than at every read.
+  if (!_mainBasicModel)
+    platform::Log::Errorf("[BalancingObject.Awake] {}: _mainBasicModel is not set", GetObject().Name());
+}
+
+// --- Main model -----------------------------------------------------------------------
+
+Vec3 BalancingObject::MainModelPosition() const {
+  const platform::SceneObject* main = _mainBasicModel.Get();
+  return main ? main->Node().Position() : Vec3{};
+}
+
+void BalancingObject::SetMainModelPosition(Vec3 position) {
+  if (platform::SceneObject* main = _mainBasicModel.Get()) main->Node().SetPosition(position);
+}
+
+float BalancingObject::MainModelRotationZ() const {
+  const platform::SceneObject* main = _mainBasicModel.Get();
+  return main ? main->Node().EulerAngles().z : 0.0f;
+}
+
+void BalancingObject::SetMainModelRotationZ(float degrees) {
+  if (platform::SceneObject* main = _mainBasicModel.Get())
+    main->Node().SetRotation(platform::Quat::FromEuler(0, 0, degrees));
+}
+
+// --- Physics state --------------------------------------------------------------------
+
+void BalancingObject::ChangePhysicState(EBObjPhysicState state) {
+  if (state == _physicState) return;
+  _physicState = state;
+  if (state == EBObjPhysicState::FailFinish) {
+    BreakApart();
+    return;
+  }
+  for (const auto& ref : _basicRigidModels)
+    if (BalancingBasicRigidModel* model = ref.Get()) model->ChangePhysicState(state);
+}
+
+void BalancingObject::BreakApart() {
+  platform::SceneObject* main = _mainBasicModel.Get();
+  for (const auto& ref : _basicRigidModels) {
+    BalancingBasicRigidModel* model = ref.Get();
+    if (!model) continue;
+    BalancingFractureRigidModel* fracture = model->FractureRigidModel();
+    if (!fracture) {
+      model->ChangePhysicState(EBObjPhysicState::FailFinish);
+      continue;
+    }
+    // A fracture model that has broken once keeps its fragments where they lie.
+    if (!fracture->IsStarted()) {
+      fracture->GetObject().SetActive(true);
+      fracture->ResetTransform(main ? main->Node() : model->Node());
+      fracture->InitFractureRigid();
+    }
+    model->GetObject().SetActive(false);
+  }
+}
+
+void BalancingObject::SetVisibleFractureRigidModels(bool visible) {
+  for (const auto& ref : _fractureRigidModels)
+    if (BalancingFractureRigidModel* model = ref.Get()) model->GetObject().SetActive(visible);
+}
+
+void BalancingObject::SetVisibleBasicRigidModels(bool visible) {
+  for (const auto& ref : _basicRigidModels)
+    if (BalancingBasicRigidModel* model = ref.Get()) model->GetObject().SetActive(visible);
+}
+
+void BalancingObject::SetModelsDrag(float drag) {
+  for (const auto& ref : _basicRigidModels)
+    if (BalancingBasicRigidModel* model = ref.Get()) model->SetDrag(drag, drag);
+}
+
+// --- Settle phase ---------------------------------------------------------------------
+
+bool BalancingObject::IsSettling() const {
+  return platform::RoutineScheduler::Instance().IsRunning(_coChangePhysicStateToIngame);
+}
+
+void BalancingObject::BeginIngame(DoneCallback doneCallback) {
+  SetVisibleFractureRigidModels(false);
+  SetVisibleBasicRigidModels(true);
+  ChangePhysicState(EBObjPhysicState::BeginIngame);
+  // One settle phase at a time: a second call must not leave a first one to report too.
+  StopRoutine(_coChangePhysicStateToIngame);
+  _coChangePhysicStateToIngame = StartRoutine(Co_ChangePhysicStateToIngame(std::move(doneCallback)));
+  platform::SceneObject* main = _mainBasicModel.Get();
+  if (BalancingBasicRigidModel* model = main ? main->GetComponent<BalancingBasicRigidModel>() : nullptr) {
+    platform::Ref<BalancingObject> self = this;
+    model->Init([self](bool success) {
+      if (BalancingObject* o = self.Get()) o->OnMainModelDone(success);
+    });
+  }
+}
+
+void BalancingObject::OnMainModelDone(bool success) {
+  if (!success) ChangePhysicState(EBObjPhysicState::FailFinish);
+  _onFinishDirectionCallback.Invoke();
+}
+
+platform::Routine BalancingObject::Co_ChangePhysicStateToIngame(DoneCallback doneCallback) {
+  const float releaseHeight = platform::Random::Range(1.0f, 2.0f) + 4;
+  while (_mainBasicModel && releaseHeight < _mainBasicModel->Node().Position().y) co_await platform::NextFrame{};
+  float timer = 0;
+  SetModelsDrag(0);
+  co_await platform::NextFrame{};
+  for (;;) {
+    timer += platform::Time::DeltaTime();
+    if (timer >= kSettleSeconds) break;
+    SetModelsDrag(timer / kSettleSeconds * kSettleDrag);
+    co_await platform::NextFrame{};
+  }
+  ChangePhysicState(EBObjPhysicState::Ingame);
+  if (doneCallback) doneCallback();
+}

@@ -1,0 +1,55 @@
+#pragma once
+// Moves the piece whose move handle is held: every fixed step a ray from the main camera
+// through the first touch is cast against the picking plane (layer "PickingPlane", within
+// 100 units) and the piece's body node goes where it hits, keeping the depth of the
+// piece's own node. Turning handles register their piece too, but move nothing.
+//
+// A process-wide singleton created on first use. Its scene object belongs to the scene
+// that was running then; once that scene is gone the next access makes a new one in the
+// running scene.
+#include "platform/input/Input.h"
+#include "platform/resources/Fields.h"
+#include "platform/scene/Component.h"
+#include "platform/scene/Ref.h"
+#include "puzzle/EStuffPhysicState.h"
+
+class Stuff;
+
+class TouchController {
+ public:
+  class _Comp : public platform::Component {
+   public:
+    static void Describe(platform::Fields<_Comp>&) {}
+    void Init(TouchController* owner) { _owner = owner; }
+    void FixedUpdate() override;
+
+   private:
+    TouchController* _owner = nullptr;
+  };
+
+  static constexpr const char* kObjectName = "[Touch Controller]";
+  static constexpr float kMaxRayDistance = 100;
+
+  // The controller, or null (with an error line) when its object or component could not
+  // be made; the next access tries again.
+  static TouchController* Instance();
+
+  void StartHandling(Stuff* stuff, EStuffHandleType type);
+  // Forgets the piece; the handle type keeps its value.
+  void StopHandling() { _handlingStuff.Reset(); }
+
+  Stuff* HandlingStuff() const { return _handlingStuff.Get(); }
+  EStuffHandleType HandleType() const { return _handleType; }
+  int PickingLayerMask() const { return _pickingLayerMask; }
+
+ private:
+  TouchController() = default;
+  void UpdateStuff();
+  void TranslateStuff(const platform::Touch& touch);
+
+  static inline TouchController* _instance = nullptr;
+  platform::Ref<_Comp> _comp;
+  platform::Ref<Stuff> _handlingStuff;
+  EStuffHandleType _handleType = EStuffHandleType::Translate;
+  int _pickingLayerMask = 0;
+};

@@ -1,0 +1,66 @@
+// The built-in player against the shipped content: from the lobby it enters puzzle mode
+// and solves every puzzle of the list through scripted touches alone, one JSON line each.
+#include <cstdio>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "autoplay/AutoPlayer.h"
+#include "autoplay/PuzzleKey.h"
+#include "tests/game/puzzle/PuzzleTestSupport.h"
+
+using namespace puzzletest;
+
+namespace {
+
+TEST(PuzzleAutoplayTest, EveryShippedPuzzleReachesACorrectAnswer) {
+  PuzzleGame game;
+  std::vector<std::string> list = autoplay::PuzzleListFromContent(nullptr);
+  ASSERT_GE(list.size(), 8u);
+  std::FILE* out = std::tmpfile();
+  autoplay::AutoPlayer player(game.game.engine,
+                              {.mode = autoplay::Mode::Puzzle, .stages = static_cast<int>(list.size()), .out = out});
+  gametest::LogRecorder log;  // keeps the run's lines off the test output
+  for (int i = 0; i < 60 * 60 * 10 && !player.Done() && !player.Failed(); ++i) game.Frames(1);
+  ASSERT_FALSE(player.Failed()) << player.Failure();
+  ASSERT_EQ(player.Results().size(), list.size());
+  for (size_t i = 0; i < list.size(); ++i) {
+    const auto& r = player.Results()[i];
+    EXPECT_TRUE(r.success) << r.path;
+    EXPECT_EQ(r.index, static_cast<int>(i));
+    EXPECT_EQ(r.path, list[i]);
+    EXPECT_GE(r.score, 0.6f) << r.path;
+  }
+  EXPECT_EQ(UserDataManager::Instance().CurrentPuzzleIndex(), static_cast<int>(list.size()) - 1)
+      << "Next was pressed after all but the last";
+  // One JSON line per puzzle on the output.
+  std::rewind(out);
+  char line[512];
+  int lines = 0;
+  while (std::fgets(line, sizeof line, out)) {
+    std::string l(line);
+    EXPECT_EQ(l.rfind(R"({"mode":"puzzle","index":)", 0), 0u) << l;
+    EXPECT_NE(l.find(R"("outcome":"success")"), std::string::npos) << l;
+    ++lines;
+  }
+  EXPECT_EQ(lines, static_cast<int>(list.size()));
+  std::fclose(out);
+  EXPECT_EQ(log.Errors(), std::vector<std::string>{});
+}
+
+TEST(PuzzleAutoplayTest, KeysReadTheAuthoredPoseAndOrderSupportsFirst) {
+  platform::Resources::SetRoot(gametest::kContent);
+  autoplay::PuzzleKey key;
+  std::string error;
+  ASSERT_TRUE(autoplay::ReadPuzzleKey("Puzzle/Puzzle_005", key, &error)) << error;
+  ASSERT_EQ(key.pieces.size(), 4u);
+  EXPECT_EQ(key.rootName, "Puzzle_005");
+  EXPECT_TRUE(key.pieces[1].useRotationY);
+  EXPECT_NEAR(key.pieces[1].angleY, 90, 1e-3f);
+  EXPECT_EQ(key.pieces[2].fixture, 1);
+  EXPECT_EQ(key.PlacementOrder(), (std::vector<int>{0, 1, 2, 3}));
+  EXPECT_FALSE(autoplay::ReadPuzzleKey("Puzzle/Nowhere", key, &error));
+  EXPECT_NE(error.find("Puzzle/Nowhere"), std::string::npos);
+}
+
+}  // namespace

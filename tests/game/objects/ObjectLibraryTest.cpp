@@ -1,0 +1,126 @@
+// The shipped object library: every template follows the object conventions, settles, and
+// breaks apart into fragments.
+#include <set>
+
+#include "platform/physics/FractureRigid.h"
+#include "platform/render/MeshRenderer.h"
+#include "tests/game/GameTestSupport.h"
+#include "tests/game/objects/ObjectsFixture.h"
+#include "util/ObjectUtil.h"
+
+namespace objects_test {
+namespace {
+
+using S = EBObjPhysicState;
+
+class ObjectLibraryTest : public ::testing::TestWithParam<const char*> {
+ protected:
+  ObjectLibraryTest() {
+    Resources::SetRoot(gametest::kContent);
+    StageSettings::Unload();
+    PuzzleSettings::Unload();
+  }
+  ~ObjectLibraryTest() override {
+    StageSettings::Unload();
+    PuzzleSettings::Unload();
+  }
+  poise_test::LogRecorder log;
+  Engine engine;
+};
+
+TEST_P(ObjectLibraryTest, FollowsTheObjectConventionsSettlesAndBreaksApart) {
+  Scene& scene = engine.ActiveScene();
+  SceneObject* floor = scene.CreateObject("Floor");
+  floor->Node().SetPosition({0, -0.5f, 0});
+  floor->AddComponent<BoxCollider>()->SetSize({40, 1, 10});
+  SceneObject* stage = scene.CreateObject("Stage");
+  stage->AddComponent<BalancingStage>();
+
+  auto* o = Quarvendo::Util::ObjectUtil::LoadAndInstantiate<BalancingObject>(GetParam(), &stage->Node(), {0, 4, 0});
+  ASSERT_NE(o, nullptr);
+  ASSERT_NE(o->MainBasicModel(), nullptr);
+  ASSERT_FALSE(o->BasicRigidModels().empty());
+  std::set<const BalancingFractureRigidModel*> listed;
+  for (const auto& f : o->FractureRigidModels()) listed.insert(f.Get());
+  EXPECT_EQ(listed.size(), o->BasicRigidModels().size()) << "a fracture model per basic model";
+  bool mainListed = false;
+  const SceneNode* common = o->BasicRigidModels()[0]->Node().Parent();
+  for (const auto& ref : o->BasicRigidModels()) {
+    BalancingBasicRigidModel* m = ref.Get();
+    ASSERT_NE(m, nullptr);
+    SCOPED_TRACE(m->GetObject().Name());
+    mainListed |= &m->GetObject() == o->MainBasicModel();
+    EXPECT_EQ(m->Node().Parent(), common) << "one common parent for the models";
+    EXPECT_EQ(m->OwnerNode(), &o->Node()) << "the owner node is the object's root";
+    ASSERT_NE(m->Rigidbody(), nullptr);
+    EXPECT_EQ(&m->Rigidbody()->GetObject(), &m->GetObject());
+    BalancingFractureRigidModel* f = m->FractureRigidModel();
+    ASSERT_NE(f, nullptr);
+    EXPECT_TRUE(listed.count(f));
+    EXPECT_FALSE(f->GetObject().ActiveSelf()) << "hidden until the object breaks";
+    ASSERT_FALSE(f->RigidList().empty());
+    for (const auto& r : f->RigidList()) EXPECT_GE(r->FragmentCount(), 5);
+  }
+  EXPECT_TRUE(mainListed);
+
+  // Sizes that read on a phone: between one and about four units across.
+  Vec3 lo{1e9f, 1e9f, 1e9f}, hi{-1e9f, -1e9f, -1e9f};
+  std::vector<MeshRenderer*> looks;
+  o->GetObject().GetComponentsInChildren<MeshRenderer>(looks);
+  for (MeshRenderer* look : looks) {
+    if (!look->GetObject().ActiveInHierarchy()) continue;
+    Vec3 a, b;
+    look->GetMesh()->Bounds(a, b);
+    for (Vec3 p : {a, b}) {
+      Vec3 w = look->Node().TransformPoint(p);
+      lo = {std::min(lo.x, w.x), std::min(lo.y, w.y), std::min(lo.z, w.z)};
+      hi = {std::max(hi.x, w.x), std::max(hi.y, w.y), std::max(hi.z, w.z)};
+    }
+  }
+  const float width = hi.x - lo.x, height = hi.y - lo.y;
+  EXPECT_GE(std::max(width, height), 1.0f);
+  EXPECT_LE(std::max(width, height), 4.6f);
+
+  int done = 0;
+  o->BeginIngame([&] { ++done; });
+  for (int i = 0; i < 90 && !done; ++i) engine.Tick(1.0f / 60.0f);
+  ASSERT_EQ(done, 1);
+  EXPECT_EQ(o->PhysicState(), S::Ingame);
+  EXPECT_GT(o->MainModelPosition().y, 2.5f) << "held in the air";
+
+  o->ChangePhysicState(S::FailFinish);
+  int fragments = 0;
+  for (const auto& ref : o->BasicRigidModels()) {
+    EXPECT_FALSE(ref->GetObject().ActiveSelf());
+    for (const auto& r : ref->FractureRigidModel()->RigidList()) {
+      EXPECT_TRUE(r->IsBroken()) << r->GetObject().Name();
+      fragments += static_cast<int>(r->Fragments().size());
+    }
+  }
+  EXPECT_GE(fragments, 5);
+  for (int i = 0; i < 90; ++i) engine.Tick(1.0f / 60.0f);
+  EXPECT_TRUE(log.Errors().empty()) << log.Errors()[0];
+}
+
+INSTANTIATE_TEST_SUITE_P(Library, ObjectLibraryTest,
+                         ::testing::Values("Objects/Box", "Objects/Plank", "Objects/Cylinder", "Objects/Wedge",
+                                           "Objects/LShape", "Objects/Jointed"),
+                         [](const auto& info) { return std::string(info.param).substr(8); });
+
+TEST(ObjectLibraryColours, EachObjectHasAColourOfItsOwn) {
+  poise_test::LogRecorder log;
+  Resources::SetRoot(gametest::kContent);
+  Engine engine;
+  std::set<std::string> colours;
+  const char* paths[] = {"Objects/Box", "Objects/Plank", "Objects/Cylinder", "Objects/Wedge", "Objects/LShape", "Objects/Jointed"};
+  for (const char* path : paths) {
+    auto* o = Quarvendo::Util::ObjectUtil::LoadAndInstantiate<BalancingObject>(path, nullptr);
+    ASSERT_NE(o, nullptr) << path;
+    Color c = o->MainBasicModel()->GetComponentInChildren<MeshRenderer>()->Tint;
+    colours.insert(fmt::format("{:.2f} {:.2f} {:.2f}", c.r, c.g, c.b));
+  }
+  EXPECT_EQ(colours.size(), std::size(paths));
+}
+
+}  // namespace
+}  // namespace objects_test

@@ -1,0 +1,180 @@
+// A piece's handle group, driven through scripted touches on a headless in-game scene:
+// where it lays its handles out (canvas scale, marker weight), which turning handles
+// show, the Z turn that points the piece at the pointer, the Y turn by half a degree per
+// pixel, and how the align rectangle follows the piece.
+#include <cmath>
+
+#include <gtest/gtest.h>
+
+#include "platform/core/Screen.h"
+#include "puzzle/TouchController.h"
+#include "tests/game/puzzle/PuzzleTestSupport.h"
+
+using namespace puzzletest;
+using platform::Vec2;
+
+namespace {
+
+std::vector<json> TwoPieces() {
+  return {PuzzleJson(1,
+                     {{.name = "Heavy", .position = {-0.6f, 0.3f, 0}, .weight = 1.5f},
+                      {.name = "Turner", .position = {0.6f, 0.3f, 0}}},
+                     {{}, {.useY = true}})};
+}
+
+class StuffUITest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    game = std::make_unique<PuzzleGame>(content.Root());
+    ASSERT_TRUE(game->EnterPuzzleMode());
+    ASSERT_TRUE(game->WaitArranging());
+    ASSERT_NE(game->Group(1), nullptr);
+  }
+  void TearDown() override {
+    game.reset();
+    platform::Screen::SetSize(platform::Screen::kHeadlessWidth, platform::Screen::kHeadlessHeight);
+  }
+  static Stuff* PieceOf(StuffUI* g) { return g->HandleTranslate()->GetStuff(); }
+  static bool Shown(UI_StuffHandle* h) { return h->GetObject().ActiveSelf(); }
+  Vec2 CentreOnScreen(StuffUI* g) { return PuzzleGame::ScreenOf(PieceOf(g)->CenterPointPosition()); }
+  // Press a handle; the group's turning handles show once one of its handles is pressed.
+  void Press(UI_StuffHandle* h) {
+    game->Script().Tap(PuzzleGame::CentreOf(h));
+    game->Play();
+  }
+
+  PuzzleContent content{TwoPieces()};
+  std::unique_ptr<PuzzleGame> game;
+};
+
+TEST_F(StuffUITest, TurningHandlesShowOnTheGroupPressedLast) {
+  StuffUI* a = game->Group(0);
+  StuffUI* b = game->Group(1);
+  for (StuffUI* g : {a, b}) {
+    EXPECT_FALSE(Shown(g->HandleRotationZ()));
+    EXPECT_FALSE(Shown(g->HandleRotationY()));
+  }
+  Press(a->HandleTranslate());
+  EXPECT_TRUE(Shown(a->HandleRotationZ()));
+  EXPECT_FALSE(Shown(a->HandleRotationY())) << "A does not use its Y angle";
+  Press(b->HandleTranslate());
+  EXPECT_FALSE(Shown(a->HandleRotationZ()));
+  EXPECT_TRUE(Shown(b->HandleRotationZ()));
+  EXPECT_TRUE(Shown(b->HandleRotationY()));
+  EXPECT_EQ(game->Machine()->LastTouchedStuffUI(), b);
+}
+
+TEST_F(StuffUITest, HandlesSitAtTheMarkersStretchedByTheWeight) {
+  for (int i : {0, 1}) {
+    StuffUI* g = game->Group(i);
+    Stuff* s = PieceOf(g);
+    Vec2 c = CentreOnScreen(g);
+    float markerPixels = (PuzzleGame::ScreenOf(s->RotationZPointPosition()) - c).Length();
+    EXPECT_NEAR(g->HandleRotationZ()->AnchoredPosition().Length(), markerPixels * s->WeightForPointPosition(), 0.05f);
+    EXPECT_NEAR(g->Align()->AnchoredPosition.x, c.x, 0.01f);
+    EXPECT_NEAR(g->Align()->AnchoredPosition.y, c.y, 0.01f);
+    EXPECT_EQ(g->HandleTranslate()->AnchoredPosition(), Vec2(0, 0));
+  }
+  EXPECT_FLOAT_EQ(PieceOf(game->Group(0))->WeightForPointPosition(), 1.5f);
+}
+
+TEST_F(StuffUITest, ZHandleDraggedStraightLeftTurnsThePieceToPlusNinety) {
+  StuffUI* g = game->Group(0);
+  Press(g->HandleTranslate());
+  Vec2 c = PuzzleGame::CentreOf(g->HandleTranslate());
+  Vec2 from = PuzzleGame::CentreOf(g->HandleRotationZ());
+  game->Script().Down(0, from).Wait(1).MoveTo(0, {c.x - 150, c.y}).Wait(1);
+  game->Play();
+  EXPECT_NEAR(PieceOf(g)->ZAngle(), 90, 0.01f);
+  EXPECT_NEAR(g->Align()->Node().EulerAngles().z, 90, 0.01f);
+  EXPECT_EQ(TouchController::Instance()->HandleType(), EStuffHandleType::RotationZ);
+  // Straight right is -90, straight below 180.
+  game->Script().MoveTo(0, {c.x + 150, c.y}).Wait(1);
+  game->Play();
+  EXPECT_NEAR(PieceOf(g)->ZAngle(), 270, 0.01f);
+  game->Script().MoveTo(0, {c.x, c.y - 150}).Wait(1).Up(0);
+  game->Play();
+  EXPECT_NEAR(PieceOf(g)->ZAngle(), 180, 0.01f);
+}
+
+TEST_F(StuffUITest, YHandleTurnsHalfADegreePerPixelAlongItsDirection) {
+  StuffUI* g = game->Group(1);
+  Press(g->HandleTranslate());
+  Stuff* s = PieceOf(g);
+  Vec2 c = PuzzleGame::CentreOf(g->HandleTranslate());
+  Vec2 h = PuzzleGame::CentreOf(g->HandleRotationY());
+  Vec2 u = (h - c) / (h - c).Length();
+  float start = s->YAngle();
+  game->Script().Down(0, h).Wait(1).MoveTo(0, h + u * 10).Wait(1);
+  game->Play();
+  EXPECT_NEAR(s->YAngle() - start, 5, 1e-3f);
+  game->Script().MoveTo(0, h + u * 10).Wait(1);
+  game->Play();
+  EXPECT_NEAR(s->YAngle() - start, 5, 1e-3f) << "a drag to the same point turns nothing";
+  game->Script().MoveTo(0, h).Wait(1).Up(0);
+  game->Play();
+  EXPECT_NEAR(s->YAngle() - start, 0, 1e-3f) << "10 pixels back turn it -5";
+}
+
+TEST_F(StuffUITest, AlignFollowsTheCentreWhileMovedAndTheTurnWhenLetGo) {
+  StuffUI* g = game->Group(0);
+  Stuff* s = PieceOf(g);
+  Vec2 from = PuzzleGame::CentreOf(g->HandleTranslate());
+  game->Script().Down(0, from).Wait(2).MoveTo(0, from + Vec2(-40, 120)).Wait(3);
+  game->Play();
+  Vec2 c = CentreOnScreen(g);
+  EXPECT_NEAR(c.x, from.x - 40, 0.5f);
+  EXPECT_NEAR(c.y, from.y + 120, 0.5f);
+  EXPECT_NEAR(g->Align()->AnchoredPosition.x, c.x, 0.01f);
+  EXPECT_NEAR(g->Align()->AnchoredPosition.y, c.y, 0.01f);
+  game->Script().Up(0);
+  game->Play();
+  s->RotationZ(33);  // turned by anything else: the group follows in the next fixed step
+  game->Frames(2);
+  EXPECT_NEAR(g->Align()->Node().EulerAngles().z, 33, 0.01f);
+}
+
+TEST_F(StuffUITest, EveryHandleIsAFingerWide) {
+  // 9 mm on a 720×1280 phone of 320 dpi, the densest screen the canvas is drawn 1:1 on.
+  const float nineMillimetres = 9 / 25.4f * 320;
+  StuffUI* g = game->Group(1);
+  Press(g->HandleTranslate());
+  for (UI_StuffHandle* h : {g->HandleTranslate(), g->HandleRotationZ(), g->HandleRotationY()}) {
+    platform::Vec2 size = h->GetComponent<platform::UiRect>()->OnScreen().Size();
+    EXPECT_GE(std::min(size.x, size.y), nineMillimetres) << h->GetObject().Name();
+  }
+  // and apart from each other, so each can be pressed on its own
+  auto rect = [](UI_StuffHandle* h) { return h->GetComponent<platform::UiRect>()->OnScreen(); };
+  EXPECT_GE((rect(g->HandleRotationZ()).Center() - rect(g->HandleTranslate()).Center()).Length(),
+            (rect(g->HandleRotationZ()).Size().x + rect(g->HandleTranslate()).Size().x) / 2);
+}
+
+class StuffUIScaleTest : public StuffUITest {
+ protected:
+  void SetUp() override {
+    platform::Screen::SetSize(1440, 2560);  // canvas scale 2 on the 720×1280 reference
+    StuffUITest::SetUp();
+  }
+};
+
+TEST_F(StuffUIScaleTest, ACanvasScaleOfTwoHalvesTheAnchoredPositions) {
+  for (int i : {0, 1}) {
+    StuffUI* g = game->Group(i);
+    Stuff* s = PieceOf(g);
+    Vec2 c = CentreOnScreen(g);
+    EXPECT_NEAR(g->Align()->AnchoredPosition.x, c.x / 2, 0.01f);
+    EXPECT_NEAR(g->Align()->AnchoredPosition.y, c.y / 2, 0.01f);
+    float markerPixels = (PuzzleGame::ScreenOf(s->RotationZPointPosition()) - c).Length();
+    EXPECT_NEAR(g->HandleRotationZ()->AnchoredPosition().Length(), markerPixels / 2 * s->WeightForPointPosition(),
+                0.05f);
+  }
+  // The Z turn still points the piece at the pointer.
+  StuffUI* g = game->Group(1);
+  Press(g->HandleTranslate());
+  Vec2 c = PuzzleGame::CentreOf(g->HandleTranslate());
+  game->Script().Down(0, PuzzleGame::CentreOf(g->HandleRotationZ())).Wait(1).MoveTo(0, {c.x - 300, c.y}).Wait(1).Up(0);
+  game->Play();
+  EXPECT_NEAR(PieceOf(g)->ZAngle(), 90, 0.01f);
+}
+
+}  // namespace

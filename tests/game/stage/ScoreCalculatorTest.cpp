@@ -1,0 +1,236 @@
+// The stage score: the arithmetic of rotations and links against authored answers, the
+// claiming of objects by id, and the error lines.
+#include <cmath>
+
+#include "stage/BalancingScoreCalculator.h"
+#include "tests/game/objects/ObjectsFixture.h"
+
+namespace objects_test {
+namespace {
+
+struct Obj {
+  int id;
+  Vec3 position;
+  float rotationZ;
+};
+struct Ans {
+  int index;
+  int id;
+  float rotationZ;
+  int linkedId = -1;
+  int linkedRef = -1;  // index into the case's objects, -1: no reference
+  Vec3 normal{};
+  float length = 0;
+};
+struct Case {
+  const char* name;
+  std::vector<Obj> objects;
+  std::vector<Ans> answers;
+  float score;
+  std::vector<float> lastScores;  // per object
+  std::vector<int> lastIndices;   // per object
+  std::vector<std::string> errors;
+};
+
+const float kCos20 = std::cos(20 * kDeg2Rad), kSin20 = std::sin(20 * kDeg2Rad);
+
+// Default settings: m = 0.6 at the edge of each tolerance, T = 15 degrees, S = 0.05 units,
+// direction threshold 1 + cos(20 rad) = 1.408.
+const std::vector<Case>& Cases() {
+  static const std::vector<Case> cases = {
+      {"turned 10 degrees", {{1, {}, 10}}, {{0, 1, 0}}, 0.733333f, {0.733333f}, {0}, {}},
+      {"off by 7.5", {{1, {}, 7.5f}}, {{0, 1, 0}}, 0.8f, {0.8f}, {0}, {}},
+      {"off by 97.5", {{1, {}, 97.5f}}, {{0, 1, 0}}, 0.3f, {0.3f}, {0}, {}},
+      {"exactly at the tolerance", {{1, {}, 15}}, {{0, 1, 0}}, 0.6f, {0.6f}, {0}, {}},
+      {"opposite scores nothing and claims nothing", {{1, {}, 0}}, {{0, 1, 180}}, 0, {0}, {-1}, {}},
+      {"-30 is 330, 40 from 10", {{1, {}, -30}}, {{0, 1, 10}}, 0.509091f, {0.509091f}, {0}, {}},
+      {"across zero", {{1, {}, 350}}, {{0, 1, 5}}, 0.6f, {0.6f}, {0}, {}},
+      {"linked, perfect",
+       {{1, {}, 0}, {2, {2, 0, 0}, 0}},
+       {{0, 1, 0, 2, 1, {1, 0, 0}, 2}, {1, 2, 0}},
+       1,
+       {2, 1},
+       {0, 1},
+       {}},
+      {"linked 0.025 beyond the answer distance",
+       {{1, {}, 0}, {2, {2.025f, 0, 0}, 0}},
+       {{0, 1, 0, 2, 1, {1, 0, 0}, 2}, {1, 2, 0}},
+       0.966667f,
+       {1.9f, 1},
+       {0, 1},
+       {}},
+      {"linked 0.525 beyond",
+       {{1, {}, 0}, {2, {2.525f, 0, 0}, 0}},
+       {{0, 1, 0, 2, 1, {1, 0, 0}, 2}, {1, 2, 0}},
+       0.883333f,
+       {1.65f, 1},
+       {0, 1},
+       {}},
+      {"linked farther than a unit beyond: the direction still counts",
+       {{1, {}, 0}, {2, {3.5f, 0, 0}, 0}},
+       {{0, 1, 0, 2, 1, {1, 0, 0}, 2}, {1, 2, 0}},
+       0.833333f,
+       {1.5f, 1},
+       {0, 1},
+       {}},
+      {"linked at right angles: below the threshold",
+       {{1, {}, 0}, {2, {0, 2, 0}, 0}},
+       {{0, 1, 0, 2, 1, {1, 0, 0}, 2}, {1, 2, 0}},
+       0.904352f,
+       {1.713056f, 1},
+       {0, 1},
+       {}},
+      {"linked 20 degrees off: above the threshold",
+       {{1, {}, 0}, {2, {2 * kCos20, 2 * kSin20, 0}, 0}},
+       {{0, 1, 0, 2, 1, {1, 0, 0}, 2}, {1, 2, 0}},
+       0.993208f,
+       {1.979623f, 1},
+       {0, 1},
+       {}},
+      {"two of one id: the better fit is claimed first",
+       {{3, {}, 10}, {3, {5, 0, 0}, 2}},
+       {{0, 3, 0}, {1, 3, 10}},
+       0.973333f,
+       {1, 0.946667f},
+       {1, 0},
+       {}},
+      {"a tie goes to the earlier object", {{3, {}, 5}, {3, {5, 0, 0}, 5}}, {{0, 3, 0}}, 0.433333f, {0.866667f, 0}, {0, -1}, {}},
+      {"every object of the id already claimed", {{1, {}, 0}}, {{5, 1, 0}, {6, 1, 0}}, 1, {1}, {5}, {}},
+      {"an answer without a link adds nothing to the divisor", {{1, {}, 0}, {2, {}, 0}}, {{0, 1, 0}}, 0.5f, {1, 0}, {0, -1}, {}},
+      {"a link id without its reference is not counted, so the score passes 1",
+       {{1, {}, 0}, {2, {2, 0, 0}, 0}},
+       {{0, 1, 0, 2, -1, {1, 0, 0}, 2}, {1, 2, 0}},
+       1.5f,
+       {2, 1},
+       {0, 1},
+       {}},
+      {"no object of the answer's id",
+       {{1, {}, 0}},
+       {{0, 9, 0}},
+       0,
+       {0},
+       {-1},
+       {"[BalancingScoreCalculator.CalcScore] 점수 계산에 사용할 오브젝트를 찾을 수 없습니다. id: 9"}},
+      {"no object of the linked id: the reference's id is printed",
+       {{1, {}, 0}, {2, {2, 0, 0}, 0}},
+       {{0, 1, 0, 7, 1, {1, 0, 0}, 2}},
+       0.333333f,
+       {1, 0},
+       {0, -1},
+       {"[BalancingScoreCalculator._CalcScoreLinkedObject] 연결된 오브젝트를 찾을 수 없습니다. id: 2"}},
+      {"no object of the linked id and no reference: the linked id is printed",
+       {{1, {}, 0}},
+       {{0, 1, 0, 7, -1, {1, 0, 0}, 2}},
+       1,
+       {1},
+       {0},
+       {"[BalancingScoreCalculator._CalcScoreLinkedObject] 연결된 오브젝트를 찾을 수 없습니다. id: 7"}},
+      {"the linked group holds only the scored object",
+       {{1, {}, 0}},
+       {{0, 1, 0, 1, 0, {1, 0, 0}, 2}},
+       0.5f,
+       {1},
+       {0},
+       {"[BalancingScoreCalculator._CalcScoreLinkedObject] 가까운 거리의 연결된 오브젝트를 찾을 수 없습니다. id: 1"}},
+  };
+  return cases;
+}
+
+class ScoreCalculatorTest : public ObjectsTest {
+ protected:
+  BalancingObject* Object(int id, Vec3 position, float rotationZ) {
+    Template t(nlohmann::json{{"name", "Obj"},
+                              {"components", {{{"type", "BalancingObject"}, {"_id", id}, {"_mainBasicModel", "m"}}}},
+                              {"children", {{{"name", "Models"}, {"children", {{{"name", "Main"}, {"id", "m"}}}}}}}},
+               "obj.json");
+    auto* o = Instantiate(t, scene())->GetComponent<BalancingObject>();
+    o->SetMainModelPosition(position);
+    o->SetMainModelRotationZ(rotationZ);
+    return o;
+  }
+};
+
+TEST_F(ScoreCalculatorTest, ScoresEachCaseAsTheArithmeticSays) {
+  for (const Case& c : Cases()) {
+    SCOPED_TRACE(c.name);
+    BalancingScoreCalculator::ObjectList objects;
+    for (const Obj& o : c.objects) objects.emplace_back(Object(o.id, o.position, o.rotationZ));
+    BalancingScoreCalculator::AnswerList answers;
+    for (const Ans& a : c.answers) {
+      BalancingStageAnswer answer;
+      answer.AnswerIndex = a.index;
+      answer.BalancingObjectId = a.id;
+      answer.AnswerRotationZ = a.rotationZ;
+      answer.LinkedBalancingObjectId = a.linkedId;
+      if (a.linkedRef >= 0) answer.LinkedBalancingObject = objects[static_cast<size_t>(a.linkedRef)];
+      answer.AngleNormalForLInkedObject = a.normal;
+      answer.LengthForLinkedObject = a.length;
+      answers.push_back(answer);
+    }
+    BalancingScoreCalculator calc;
+    ASSERT_TRUE(calc.Init(&objects, &answers));
+    log.Clear();
+    EXPECT_NEAR(calc.GetScoreNormal(), c.score, 1e-5f);
+    EXPECT_EQ(log.Errors(), c.errors);
+    for (size_t i = 0; i < objects.size(); ++i) {
+      EXPECT_NEAR(objects[i]->LastScore(), c.lastScores[i], 1e-5f) << "object " << i;
+      EXPECT_EQ(objects[i]->LastAnswerIndex(), c.lastIndices[i]) << "object " << i;
+    }
+    // The same arrangement scores the same again: claims are cleared before each round.
+    EXPECT_NEAR(calc.GetScoreNormal(), c.score, 1e-5f);
+  }
+}
+
+TEST_F(ScoreCalculatorTest, InitTakesTheTolerancesFromTheSettingsAndTheRadiansAsTheyAre) {
+  BalancingScoreCalculator::ObjectList objects{Object(1, {}, 0), Object(2, {}, 0)};
+  BalancingScoreCalculator::AnswerList answers(3);
+  answers[1].LinkedBalancingObject = objects[0];
+  BalancingScoreCalculator calc;
+  ASSERT_TRUE(calc.Init(&objects, &answers));
+  EXPECT_FLOAT_EQ(calc.SuccessAngleZ(), 15);
+  EXPECT_NEAR(calc.SuccessDotValue(), 1.408082f, 1e-5f) << "1 + cos(20) with 20 in radians";
+  EXPECT_FLOAT_EQ(calc.SuccessDistance(), 0.05f);
+  EXPECT_FLOAT_EQ(calc.MinScore(), 0.6f);
+  EXPECT_FLOAT_EQ(calc.TotalScore(), 3) << "two objects and one linked answer";
+}
+
+TEST_F(ScoreCalculatorTest, WithoutObjectsOrAnswersNothingIsPrimedAndTheScoreIsZero) {
+  BalancingScoreCalculator never;
+  EXPECT_EQ(never.GetScoreNormal(), 0);
+  BalancingScoreCalculator::ObjectList none, some{Object(1, {}, 0)};
+  BalancingScoreCalculator::AnswerList noAnswers, answers(1);
+  struct Row {
+    const BalancingScoreCalculator::ObjectList* objects;
+    const BalancingScoreCalculator::AnswerList* answers;
+    const char* error;
+  } rows[] = {{nullptr, &answers, "[BalancingScoreCalculator.Init] 오브젝트가 없습니다."},
+              {&none, &answers, "[BalancingScoreCalculator.Init] 오브젝트가 없습니다."},
+              {&some, nullptr, "[BalancingScoreCalculator.Init] 정답 정보가 없습니다."},
+              {&some, &noAnswers, "[BalancingScoreCalculator.Init] 정답 정보가 없습니다."}};
+  for (const Row& r : rows) {
+    log.Clear();
+    BalancingScoreCalculator calc;
+    EXPECT_FALSE(calc.Init(r.objects, r.answers));
+    EXPECT_EQ(log.Errors(), std::vector<std::string>{r.error});
+    EXPECT_EQ(calc.GetScoreNormal(), 0);
+  }
+}
+
+TEST_F(ScoreCalculatorTest, UnclaimedObjectsKeepTheirLastScoreAndTheListsAreReadLive) {
+  BalancingScoreCalculator::ObjectList objects{Object(1, {}, 0)};
+  BalancingScoreCalculator::AnswerList answers(1);
+  answers[0].AnswerIndex = 4;
+  answers[0].BalancingObjectId = 1;
+  BalancingScoreCalculator calc;
+  ASSERT_TRUE(calc.Init(&objects, &answers));
+  EXPECT_FLOAT_EQ(calc.GetScoreNormal(), 1);
+  answers[0].AnswerRotationZ = 180;  // the stage's own list, held by reference: now nothing fits
+  EXPECT_FLOAT_EQ(calc.GetScoreNormal(), 0);
+  EXPECT_FLOAT_EQ(objects[0]->LastScore(), 1) << "unclaimed: the last match stays";
+  EXPECT_EQ(objects[0]->LastAnswerIndex(), 4);
+  objects[0]->SetMainModelRotationZ(90);
+  EXPECT_NEAR(calc.GetScoreNormal(), 0.6f * (1 - 75.0f / 165), 1e-5f);
+}
+
+}  // namespace
+}  // namespace objects_test

@@ -1,13 +1,15 @@
 #pragma once
 // The engine's per-frame services, as one frame hook: at the input step the touches are
 // brought up to date from every source (the window's fingers and mouse, the touch script)
-// and their presses, drags and releases go to the UI; at the render step the UI is laid
-// out for the screen and, when a renderer is set, the frame is drawn. Headless runs and
-// tests use it without a renderer, so UI layout and pointer dispatch behave exactly as
-// in a window.
+// and their presses, drags and releases go to the UI, then the key presses go to the UI's
+// shortcuts (UiShortcut: a tap on a button, or a request to quit); at the render step the
+// UI is laid out for the screen and, when a renderer is set, the frame is drawn. Headless
+// runs and tests use it without a renderer, so UI layout and pointer dispatch behave
+// exactly as in a window.
 #include <vector>
 
 #include "platform/app/Engine.h"
+#include "platform/input/Keys.h"
 #include "platform/input/TouchScript.h"
 #include "platform/render/Renderer.h"
 #include "platform/ui/UiDraw.h"
@@ -46,6 +48,7 @@ class FrameServices : public FrameHook {
   TouchScript _script;
   UiEvents _events;
   std::vector<PointerChange> _changes;
+  std::vector<Key> _keys;
   std::vector<UiElement> _order;
   UiDrawList _drawList;
 };

@@ -9,6 +9,7 @@
 
 #include "app/App.h"
 #include "platform/core/Time.h"
+#include "platform/services/CrashReport.h"
 #include "platform/services/FatalSignals.h"
 #include "platform/services/Services.h"
 #include "scene/IngameSceneMain.h"
@@ -111,7 +112,8 @@ TEST_F(AppBootTest, CrashReportGetsErrorsAndExceptionsOnlyAsConditionThenStackTr
     return r.back() == '\n' ? r : r + "\n";
   };
   ASSERT_FALSE(log.lines[3].stackTrace.empty());
-  EXPECT_EQ(ReadFile(CrashLog()), record(log.lines[3]) + record(log.lines[4]));
+  EXPECT_EQ(ReadFile(CrashLog()),
+            platform::services::FileCrashReport::RunHeader() + record(log.lines[3]) + record(log.lines[4]));
 }
 
 TEST_F(AppBootTest, AFailedDependencyCheckLogsItsStatusAndStartUpGoesOn) {

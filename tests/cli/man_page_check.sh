@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# The manual page keeps up with the program: every flag `poise --help` prints, and every
-# POISE_ variable the help names or the code reads, appears in it; and groff, where it is
-# installed, formats it without a warning.
+# The manual page keeps up with the program: its header names the version `poise --version`
+# prints, every flag `poise --help` prints and every POISE_ variable the help names or the
+# code reads appears in it, and groff, where it is installed, formats it without a warning.
 #   man_page_check.sh POISE MAN_PAGE SOURCE_DIR FOLDER...
 # (the folders of SOURCE_DIR whose code may read the environment)
 set -u
@@ -10,6 +10,11 @@ fail=0
 help=$("$poise" --help) || { echo "man_page_check: $poise --help failed"; exit 1; }
 # Hyphens and other escapes of the roff source, as a reader sees them.
 text=$(sed -e 's/\\-/-/g' -e 's/\\f[BIRP]//g' "$page")
+
+version=$("$poise" --version)
+if ! grep -qF "\"$version\"" "$page"; then
+  echo "man_page_check: the header of $page does not name \"$version\""; fail=1
+fi
 
 flags=$(grep -oE -- '(^|[ ,])--?[a-z][a-z-]*' <<<"$help" | sed -E 's/^[ ,]//' | sort -u)
 [ -n "$flags" ] || { echo "man_page_check: no flags read from --help"; exit 1; }

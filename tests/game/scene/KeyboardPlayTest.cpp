@@ -21,27 +21,13 @@
 #include "tests/game/puzzle/PuzzleTestSupport.h"
 
 using namespace puzzletest;
+using namespace puzzletest::paths;
 using gametest::LogRecorder;
 
 namespace {
 
-constexpr const char* kLobby = "UI/Lobby";
-constexpr const char* kLoading = "UI/Loading";
-constexpr const char* kBottom = "UI/Ingame/OBJ_BottomUI";
-constexpr const char* kFinish = "UI/Ingame/OBJ_BottomUI/BTN_TryFinish";
-constexpr const char* kNext = "UI/Ingame/BTN_Next";
-constexpr const char* kRetry = "UI/Ingame/BTN_Retry";
-constexpr const char* kSuccess = "UI/Ingame/TXT_Success";
-constexpr const char* kDefeat = "UI/Ingame/TXT_Defeat";
 // What the lobby's start button leads to while this build has no stage play.
 constexpr const char* kStageRefused = "[IngameSceneMain.ChangeState] 해당 상태로 변경할 수 없습니다. 상태: IngameWithStage";
-
-// Three pieces side by side, the answer as authored; a second puzzle of one piece.
-std::vector<BoxPiece> Row() {
-  return {{.name = "A", .position = {-1, 0.3f, 0}}, {.name = "B", .position = {0, 0.3f, 0}, .rotZ = 20},
-          {.name = "C", .position = {1, 0.3f, 0}}};
-}
-std::vector<BoxPiece> Solo() { return {{.name = "Solo", .position = {0, 0.3f, 0}}}; }
 
 enum class Screen { Lobby, LobbyUnderCover, Dropping, Arranging, ArrangingSolved, ShowingResult, Success, Defeat };
 enum class Outcome { StartsStagePlay, Quits, BackToLobby, Finishes, NextPuzzle, SamePuzzleAgain, Nothing };
@@ -104,7 +90,7 @@ class KeyboardPlayTest : public ::testing::Test {
   platform::UiButton* FinishButton() { return game->Find(kFinish)->GetComponent<platform::UiButton>(); }
   // Puts every piece of the current puzzle where its template has it.
   void Solve() {
-    const auto authored = UserDataManager::Instance().CurrentPuzzleIndex() == 0 ? Row() : Solo();
+    const auto authored = UserDataManager::Instance().CurrentPuzzleIndex() == 0 ? RowPuzzle() : SoloPuzzle();
     const auto& pieces = M()->CurrentPuzzle()->PieceList();
     for (size_t i = 0; i < authored.size(); ++i) {
       pieces[i].Stuff->RotationZ(authored[i].rotZ);
@@ -160,7 +146,7 @@ class KeyboardPlayTest : public ::testing::Test {
     return s + (game->game.engine.QuitRequested() ? " quit" : "");
   }
 
-  PuzzleContent content{{PuzzleJson(1, Row(), {}), PuzzleJson(2, Solo(), {})}};
+  PuzzleContent content{RowAndSoloPuzzles()};
   std::unique_ptr<platform::Window> window;
   std::unique_ptr<PuzzleGame> game;
 };

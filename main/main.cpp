@@ -11,13 +11,16 @@
 #include "app/Startup.h"
 #include "autoplay/AutoPlayer.h"
 #include "bake/PuzzleIconBaker.h"
+#include "main/ContentRoot.h"
 #include "platform/app/AppRunner.h"
 #include "platform/app/ContentValidator.h"
 #include "platform/app/Engine.h"
 #include "platform/app/SceneCatalog.h"
+#include "platform/app/UserDirs.h"
 #include "platform/core/Log.h"
 #include "platform/math/Random.h"
 #include "platform/resources/Resources.h"
+#include "platform/services/StateDirectory.h"
 
 namespace {
 
@@ -25,7 +28,7 @@ struct Options {
   bool headless = false;
   int frames = -1;
   uint32_t seed = 5489u;
-  std::string content = POISE_CONTENT_DIR;
+  std::string content;  // empty: found as FindContentRoot says
   std::string logFile;
   bool validate = false;
   std::string scene;
@@ -77,6 +80,25 @@ std::string ShortUsage(const CLI::App& app) {
   return line + "\nRun poise --help to see what each flag does.\n";
 }
 
+// What --help ends with: the folders this run would write to, and the switches that matter.
+std::string FilesFooter() {
+  std::string why;
+  const std::filesystem::path state = platform::services::StateDirectory(&why);
+  std::string text = "\nFiles it writes:\n";
+  if (state.empty()) {
+    text += "  no state folder, so no crash report and no analytics events: " + why + "\n";
+  } else {
+    text += "  " + state.string() + "/  the state folder ($XDG_STATE_HOME, else ~/.local/state):\n";
+    text += "    crash-report.log        errors and crash traces, a dated section per run\n";
+    text += "    analytics-events.jsonl  play events, kept on this computer and never sent\n";
+  }
+  text += "  " + platform::PicturesDir().string() + "/  the pictures folder: F12 screenshots in a window\n";
+  text += "Analytics off: set POISE_NO_ANALYTICS=1 and no events are recorded.\n";
+  text += "Content: " + poise_main::ContentSearchText() + ".\n";
+  text += "Also read: POISE_UI_SCALE (window scale, 0.5 to 4), POISE_FONT (a font file). See man 6 poise.";
+  return text;
+}
+
 // CLI11's own exit codes, mapped to ours: 0 ok, 2 usage.
 int ParseOptions(int argc, char** argv, Options& o, bool& exitNow) {
   CLI::App app{"poise: a physics balancing puzzle"};
@@ -86,7 +108,7 @@ int ParseOptions(int argc, char** argv, Options& o, bool& exitNow) {
       ->check(WholeNumber(0, 1000000000))
       ->type_name("N");
   app.add_option("--seed", o.seed, "seed of the random source")->check(WholeNumber(0, 4294967295LL))->type_name("N");
-  app.add_option("--content", o.content, "content folder")->check(CLI::ExistingDirectory.description(""))->type_name("DIR");
+  app.add_option("--content", o.content, "content folder (else $POISE_CONTENT, else the installed content)")->check(CLI::ExistingDirectory.description(""))->type_name("DIR");
   app.add_option("--log-file", o.logFile, "append log lines to this file")->type_name("FILE");
   app.add_flag("--validate-content", o.validate, "load every content file, report problems, exit 1 if any");
   app.add_option("--scene", o.scene, "start in this scene (resource path) instead of the boot scene")
@@ -108,6 +130,7 @@ int ParseOptions(int argc, char** argv, Options& o, bool& exitNow) {
   app.add_option("--screenshot", o.screenshot, "write a PNG of the last frame to this file (into a folder that exists)")
       ->check(PngFileName())
       ->type_name("FILE.png");
+  app.footer(FilesFooter);
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
@@ -151,6 +174,12 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
+  poise_main::ContentRoot content = poise_main::FindContentRoot(o.content);
+  if (content.dir.empty()) {
+    std::fprintf(stderr, "poise: %s\n", content.error.c_str());
+    return content.status;
+  }
+  o.content = content.dir.string();
   platform::Resources::SetRoot(o.content);
   platform::Random::Seed(o.seed);
 

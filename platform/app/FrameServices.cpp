@@ -5,8 +5,10 @@
 #include "platform/core/Screen.h"
 #include "platform/input/Input.h"
 #include "platform/render/Picture.h"
+#include "platform/input/Keys.h"
 #include "platform/scene/Scene.h"
 #include "platform/ui/Font.h"
+#include "platform/ui/UiShortcut.h"
 #include "platform/ui/UiText.h"
 
 namespace platform {
@@ -40,6 +42,7 @@ bool HasText(const std::vector<UiElement>& order) {
 
 FrameServices::FrameServices(Engine& engine) : _engine(engine) {
   Input::Reset();
+  Keyboard::Reset();
   engine.AddHook(this);
   g_current = this;
 }
@@ -54,16 +57,23 @@ FrameServices* FrameServices::Current() { return g_current; }
 void FrameServices::OnInput(Engine& engine) {
   _script.Step();
   Input::Update(_changes);
-  if (_changes.empty()) return;
-  // Hit-test what the player saw: the layout as it stands after the last frame's updates.
-  UiLayout::Run(engine.ActiveScene(), ScreenPixels(), &_order);
-  for (const PointerChange& c : _changes) {
-    switch (c.kind) {
-      case PointerChange::Kind::Down: _events.PointerDown(_order, c.fingerId, c.position); break;
-      case PointerChange::Kind::Drag: _events.PointerDrag(c.fingerId, c.position, c.delta); break;
-      case PointerChange::Kind::Up: _events.PointerUp(c.fingerId, c.position); break;
-      case PointerChange::Kind::Cancel: _events.PointerCancel(c.fingerId, c.position); break;
+  Keyboard::Take(_keys);
+  if (!_changes.empty()) {
+    // Hit-test what the player saw: the layout as it stands after the last frame's updates.
+    UiLayout::Run(engine.ActiveScene(), ScreenPixels(), &_order);
+    for (const PointerChange& c : _changes) {
+      switch (c.kind) {
+        case PointerChange::Kind::Down: _events.PointerDown(_order, c.fingerId, c.position); break;
+        case PointerChange::Kind::Drag: _events.PointerDrag(c.fingerId, c.position, c.delta); break;
+        case PointerChange::Kind::Up: _events.PointerUp(c.fingerId, c.position); break;
+        case PointerChange::Kind::Cancel: _events.PointerCancel(c.fingerId, c.position); break;
+      }
     }
+  }
+  // Keys after fingers, each on the screen as the press before it left it.
+  for (Key key : _keys) {
+    UiLayout::Run(engine.ActiveScene(), ScreenPixels(), &_order);
+    if (UiShortcut::Dispatch(_order, _events, key) == UiShortcut::Outcome::Quit) engine.RequestQuit();
   }
   _order.clear();
 }

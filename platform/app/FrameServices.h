@@ -1,11 +1,12 @@
 #pragma once
 // The engine's per-frame services, as one frame hook: at the input step the touches are
 // brought up to date from every source (the window's fingers and mouse, the touch script)
-// and their presses, drags and releases go to the UI; at the render step the UI is laid
-// out for the screen and, when a renderer is set, the frame is drawn — unless it would
-// look exactly like the frame drawn last (FrameKey), in which case nothing is drawn and
-// the window keeps showing that one. Headless runs and tests use it without a renderer,
-// so UI layout and pointer dispatch behave exactly as in a window.
+// and their presses, drags and releases go to the UI, then the key presses go to the UI's
+// shortcuts (UiShortcut: a tap on a button, or a request to quit); at the render step the
+// UI is laid out for the screen and, when a renderer is set, the frame is drawn — unless it
+// would look exactly like the frame drawn last (FrameKey), in which case nothing is drawn
+// and the window keeps showing that one. Headless runs and tests use it without a
+// renderer, so UI layout and pointer dispatch behave exactly as in a window.
 //
 // Nothing in the game has to announce a change: whatever moves a node, sets a colour,
 // text or picture, turns the camera or resizes the screen changes the draw lists, and so
@@ -15,6 +16,7 @@
 
 #include "platform/app/Engine.h"
 #include "platform/app/FrameKey.h"
+#include "platform/input/Keys.h"
 #include "platform/input/TouchScript.h"
 #include "platform/render/Renderer.h"
 #include "platform/ui/UiDraw.h"
@@ -68,6 +70,7 @@ class FrameServices : public FrameHook {
   TouchScript _script;
   UiEvents _events;
   std::vector<PointerChange> _changes;
+  std::vector<Key> _keys;
   std::vector<UiElement> _order;
   UiDrawList _drawList;
   SceneDrawList _sceneList;

@@ -15,6 +15,9 @@
 #include "platform/core/Log.h"
 #include "platform/core/Screen.h"
 #include "platform/input/Input.h"
+#include "platform/input/Keys.h"
+#include "platform/render/Picture.h"
+#include "platform/resources/Resources.h"
 
 namespace platform {
 
@@ -33,6 +36,35 @@ float UiScaleFor(float ddpi) {
 }
 
 SDL_Window* AsWindow(void* w) { return static_cast<SDL_Window*>(w); }
+
+// The game's icon from its content; a window without one is still a window.
+void SetIcon(SDL_Window* win, const std::string& resourcePath) {
+  if (resourcePath.empty()) return;
+  auto picture = Resources::Load<Picture>(resourcePath);  // a missing file has its error line
+  if (!picture || picture->Width() <= 0 || picture->Height() <= 0) return;
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+      const_cast<uint8_t*>(picture->Pixels().data()), picture->Width(), picture->Height(), 32, picture->Width() * 4,
+      SDL_PIXELFORMAT_RGBA32);
+  if (!surface) {
+    Log::Warningf("[Window.Open] no window icon from {}: {}", resourcePath, SDL_GetError());
+    return;
+  }
+  SDL_SetWindowIcon(win, surface);  // SDL keeps a copy
+  SDL_FreeSurface(surface);
+}
+
+// The keys the game may give a meaning to. Held with Ctrl, Alt or the system key they are
+// the desktop's (Alt+Enter is the fullscreen toggle), not the game's.
+bool GameKey(const SDL_Keysym& k, Key& out) {
+  if (k.mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI)) return false;
+  switch (k.sym) {
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: out = Key::Enter; return true;
+    case SDLK_SPACE: out = Key::Space; return true;
+    case SDLK_ESCAPE: out = Key::Escape; return true;
+    default: return false;
+  }
+}
 }  // namespace
 
 std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string* error) {
@@ -75,7 +107,7 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string* 
   SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 0);
   int lw = options.logicalWidth, lh = options.logicalHeight;
   const Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-  const char* title = options.title ? options.title : AppInfo::Name().c_str();
+  const char* title = options.title ? options.title : AppInfo::Title().c_str();
   SDL_Window* win = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, lw, lh, flags);
   if (win) {
     w->_context = SDL_GL_CreateContext(win);
@@ -90,6 +122,7 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string* 
     return nullptr;
   }
   w->_window = win;
+  SetIcon(win, AppInfo::IconPath());
 
   // Without a drawable larger than the window (X11), grow the window by the UI scale,
   // fitted inside the usable part of the display.
@@ -249,6 +282,7 @@ void Window::HandleEvent(const void* raw) {
       if (k == SDLK_F11 || (alt && (k == SDLK_RETURN || k == SDLK_KP_ENTER))) ToggleFullscreen();
       else if (k == SDLK_F12) _screenshot = true;
       else if (k == SDLK_AC_BACK) _quit = true;
+      else if (Key key; !Paused() && GameKey(e.key.keysym, key)) Keyboard::Push(key);
       break;
     }
     case SDL_FINGERDOWN:

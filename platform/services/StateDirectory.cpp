@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/core/Log.h"
+
 namespace platform::services {
 
 namespace {
@@ -32,23 +34,38 @@ std::filesystem::path StateDirectory(std::string* why) {
   return {};
 }
 
-bool EnsureDirectory(const std::filesystem::path& dir, std::string* why) {
+bool EnsureDirectory(const std::filesystem::path& dir, std::string* why, bool* created) {
+  if (created) *created = false;
   if (dir.empty()) {
     StateDirectory(why);
     return false;
   }
   std::filesystem::path partial;
+  bool made = false;
   for (const auto& part : dir) {
+    if (part.empty()) continue;  // the empty last part of "a/b/"
     partial /= part;
-    if (::mkdir(partial.c_str(), 0700) == 0 || errno == EEXIST) continue;
+    made = ::mkdir(partial.c_str(), 0700) == 0;
+    if (made || errno == EEXIST) continue;
     if (why) *why = partial.string() + ": " + std::strerror(errno);
     return false;
   }
+  if (created) *created = made;
   struct stat st {};
   if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
     if (why) *why = dir.string() + ": not a directory";
     return false;
   }
+  return true;
+}
+
+bool EnsureFolderOf(const std::filesystem::path& file, std::string* why) {
+  const std::filesystem::path dir = file.empty() ? file : file.parent_path();
+  bool created = false;
+  if (!EnsureDirectory(dir, why, &created)) return false;
+  if (created && dir == StateDirectory())
+    Log::Infof("[Services] made the state folder {}: the crash report and the analytics events are kept there",
+               dir.string());
   return true;
 }
 

@@ -15,7 +15,13 @@ const std::string& StateFolderName();
 std::filesystem::path StateDirectory(std::string* why = nullptr);
 
 // Creates `dir` and its missing parents (each new one private to the user, mode 0700).
-// False, with the reason in `why`, when it cannot.
-bool EnsureDirectory(const std::filesystem::path& dir, std::string* why = nullptr);
+// False, with the reason in `why`, when it cannot; `created` tells whether `dir` itself
+// was made by this call.
+bool EnsureDirectory(const std::filesystem::path& dir, std::string* why = nullptr, bool* created = nullptr);
+
+// The folder of a service's file, made as EnsureDirectory makes it. The run that makes the
+// state folder says so in one information line that names it, so the player learns where
+// the game keeps its files.
+bool EnsureFolderOf(const std::filesystem::path& file, std::string* why = nullptr);
 
 }  // namespace platform::services

@@ -13,6 +13,7 @@
 
 #include "app/App.h"
 #include "platform/core/Time.h"
+#include "platform/services/CrashReport.h"
 #include "platform/services/FatalSignals.h"
 #include "platform/services/Services.h"
 #include "scene/IngameSceneMain.h"
@@ -115,7 +116,8 @@ TEST_F(AppBootTest, CrashReportGetsErrorsAndExceptionsOnlyAsConditionThenStackTr
     return r.back() == '\n' ? r : r + "\n";
   };
   ASSERT_FALSE(log.lines[3].stackTrace.empty());
-  EXPECT_EQ(ReadFile(CrashLog()), record(log.lines[3]) + record(log.lines[4]));
+  EXPECT_EQ(ReadFile(CrashLog()),
+            platform::services::FileCrashReport::RunHeader() + record(log.lines[3]) + record(log.lines[4]));
 }
 
 // Information lines, however many, never cost a stack trace; the crash report still

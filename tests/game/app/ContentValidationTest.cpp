@@ -9,6 +9,7 @@
 
 #include "app/BuildSetting.h"
 #include "platform/app/ContentValidator.h"
+#include "platform/render/PictureIo.h"
 #include "platform/resources/Resources.h"
 #include "stage/PuzzleSettings.h"
 #include "stage/StageSettings.h"
@@ -36,6 +37,10 @@ class ContentValidationTest : public ::testing::Test {
     content.Write("Settings/StageSettings.json", kStageSettings);
     content.Write("Settings/StuffSettings.json", kStuffSettings);
     content.Write("UI/Handles.json", R"({"name": "Handles"})");
+    std::filesystem::create_directories(content.Root() / "UI/Art");
+    std::string error;
+    ASSERT_TRUE(platform::WritePng(content.Root() / "UI/Art/AppIcon.png",
+                                   platform::Picture(2, 2, std::vector<uint8_t>(16, 255)), &error)) << error;
     Unload();
   }
   void TearDown() override { Unload(); }

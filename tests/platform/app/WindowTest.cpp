@@ -1,5 +1,6 @@
 // The window's event translation, on SDL's offscreen video driver (asked for by name, so
-// no display is needed): mouse and fingers into touches, focus and visibility into pause.
+// no display is needed): mouse and fingers into touches, keys into key presses, focus and
+// visibility into pause; and the title and icon the app gives it.
 #include <SDL.h>
 #include <epoxy/egl.h>
 
@@ -9,9 +10,15 @@
 #include <gtest/gtest.h>
 
 #include "platform/app/Window.h"
+#include "platform/core/AppInfo.h"
 #include "platform/core/Screen.h"
 #include "platform/input/Input.h"
+#include "platform/input/Keys.h"
 #include "platform/render/EglContext.h"
+#include "platform/render/PictureIo.h"
+#include "platform/resources/Resources.h"
+#include "support/LogCapture.h"
+#include "support/TempContent.h"
 
 using namespace platform;
 
@@ -40,11 +47,13 @@ class WindowTest : public ::testing::Test {
     window = Window::Open({}, &error);
     ASSERT_NE(window, nullptr) << error;
     Input::Reset();
+    Keyboard::Reset();
   }
   void TearDown() override {
     window.reset();
     unsetenv("SDL_VIDEODRIVER");
     Input::Reset();
+    Keyboard::Reset();
     Screen::SetSize(Screen::kHeadlessWidth, Screen::kHeadlessHeight);
   }
   static void Push(SDL_Event e) { SDL_PushEvent(&e); }
@@ -62,6 +71,20 @@ class WindowTest : public ::testing::Test {
       e.button.which = 0;
     }
     return e;
+  }
+  static SDL_Event KeyDown(SDL_Keycode sym, Uint16 mod = KMOD_NONE, Uint8 repeat = 0) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = sym;
+    e.key.keysym.mod = mod;
+    e.key.repeat = repeat;
+    return e;
+  }
+  std::vector<Key> Keys() {
+    window->PollEvents();
+    std::vector<Key> k;
+    Keyboard::Take(k);
+    return k;
   }
   static SDL_Event WindowEvent(Uint8 what) {
     SDL_Event e{};
@@ -259,5 +282,69 @@ TEST_F(WindowTest, KeysAskForScreenshotsAndQuit) {
   EXPECT_TRUE(window->QuitRequested());
 }
 
-}  // namespace
+// Enter (either one), Space and Escape reach the game as key presses; the same keys held
+// with Ctrl, Alt or the system key, their repeats and their releases do not, nor keys that
+// come while the window is paused.
+TEST_F(WindowTest, EnterSpaceAndEscapeBecomeKeyPresses) {
+  struct Case {
+    const char* what;
+    SDL_Event event;
+    std::vector<Key> keys;
+  } cases[] = {
+      {"Return", KeyDown(SDLK_RETURN), {Key::Enter}},
+      {"keypad Enter", KeyDown(SDLK_KP_ENTER), {Key::Enter}},
+      {"Space", KeyDown(SDLK_SPACE), {Key::Space}},
+      {"Escape", KeyDown(SDLK_ESCAPE), {Key::Escape}},
+      {"Shift+Space", KeyDown(SDLK_SPACE, KMOD_LSHIFT), {Key::Space}},
+      {"Alt+Enter (fullscreen)", KeyDown(SDLK_RETURN, KMOD_LALT), {}},
+      {"Ctrl+Escape", KeyDown(SDLK_ESCAPE, KMOD_LCTRL), {}},
+      {"a repeat", KeyDown(SDLK_RETURN, KMOD_NONE, 1), {}},
+      {"another key", KeyDown(SDLK_a), {}},
+      {"F12", KeyDown(SDLK_F12), {}},
+  };
+  for (const Case& c : cases) {
+    Push(c.event);
+    EXPECT_EQ(Keys(), c.keys) << c.what;
+  }
+  SDL_Event up = KeyDown(SDLK_RETURN);
+  up.type = SDL_KEYUP;
+  Push(up);
+  EXPECT_TRUE(Keys().empty()) << "a release";
+  Push(WindowEvent(SDL_WINDOWEVENT_MINIMIZED));
+  Push(KeyDown(SDLK_ESCAPE));
+  EXPECT_TRUE(Keys().empty()) << "while minimised";
+  Push(WindowEvent(SDL_WINDOWEVENT_RESTORED));
+  Push(KeyDown(SDLK_ESCAPE));
+  EXPECT_EQ(Keys(), std::vector<Key>{Key::Escape}) << "once restored";
+  window->TakeScreenshotRequest();
+}
 
+// The window is titled and given its icon as the app says (the icon is a content picture).
+TEST_F(WindowTest, TheWindowCarriesTheAppsTitleAndIcon) {
+  window.reset();
+  poise_test::TempContent content;
+  std::string error;
+  ASSERT_TRUE(WritePng(content.Root() / "Icon.png", Picture(2, 2, std::vector<uint8_t>(16, 200)), &error)) << error;
+  AppInfo::SetTitle("시험 창 제목");
+  AppInfo::SetIconPath("Icon");
+  poise_test::ErrorLines errors;
+  window = Window::Open({}, &error);
+  ASSERT_NE(window, nullptr) << error;
+  EXPECT_EQ(errors.lines, std::vector<std::string>{});
+  SDL_Window* sdl = SDL_GL_GetCurrentWindow();
+  ASSERT_NE(sdl, nullptr);
+  EXPECT_STREQ(SDL_GetWindowTitle(sdl), "시험 창 제목");
+
+  // A missing icon is a content fault with its line; the window opens all the same.
+  window.reset();
+  AppInfo::SetIconPath("NoSuchIcon");
+  window = Window::Open({}, &error);
+  ASSERT_NE(window, nullptr) << error;
+  EXPECT_EQ(errors.lines.size(), 1u);
+  EXPECT_TRUE(errors.Contains("NoSuchIcon")) << ::testing::PrintToString(errors.lines);
+  AppInfo::SetTitle("");
+  EXPECT_EQ(AppInfo::Title(), AppInfo::Name()) << "without a title of its own the window says the name";
+  AppInfo::SetIconPath("");
+}
+
+}  // namespace

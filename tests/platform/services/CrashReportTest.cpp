@@ -1,11 +1,13 @@
-// The crash-report log: where it lives, how records are appended, how a failure to write
-// is told (once), and the last words of a process killed by a fatal signal.
+// The crash-report log: where it lives, how records are appended under a header per run,
+// how a failure to write is told (once), the last words of a process killed by a fatal
+// signal, and the one line that tells where the state folder was made.
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <climits>
 #include <cstdlib>
+#include <regex>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -13,6 +15,7 @@
 #include "platform/services/CrashReport.h"
 #include "platform/services/FatalSignals.h"
 #include "platform/services/StateDirectory.h"
+#include "support/LogCapture.h"
 #include "tests/platform/EngineTestEnvironment.h"
 #include "tests/support/TempFiles.h"
 
@@ -75,18 +78,55 @@ TEST(StateDirectoryTest, EnsureDirectoryMakesPrivateFoldersAndRefusesAFileInTheW
   EXPECT_FALSE(EnsureDirectory({}, &why));
 }
 
-TEST(CrashReportTest, AppendsEachRecordToTheLogInTheStateFolder) {
+// "=== enginetest 0.1.0, run started 2026-12-24T13:16:07Z, pid 1234 ===\n"
+const std::regex kRunHeader(std::string("=== ") + engine_test::kAppName +
+                            R"re( [0-9.]+, run started \d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ, pid \d+ ===\n)re");
+
+TEST(CrashReportTest, AppendsEachRecordToTheLogInTheStateFolderUnderAHeaderPerRun) {
   TempDir tmp;
   ScopedEnv xdg("XDG_STATE_HOME", (tmp.Path() / "state").string());
+  const std::string header = FileCrashReport::RunHeader();
+  EXPECT_TRUE(std::regex_match(header, kRunHeader)) << header;
   {
     FileCrashReport report;
     report.Log("first");
     report.Log("second\nwith its trace\n");
     EXPECT_EQ(report.File(), tmp.Path() / "state" / engine_test::kAppName / "crash-report.log");
   }
-  FileCrashReport again;  // a later run appends
+  FileCrashReport again;  // a later run appends a section of its own
   again.Log("third");
-  EXPECT_EQ(ReadFile(tmp.Path() / "state" / engine_test::kAppName / "crash-report.log"), "first\nsecond\nwith its trace\nthird\n");
+  EXPECT_EQ(ReadFile(tmp.Path() / "state" / engine_test::kAppName / "crash-report.log"),
+            header + "first\nsecond\nwith its trace\n" + header + "third\n");
+  FileCrashReport quiet;  // a run with nothing to report writes nothing, not even a header
+  quiet.CatchFatalSignals();
+  UninstallFatalSignalHandlers();
+  EXPECT_EQ(ReadFile(again.File()), header + "first\nsecond\nwith its trace\n" + header + "third\n");
+}
+
+// The run that makes the state folder says where it is, once; later runs find it there.
+TEST(CrashReportTest, TheRunThatMakesTheStateFolderNamesItOnce) {
+  TempDir tmp;
+  ScopedEnv xdg("XDG_STATE_HOME", (tmp.Path() / "state").string());
+  const std::string folder = (tmp.Path() / "state" / engine_test::kAppName).string();
+  const std::string line =
+      "[Services] made the state folder " + folder + ": the crash report and the analytics events are kept there";
+  poise_test::LogRecorder log;
+  {
+    FileCrashReport report;
+    report.CatchFatalSignals();
+    report.Log("one");
+    report.Log("two");
+    UninstallFatalSignalHandlers();
+  }
+  EXPECT_EQ(log.Infos(), std::vector<std::string>{line});
+  log.Clear();
+  FileCrashReport later;
+  later.Log("three");
+  EXPECT_EQ(log.Infos(), std::vector<std::string>{}) << "the folder was there already";
+  // A file of its own elsewhere is no state folder.
+  FileCrashReport elsewhere(tmp.Path() / "other" / "report.log");
+  elsewhere.Log("four");
+  EXPECT_EQ(log.Infos(), std::vector<std::string>{});
 }
 
 TEST(CrashReportTest, AWriteFailureIsToldOnceOnStderrAndWritingResumesWhenPossible) {
@@ -107,7 +147,8 @@ TEST(CrashReportTest, AWriteFailureIsToldOnceOnStderrAndWritingResumesWhenPossib
 
   std::filesystem::remove(tmp.Path() / "blocked");
   report.Log("kept");
-  EXPECT_EQ(ReadFile(tmp.Path() / "blocked" / engine_test::kAppName / "crash-report.log"), "kept\n");
+  EXPECT_EQ(ReadFile(tmp.Path() / "blocked" / engine_test::kAppName / "crash-report.log"),
+            FileCrashReport::RunHeader() + "kept\n");
 }
 
 volatile int g_depthLimit = INT_MAX;
@@ -157,6 +198,41 @@ TEST_F(FatalSignalsDeathTest, AStackOverflowIsReportedFromTheAlternateStack) {
       },
       DiedOfItsFault, "");
   EXPECT_NE(ReadFile(log).find("enginetest: fatal signal SIGSEGV\n"), std::string::npos) << ReadFile(log);
+}
+
+// A crash before anything else of the run was written still opens the run's section with
+// its header; after a record, the section has its header already.
+TEST_F(FatalSignalsDeathTest, ACrashStartsTheRunsSectionWhenNothingElseDid) {
+  ScopedEnv xdg("XDG_STATE_HOME", tmp.Path().string());
+  const std::filesystem::path file = tmp.Path() / engine_test::kAppName / "crash-report.log";
+  EXPECT_EXIT(
+      {
+        FileCrashReport report;
+        report.CatchFatalSignals();
+        std::abort();
+      },
+      ::testing::KilledBySignal(SIGABRT), "");
+  // The header is the child's: its process id is not this one's.
+  auto startsWithHeader = [](const std::string& text, const std::string& then) {
+    std::smatch m;
+    return std::regex_search(text, m, kRunHeader, std::regex_constants::match_continuous) &&
+           text.compare(m.length(0), then.size(), then) == 0;
+  };
+  std::string text = ReadFile(file);
+  EXPECT_TRUE(startsWithHeader(text, "enginetest: fatal signal SIGABRT\n")) << text;
+  std::filesystem::remove(file);
+
+  EXPECT_EXIT(
+      {
+        FileCrashReport report;
+        report.CatchFatalSignals();
+        report.Log("an error first");
+        std::abort();
+      },
+      ::testing::KilledBySignal(SIGABRT), "");
+  text = ReadFile(file);
+  EXPECT_TRUE(startsWithHeader(text, "an error first\nenginetest: fatal signal SIGABRT\n")) << text;
+  EXPECT_EQ(text.find("=== ", 1), std::string::npos) << "one header: " << text;
 }
 
 // SIGILL and SIGABRT: a sanitizer build leaves these two to the default action, so the

@@ -72,13 +72,17 @@ void App::StartDependencyCheck() {
 
 void App::InitErrorSender() {
   if (_logListener) return;
-  _logListener = platform::Log::AddListener(&App::LogMessageReceiver);
+  // Only what the crash report keeps comes with a stack trace: naming a trace's frames is
+  // what costs (see platform/core/Log.h).
+  _logListener = platform::Log::AddListener(&App::LogMessageReceiver,
+                                            {platform::LogType::Error, platform::LogType::Exception});
   Services::CrashReport().CatchFatalSignals();
 }
 
 void App::LogMessageReceiver(const std::string& condition, const std::string& stackTrace, platform::LogType type) {
   if (type != platform::LogType::Error && type != platform::LogType::Exception) return;
-  Services::CrashReport().Log(condition + stackTrace);
+  // The condition on a line of its own, its trace below.
+  Services::CrashReport().Log(stackTrace.empty() ? condition : condition + '\n' + stackTrace);
 }
 
 void App::ActivateSocial() {

@@ -3,11 +3,13 @@
 #include <cstdlib>
 
 #include "platform/core/Log.h"
+#include "platform/resources/ContentPaths.h"
 #include "platform/resources/Resources.h"
 
 namespace Quarvendo::BuildTools {
 
 POISE_TYPE(BuildSetting);
+POISE_CONTENT_PATH(BuildSetting, BuildSetting::kPath);
 
 namespace {
 const char* FromEnvironment(const char* name) {

@@ -6,6 +6,8 @@
 #include <fstream>
 #include <iterator>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/camera/Camera.h"
 #include "platform/core/Log.h"
 #include "platform/render/EglContext.h"
@@ -118,7 +120,9 @@ bool BakeOne(platform::GlRenderer& renderer, const std::string& puzzlePath, Icon
   groundMesh->CastShadows = false;
 
   platform::UiDrawList noUi;
-  renderer.Render(scene, noUi, PuzzleIconBaker::kIconSize, PuzzleIconBaker::kIconSize);
+  platform::SceneDrawList sceneList;
+  platform::BuildSceneDrawList(scene, PuzzleIconBaker::kIconSize, PuzzleIconBaker::kIconSize, sceneList);
+  renderer.Render(sceneList, noUi, PuzzleIconBaker::kIconSize, PuzzleIconBaker::kIconSize);
   auto pixels = renderer.ReadPixels();
   if (!pixels) {
     platform::Log::Errorf("[PuzzleIconBaker.BakeAll] {}: nothing was rendered", puzzlePath);
@@ -154,7 +158,10 @@ bool PuzzleIconBaker::BakeAll(std::vector<IconBakeResult>* results) {
   std::string error;
   auto context = platform::EglContext::Create(&error);
   std::unique_ptr<platform::GlRenderer> renderer;
-  if (context) renderer = platform::GlRenderer::Create({}, &error);
+  // Icons are content: the same full look whatever renderer bakes them.
+  if (context)
+    renderer = platform::GlRenderer::Create(
+        {.quality = platform::RenderQuality::Full, .samples = 4, .programCache = {}}, &error);
   if (!renderer) {
     platform::Log::Errorf("[PuzzleIconBaker.BakeAll] cannot render offscreen: {}", error);
     return false;

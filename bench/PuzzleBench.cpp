@@ -7,6 +7,7 @@
 //                           the touch controller's ray, the move and the physics step.
 #include <benchmark/benchmark.h>
 
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include "bench/AllocCounter.h"
@@ -30,11 +31,11 @@ using nlohmann::json;
 json Tower(int n) {
   json list = json::array(), children = json::array();
   for (int i = 0; i < n; ++i) {
-    std::string id = "p" + std::to_string(i);
-    list.push_back({{"Stuff", id}, {"SupportFixture", i ? json("p" + std::to_string(i - 1)) : json(nullptr)},
+    std::string id = fmt::format("p{}", i);
+    list.push_back({{"Stuff", id}, {"SupportFixture", i ? json(fmt::format("p{}", i - 1)) : json(nullptr)},
                     {"UseRotationY", true}});
     children.push_back(
-        {{"name", "Piece" + std::to_string(i)},
+        {{"name", fmt::format("Piece{}", i)},
          {"id", id},
          {"position", {0.05 * (i % 3), 0.3 + 0.6 * i, 0}},
          {"rotation", {0, 0, 3 * (i % 5)}},

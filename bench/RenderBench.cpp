@@ -1,15 +1,23 @@
 // Cost of an offscreen frame at 720×1280 (20 lit, shadow-casting meshes and 50 UI widgets
 // with Korean text) against clearing the same target and waiting for it, in one run.
 // Both wait for the GPU (llvmpipe renders on the CPU), so they compare whole frames.
+// And the frame of an idle lobby through the engine's frame step, where nothing changes
+// and so nothing is drawn: input, game time, UI layout and the comparison of draw lists.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <filesystem>
 #include <cstdlib>
 #include <memory>
 #include <string>
 
+#include "app/Startup.h"
 #include "platform/app/Engine.h"
 #include "platform/app/FrameServices.h"
+#include "platform/app/SceneCatalog.h"
+#include "platform/resources/Resources.h"
+#include "scene/IngameSceneMain.h"
+#include "platform/services/Services.h"
 #include "platform/camera/Camera.h"
 #include "platform/core/Screen.h"
 #include "platform/render/EglContext.h"
@@ -27,6 +35,9 @@ namespace {
 
 constexpr int kWidth = 720, kHeight = 1280;
 
+// The labels are drawn in the game's fonts.
+[[maybe_unused]] const bool kConfigured = (Quarvendo::Core::Startup::ConfigureEngine(), true);
+
 struct Gpu {
   std::unique_ptr<EglContext> context;
   std::unique_ptr<GlRenderer> renderer;
@@ -37,9 +48,15 @@ struct Gpu {
     if (context) renderer = GlRenderer::Create({}, &error);
   }
 };
-Gpu& TheGpu() {
+// The shared context, made current; null (and the benchmark skipped) without one.
+Gpu* TheGpu(benchmark::State& state) {
   static Gpu gpu;
-  return gpu;
+  if (!gpu.renderer) {
+    state.SkipWithError(("no offscreen GL context: " + gpu.error).c_str());
+    return nullptr;
+  }
+  gpu.context->MakeCurrent();
+  return &gpu;
 }
 
 double g_clearSeconds = 0;  // per iteration, from BM_RenderClearOnly
@@ -82,12 +99,9 @@ void BuildScene(Scene& scene) {
 }
 
 void BM_RenderClearOnly(benchmark::State& state) {
-  Gpu& gpu = TheGpu();
-  if (!gpu.renderer) {
-    state.SkipWithError(("no offscreen GL context: " + gpu.error).c_str());
-    return;
-  }
-  gpu.context->MakeCurrent();
+  Gpu* found = TheGpu(state);
+  if (!found) return;
+  Gpu& gpu = *found;
   gpu.renderer->ClearOnly(kWidth, kHeight, {0, 0, 0, 1});
   auto start = std::chrono::steady_clock::now();
   for (auto _ : state) gpu.renderer->ClearOnly(kWidth, kHeight, {0.2f, 0.3f, 0.4f, 1});
@@ -97,12 +111,9 @@ void BM_RenderClearOnly(benchmark::State& state) {
 BENCHMARK(BM_RenderClearOnly)->Unit(benchmark::kMillisecond);
 
 void BM_RenderFrame(benchmark::State& state) {
-  Gpu& gpu = TheGpu();
-  if (!gpu.renderer) {
-    state.SkipWithError(("no offscreen GL context: " + gpu.error).c_str());
-    return;
-  }
-  gpu.context->MakeCurrent();
+  Gpu* found = TheGpu(state);
+  if (!found) return;
+  Gpu& gpu = *found;
   Screen::SetSize(kWidth, kHeight);
   Engine engine;
   FrameServices services(engine);
@@ -126,5 +137,61 @@ void BM_RenderFrame(benchmark::State& state) {
   services.SetRenderer(nullptr);
 }
 BENCHMARK(BM_RenderFrame)->Unit(benchmark::kMillisecond);
+
+// One frame of the lobby as the game boots into it, through Engine::Tick with the frame
+// services drawing offscreen. The lobby stands still, so after its first frames nothing
+// is drawn; `drawn` counts the frames drawn while timing (0 when all is well).
+void BM_LobbyIdleFrame(benchmark::State& state) {
+  Gpu* found = TheGpu(state);
+  if (!found) return;
+  Gpu& gpu = *found;
+  // The services write their files under the state folder; keep them out of the user's.
+  auto state_dir = std::filesystem::temp_directory_path() / "poise-bench-state";
+  setenv("XDG_STATE_HOME", state_dir.c_str(), 1);
+  setenv("POISE_NO_ANALYTICS", "1", 1);
+  Resources::SetRoot(POISE_SOURCE_DIR "/content");
+  Screen::SetSize(kWidth, kHeight);
+  {
+    Engine engine;
+    FrameServices services(engine);
+    services.SetRenderer(gpu.renderer.get());
+    SceneCatalog catalog;
+    if (!catalog.Load()) {
+      state.SkipWithError("no scene list in the content folder");
+      return;
+    }
+    catalog.Install(engine);
+    engine.LoadSceneNow(0);
+    auto inLobby = [&] {
+      auto* main = engine.ActiveScene().FindComponent<IngameSceneMain>();
+      return main && main->CurrentState() == EIngameSceneState::Lobby;
+    };
+    for (int i = 0; i < 600 && !inLobby(); ++i) engine.Tick(1.0f / 60.0f);
+    if (!inLobby()) {
+      state.SkipWithError("the game never reached the lobby");
+      return;
+    }
+    // Until nothing has been drawn for a second: the lobby has settled.
+    for (int quiet = 0, i = 0; quiet < 60 && i < 1200; ++i) {
+      engine.Tick(1.0f / 60.0f);
+      quiet = services.FrameDrawn() ? 0 : quiet + 1;
+    }
+    gpu.renderer->Finish();
+    const long drawnBefore = gpu.renderer->Stats().frames;
+    auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+      engine.Tick(1.0f / 60.0f);
+      gpu.renderer->Finish();
+    }
+    double frame = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
+                   static_cast<double>(state.iterations());
+    state.counters["drawn"] = static_cast<double>(gpu.renderer->Stats().frames - drawnBefore);
+    state.counters["ui_quads"] = static_cast<double>(services.DrawList().quads.size());
+    if (g_clearSeconds > 0) state.counters["x_clear_only"] = frame / g_clearSeconds;
+    services.SetRenderer(nullptr);
+  }
+  services::Services::Reset();  // joins the services' workers
+}
+BENCHMARK(BM_LobbyIdleFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

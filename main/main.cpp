@@ -1,20 +1,26 @@
 // The poise executable: command line, window or headless run of the boot scene.
+#include <charconv>
 #include <clocale>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 
 #include <CLI/CLI.hpp>
 
+#include "app/Startup.h"
 #include "autoplay/AutoPlayer.h"
 #include "bake/PuzzleIconBaker.h"
+#include "main/ContentRoot.h"
 #include "platform/app/AppRunner.h"
 #include "platform/app/ContentValidator.h"
 #include "platform/app/Engine.h"
 #include "platform/app/SceneCatalog.h"
+#include "platform/app/UserDirs.h"
 #include "platform/core/Log.h"
 #include "platform/math/Random.h"
 #include "platform/resources/Resources.h"
+#include "platform/services/StateDirectory.h"
 
 namespace {
 
@@ -22,7 +28,7 @@ struct Options {
   bool headless = false;
   int frames = -1;
   uint32_t seed = 5489u;
-  std::string content = POISE_CONTENT_DIR;
+  std::string content;  // empty: found as FindContentRoot says
   std::string logFile;
   bool validate = false;
   std::string scene;
@@ -35,27 +41,96 @@ struct Options {
   std::string screenshot;
 };
 
+// A whole number from lo to hi; anything else is told for what it is ("abc" is no number,
+// not a number out of range).
+CLI::Validator WholeNumber(long long lo, long long hi) {
+  return CLI::Validator(
+      [lo, hi](std::string& text) -> std::string {
+        long long v = 0;
+        const char* end = text.data() + text.size();
+        auto [ptr, ec] = std::from_chars(text.data(), end, v);
+        if (text.empty() || ptr != end || (ec != std::errc() && ec != std::errc::result_out_of_range))
+          return "expects a whole number, not \"" + text + "\"";
+        if (ec == std::errc::result_out_of_range || v < lo || v > hi)
+          return text + " is outside " + std::to_string(lo) + " to " + std::to_string(hi);
+        return {};
+      },
+      "");
+}
+
+// Screenshots are PNG data: a name that says otherwise is refused before anything runs.
+CLI::Validator PngFileName() {
+  return CLI::Validator(
+      [](std::string& text) -> std::string {
+        const std::string ext = std::filesystem::path(text).extension().string();
+        if (ext == ".png" || ext == ".PNG") return {};
+        return "writes a PNG picture: the file name must end in .png, not \"" + text + "\"";
+      },
+      "");
+}
+
+// One line of flags, from the flags themselves, and where the rest is told.
+std::string ShortUsage(const CLI::App& app) {
+  std::string line = "Usage: poise";
+  for (const CLI::Option* opt : app.get_options()) {
+    line += " [" + opt->get_name();
+    if (const std::string value = opt->get_type_name(); !value.empty()) line += " " + value;
+    line += "]";
+  }
+  return line + "\nRun poise --help to see what each flag does.\n";
+}
+
+// What --help ends with: the folders this run would write to, and the switches that matter.
+std::string FilesFooter() {
+  std::string why;
+  const std::filesystem::path state = platform::services::StateDirectory(&why);
+  std::string text = "\nFiles it writes:\n";
+  if (state.empty()) {
+    text += "  no state folder, so no crash report and no analytics events: " + why + "\n";
+  } else {
+    text += "  " + state.string() + "/  the state folder ($XDG_STATE_HOME, else ~/.local/state):\n";
+    text += "    crash-report.log        errors and crash traces, a dated section per run\n";
+    text += "    analytics-events.jsonl  play events, kept on this computer and never sent\n";
+  }
+  text += "  " + platform::PicturesDir().string() + "/  the pictures folder: F12 screenshots in a window\n";
+  text += "Analytics off: set POISE_NO_ANALYTICS=1 and no events are recorded.\n";
+  text += "Content: " + poise_main::ContentSearchText() + ".\n";
+  text += "Also read: POISE_UI_SCALE (window scale, 0.5 to 4), POISE_FONT (a font file). See man 6 poise.";
+  return text;
+}
+
 // CLI11's own exit codes, mapped to ours: 0 ok, 2 usage.
 int ParseOptions(int argc, char** argv, Options& o, bool& exitNow) {
   CLI::App app{"poise: a physics balancing puzzle"};
   app.set_version_flag("--version", std::string("poise ") + POISE_VERSION);
   app.add_flag("--headless", o.headless, "run without a window");
-  app.add_option("--frames", o.frames, "run this many frames, then exit 0")->check(CLI::Range(0, 1000000000));
-  app.add_option("--seed", o.seed, "seed of the random source");
-  app.add_option("--content", o.content, "content folder")->check(CLI::ExistingDirectory);
-  app.add_option("--log-file", o.logFile, "append log lines to this file");
+  app.add_option("--frames", o.frames, "run this many frames, then exit 0")
+      ->check(WholeNumber(0, 1000000000))
+      ->type_name("N");
+  app.add_option("--seed", o.seed, "seed of the random source")->check(WholeNumber(0, 4294967295LL))->type_name("N");
+  app.add_option("--content", o.content, "content folder (else $POISE_CONTENT, else the installed content)")->check(CLI::ExistingDirectory.description(""))->type_name("DIR");
+  app.add_option("--log-file", o.logFile, "append log lines to this file")->type_name("FILE");
   app.add_flag("--validate-content", o.validate, "load every content file, report problems, exit 1 if any");
-  app.add_option("--scene", o.scene, "start in this scene (resource path) instead of the boot scene");
-  app.add_option("--stage", o.stage, "stage id for the stage test scene")->check(CLI::Range(0, 1000000000));
+  app.add_option("--scene", o.scene, "start in this scene (resource path) instead of the boot scene")
+      ->type_name("PATH");
+  app.add_option("--stage", o.stage, "stage id for the stage test scene")
+      ->check(WholeNumber(0, 1000000000))
+      ->type_name("ID");
   app.add_flag("--autoplay", o.autoplay, "let the built-in player play");
   app.add_option("--mode", o.mode, "what --autoplay plays: stage (default) or puzzle")
-      ->check(CLI::IsMember({"stage", "puzzle"}));
+      ->check(CLI::IsMember({"stage", "puzzle"}).description(""))
+      ->type_name("stage|puzzle");
   app.add_option("--stages", o.stages, "with --autoplay: stop after this many finished stages or puzzles, exit 0")
-      ->check(CLI::Range(1, 1000000));
+      ->check(WholeNumber(1, 1000000))
+      ->type_name("N");
   app.add_flag("--bake-all", o.bakeAll, "render every puzzle icon from its authored pose into content/, then exit");
   app.add_option("--bake-stage", o.bakeStage, "render one stage's answer picture, then exit")
-      ->check(CLI::Range(0, 1000000000));
-  app.add_option("--screenshot", o.screenshot, "write a PNG of the last frame to this file");
+      ->check(WholeNumber(0, 1000000000))
+      ->type_name("ID");
+  app.add_option("--screenshot", o.screenshot, "write a PNG of the last frame to this file (into a folder that exists)")
+      ->check(PngFileName())
+      ->type_name("FILE.png");
+  app.footer(FilesFooter);
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
@@ -68,7 +143,7 @@ int ParseOptions(int argc, char** argv, Options& o, bool& exitNow) {
     return 0;
   } catch (const CLI::ParseError& e) {
     exitNow = true;
-    std::fprintf(stderr, "poise: %s\n\n%s", e.what(), app.help().c_str());
+    std::fprintf(stderr, "poise: %s\n%s", e.what(), ShortUsage(app).c_str());
     return 2;
   }
   return 0;
@@ -79,6 +154,7 @@ int ParseOptions(int argc, char** argv, Options& o, bool& exitNow) {
 int main(int argc, char** argv) {
   // Numbers in logs and files are written the same way whatever the user's locale.
   std::setlocale(LC_ALL, "C");
+  Quarvendo::Core::Startup::ConfigureEngine();
   Options o;
   bool exitNow = false;
   int code = ParseOptions(argc, argv, o, exitNow);
@@ -88,6 +164,22 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "poise: cannot open log file %s\n", o.logFile.c_str());
     return 1;
   }
+  if (!o.screenshot.empty()) {
+    // Checked before the run: a run must not end in a screenshot it cannot write.
+    std::filesystem::path folder = std::filesystem::path(o.screenshot).parent_path();
+    std::error_code ec;
+    if (!folder.empty() && !std::filesystem::is_directory(folder, ec)) {
+      std::fprintf(stderr, "poise: --screenshot: there is no folder %s for %s\n", folder.string().c_str(),
+                   o.screenshot.c_str());
+      return 1;
+    }
+  }
+  poise_main::ContentRoot content = poise_main::FindContentRoot(o.content);
+  if (content.dir.empty()) {
+    std::fprintf(stderr, "poise: %s\n", content.error.c_str());
+    return content.status;
+  }
+  o.content = content.dir.string();
   platform::Resources::SetRoot(o.content);
   platform::Random::Seed(o.seed);
 

@@ -1,9 +1,11 @@
 #include "puzzle/StuffSettings.h"
 
 #include "platform/core/Log.h"
+#include "platform/resources/ContentPaths.h"
 #include "platform/resources/Resources.h"
 
 POISE_TYPE(StuffSettings);
+POISE_CONTENT_PATH(StuffSettings, StuffSettings::kPath);
 
 std::shared_ptr<StuffSettings> StuffSettings::Instance() {
   if (_instance) return _instance;

@@ -11,6 +11,7 @@ PACKAGES=(
   libbullet-dev voro++-dev
   libsdl2-dev libepoxy-dev libstb-dev libspng-dev libfreetype-dev fonts-nanum
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
+  desktop-file-utils appstream groff-base
 )
 
 missing=()

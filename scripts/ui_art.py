@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""Draws the UI pictures of content/UI/Art: white rounded shapes (tinted by the images and
-buttons that show them) and a few gradients. Pure Python, no imaging library needed.
+"""Draws the UI pictures of content/UI/Art: white rounded shapes, tinted by the images and
+buttons that show them. Pure Python, no imaging library needed. (Backgrounds and shades are
+UiGradient components, drawn as geometry, not pictures.)
 
     python3 scripts/ui_art.py content/UI/Art
 """
@@ -93,14 +94,6 @@ def turn_arrow(size, stroke):
     return pixel
 
 
-def vertical(height, top, bottom):
-    """A top-to-bottom blend of two RGBA colours."""
-    def pixel(x, y):
-        t = y / max(1, height - 1)
-        return tuple(round(top[i] + (bottom[i] - top[i]) * t) for i in range(4))
-    return pixel
-
-
 def main(out):
     os.makedirs(out, exist_ok=True)
     shapes = {
@@ -120,10 +113,6 @@ def main(out):
         write_png(os.path.join(out, name + ".png"), w, h, rounded(w, h, r))
     write_png(os.path.join(out, "HudRing.png"), 128, 128, ring(128, 12))
     write_png(os.path.join(out, "HudTurn.png"), 96, 96, turn_arrow(96, 9))
-    write_png(os.path.join(out, "LobbyBackground.png"), 4, 256,
-              vertical(256, (247, 241, 231, 255), (233, 220, 200, 255)))
-    write_png(os.path.join(out, "TopShade.png"), 4, 64, vertical(64, (20, 24, 32, 170), (20, 24, 32, 0)))
-    write_png(os.path.join(out, "BottomShade.png"), 4, 64, vertical(64, (20, 24, 32, 0), (20, 24, 32, 190)))
 
 
 if __name__ == "__main__":

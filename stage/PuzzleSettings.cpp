@@ -1,10 +1,12 @@
 #include "stage/PuzzleSettings.h"
 
 #include "platform/core/Log.h"
+#include "platform/resources/ContentPaths.h"
 #include "platform/resources/Resources.h"
 #include "scene/UserDataManager.h"
 
 POISE_TYPE(PuzzleSettings);
+POISE_CONTENT_PATH(PuzzleSettings, PuzzleSettings::kPath);
 
 std::shared_ptr<PuzzleSettings> PuzzleSettings::Instance() {
   if (_instance) return _instance;

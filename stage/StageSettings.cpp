@@ -6,9 +6,17 @@
 
 #include "platform/core/Log.h"
 #include "platform/math/Random.h"
+#include "platform/resources/ContentPaths.h"
 #include "platform/resources/Resources.h"
+#include "platform/resources/Template.h"
 
 POISE_TYPE(StageSettings);
+POISE_CONTENT_PATH(StageSettings, StageSettings::kPath);
+// Stage templates go by id, "Stage/Stage_{0:000}": the stage-play state loads those of
+// _stageIds and the stage test scene any id it is given, so every such file is loadable.
+// The code that loads them by id lands with stage play, which then lists the ids it will
+// ask for as this family's expected paths.
+POISE_CONTENT_FAMILY(platform::Template, "Stage/Stage_[0-9]{3,}");
 
 std::shared_ptr<StageSettings> StageSettings::Instance() {
   if (_instance) return _instance;

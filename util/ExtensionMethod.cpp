@@ -1,7 +1,10 @@
 // The text operations: colouring, parsing, fingerprints, shortening, encodings, joining.
 #include "util/ExtensionMethod.h"
 
+#include <clocale>
 #include <cwctype>
+#include <locale.h>
+#include <wctype.h>
 
 #include <fmt/format.h>
 #include <openssl/evp.h>
@@ -19,13 +22,39 @@ namespace {
 
 bool IsSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDFFF; }
 
-// The current locale's upper case of a one-unit text; a unit whose upper case does not fit
-// in one unit stays as it is.
+// Unicode's simple upper case of a one-unit text, whatever locale the process runs in (the
+// program runs in "C", whose tables know only ASCII): the C library's own UTF-8 locale
+// carries the full Unicode case tables. A unit whose upper case does not fit in one unit
+// stays as it is.
 char16_t UpperUnit(char16_t c) {
   if (IsSurrogate(c)) return c;
-  const wint_t upper = std::towupper(static_cast<wint_t>(c));
+  static const locale_t unicode = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
+  const wint_t upper = unicode ? ::towupper_l(static_cast<wint_t>(c), unicode) : std::towupper(static_cast<wint_t>(c));
   if (upper > 0xFFFF || IsSurrogate(static_cast<char16_t>(upper))) return c;
   return static_cast<char16_t>(upper);
+}
+
+bool IsBase64Space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool IsBase64Digit(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/';
+}
+
+// Padded standard Base64, spaces and line breaks allowed anywhere: whole four-character
+// groups, '=' only at the very end and at most two of them. The crypto library's decoder
+// alone would stop quietly at a '-' (the end of a PEM block) and drop what follows.
+bool IsBase64(std::string_view in) {
+  size_t digits = 0, padding = 0;
+  for (char c : in) {
+    if (IsBase64Space(c)) continue;
+    if (c == '=') {
+      ++padding;
+    } else if (!IsBase64Digit(c) || padding > 0) {
+      return false;
+    } else {
+      ++digits;
+    }
+  }
+  return padding <= 2 && (digits + padding) % 4 == 0;
 }
 
 Text Ascii(std::string_view s) { return Text(s.begin(), s.end()); }
@@ -124,6 +153,7 @@ Text ExtensionMethod::DecodeFromBase64(std::u16string_view base64) {
     if (c > 0x7F) return {};
     in.push_back(static_cast<char>(c));
   }
+  if (!IsBase64(in)) return {};
   std::string bytes(in.size() / 4 * 3 + 8, '\0');
   EVP_ENCODE_CTX* ctx = EVP_ENCODE_CTX_new();
   if (!ctx) return {};

@@ -51,7 +51,8 @@ class ExtensionMethod {
   static OptionalText Short(const OptionalText& o, int length);
 
   // stage_id -> StageId: the first unit upper-cased, later "_" dropped and the unit after
-  // each "_" upper-cased. Absent gives the empty text.
+  // each "_" upper-cased by Unicode's simple case mapping (é → É, ω → Ω), the same in any
+  // locale. Absent gives the empty text.
   static Text ConvertClassString(const OptionalText& inValue);
 
   // Fills the public, non-static bool, int, enumeration, float and text fields of `o` from
@@ -101,8 +102,9 @@ class ExtensionMethod {
   // with fewer nothing happens.
   static void ShuffleIntArray(std::span<int32_t> list);
 
-  // Base64 (standard alphabet, padded) of the UTF-16 little-endian bytes, and back. Input
-  // that is not Base64 decodes to the empty text; an odd last byte becomes U+FFFD.
+  // Base64 (standard alphabet, padded) of the UTF-16 little-endian bytes, and back. Spaces
+  // and line breaks are skipped; any other text that is not Base64 as a whole (trailing
+  // junk included) decodes to the empty text. An odd last byte becomes U+FFFD.
   static Text EncodeToBase64(std::u16string_view txt);
   static Text DecodeFromBase64(std::u16string_view base64);
 

@@ -6,8 +6,10 @@
 #include <thread>
 
 #include "platform/app/FrameServices.h"
+#include "platform/app/LaunchClock.h"
 #include "platform/app/UserDirs.h"
 #include "platform/app/Window.h"
+#include "platform/core/AppInfo.h"
 #include "platform/core/Log.h"
 #include "platform/core/Screen.h"
 #include "platform/core/Time.h"
@@ -21,6 +23,28 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// Straight to stderr, headed by the app's name: these come before (or instead of) a run.
+void Say(const std::string& text) { std::fprintf(stderr, "%s: %s\n", AppInfo::Name().c_str(), text.c_str()); }
+
+std::filesystem::path ProgramCacheDir() {
+  auto dir = CacheDir();
+  return dir.empty() ? dir : dir / "programs";
+}
+
+// Until `deadline`, or until an event arrives: a touch must not wait for the next frame.
+void WaitForFrame(Window& window, Clock::time_point deadline) {
+  for (;;) {
+    auto left = deadline - Clock::now();
+    if (left <= Clock::duration::zero()) return;
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(left).count();
+    if (ms < 1) {
+      std::this_thread::sleep_until(deadline);
+      return;
+    }
+    if (window.WaitForEvent(static_cast<int>(ms))) return;
+  }
+}
+
 int RunHeadless(const RunOptions& o, const std::function<bool(Engine&)>& setup) {
   Screen::SetSize(Screen::kHeadlessWidth, Screen::kHeadlessHeight);
   // The context comes first so that a run that cannot end in its screenshot fails at once.
@@ -29,9 +53,9 @@ int RunHeadless(const RunOptions& o, const std::function<bool(Engine&)>& setup) 
   if (!o.screenshot.empty()) {
     std::string error;
     context = EglContext::Create(&error);
-    if (context) renderer = GlRenderer::Create({}, &error);
+    if (context) renderer = GlRenderer::Create({.programCache = ProgramCacheDir()}, &error);
     if (!renderer) {
-      std::fprintf(stderr, "poise: cannot render offscreen for --screenshot: %s\n", error.c_str());
+      Say("cannot render offscreen for --screenshot: " + error);
       return 1;
     }
   }
@@ -39,19 +63,21 @@ int RunHeadless(const RunOptions& o, const std::function<bool(Engine&)>& setup) 
   FrameServices services(engine);
   if (!setup(engine)) return 1;
   int frames = o.frames < 0 ? AppRunner::kDefaultHeadlessFrames : o.frames;
-  if (!renderer) {
-    engine.RunFrames(frames);
-    return 0;
-  }
-  // Only the last frame is drawn: the rest of the run needs no pixels.
-  engine.RunFrames(frames - 1);
+  // Only the last frame is drawn: the rest of the run needs no pixels. Nothing runs on in a
+  // scene that did not load.
+  int ran = 0;
+  const int unseen = renderer ? frames - 1 : frames;
+  for (; ran < unseen && !engine.QuitRequested() && !engine.SceneLoadFailed(); ++ran) engine.RunFrames(1);
+  if (engine.SceneLoadFailed()) return 1;
+  if (!renderer) return 0;
   services.SetRenderer(renderer.get());
   if (frames > 0 && !engine.QuitRequested()) engine.RunFrames(1);
   else services.RenderNow(engine);
+  if (engine.SceneLoadFailed()) return 1;
   services.SetRenderer(nullptr);
   auto frame = renderer->ReadPixels();
   if (!frame) {
-    std::fprintf(stderr, "poise: nothing was rendered for --screenshot\n");
+    Say("nothing was rendered for --screenshot");
     return 1;
   }
   return AppRunner::SaveScreenshot(*frame, o.screenshot) ? 0 : 1;
@@ -61,23 +87,23 @@ int RunWindow(const RunOptions& o, const std::function<bool(Engine&)>& setup) {
   std::string error;
   auto window = Window::Open({}, &error);
   if (!window) {
-    std::fprintf(stderr, "poise: cannot open a window: %s\nRun with --headless to play without a display.\n",
-                 error.c_str());
+    Say("cannot open a window: " + error + "\nRun with --headless to play without a display.");
     return 1;
   }
-  auto renderer = GlRenderer::Create({.target = GlRenderer::Target::Window}, &error);
+  auto renderer = GlRenderer::Create({.target = GlRenderer::Target::Window, .programCache = ProgramCacheDir()}, &error);
   if (!renderer) {
-    std::fprintf(stderr, "poise: cannot draw in the window: %s\n", error.c_str());
+    Say("cannot draw in the window: " + error);
     return 1;
   }
   Log::Infof("[Window] {}", window->Description());
+  Log::Infof("[GlRenderer] {}", renderer->Description());
   Engine engine({.headless = false});
   FrameServices services(engine);
   services.SetRenderer(renderer.get());
   if (!setup(engine)) return 1;
 
   int frame = 0;
-  bool paused = false;
+  bool paused = false, presented = false;
   auto last = Clock::now();
   std::shared_ptr<Picture> lastFrame;
   while (!window->QuitRequested() && !engine.QuitRequested() && (o.frames < 0 || frame < o.frames)) {
@@ -96,31 +122,40 @@ int RunWindow(const RunOptions& o, const std::function<bool(Engine&)>& setup) {
       }
       continue;
     }
+    // A frame that looks like the last one is not drawn, except when the window lost its
+    // picture or the frame is to be read back: after a swap the back buffer holds nothing.
+    if (window->TakeExposed()) services.RequestRedraw();
+    bool wantShot = window->TakeScreenshotRequest();
+    bool lastOfRun = o.frames >= 0 && frame + 1 >= o.frames;
+    bool readBack = wantShot || (!o.screenshot.empty() && lastOfRun);
+    if (readBack) services.RequestRedraw();
     auto now = Clock::now();
     float dt = std::chrono::duration<float>(now - last).count();
     last = now;
     engine.Tick(std::clamp(dt, 0.0f, 0.25f));
     ++frame;
-    window->TakeExposed();
-    bool wantShot = window->TakeScreenshotRequest();
-    bool lastOfRun = o.frames >= 0 && frame >= o.frames;
-    if (wantShot || (!o.screenshot.empty() && lastOfRun)) {
-      // Read before the swap: afterwards the back buffer's content is undefined.
-      if (auto pixels = renderer->ReadPixels()) {
-        if (wantShot) {
-          auto dir = PicturesDir();
-          std::error_code ec;
-          std::filesystem::create_directories(dir, ec);
-          AppRunner::SaveScreenshot(*pixels, FreshScreenshotPath(dir).string());
+    if (services.FrameDrawn()) {
+      if (readBack) {
+        // Read before the swap: afterwards the back buffer's content is undefined.
+        if (auto pixels = renderer->ReadPixels()) {
+          if (wantShot) {
+            auto dir = PicturesDir();
+            std::error_code ec;
+            std::filesystem::create_directories(dir, ec);
+            AppRunner::SaveScreenshot(*pixels, FreshScreenshotPath(dir).string());
+          }
+          lastFrame = pixels;
         }
-        lastFrame = pixels;
       }
+      window->Swap();
+      if (!presented) Log::Infof("[AppRunner] first frame after {:.0f} ms", MillisecondsSinceLaunch());
+      presented = true;
     }
-    window->Swap();
-    // The frame limiter: vsync may be missing or refused, and an idle game must not spin.
+    // The frame limiter: vsync may be missing or refused, a frame that was not drawn is not
+    // swapped, and an idle game must not spin. Input cuts the wait short.
     int fps = Time::TargetFrameRate() > 0 ? Time::TargetFrameRate() : 60;
     auto deadline = now + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
-    if (Clock::now() < deadline) std::this_thread::sleep_until(deadline);
+    WaitForFrame(*window, deadline);
   }
   if (!o.screenshot.empty()) {
     if (!lastFrame) {
@@ -129,7 +164,7 @@ int RunWindow(const RunOptions& o, const std::function<bool(Engine&)>& setup) {
     }
     if (!lastFrame || !AppRunner::SaveScreenshot(*lastFrame, o.screenshot)) return 1;
   }
-  return 0;
+  return engine.SceneLoadFailed() ? 1 : 0;
 }
 
 }  // namespace

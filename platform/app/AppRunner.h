@@ -20,7 +20,8 @@ class AppRunner {
   static constexpr int kDefaultHeadlessFrames = 600;
   // Makes the engine, calls `setup` (content, first scene) once the window or the
   // offscreen context exists, and runs. Returns the exit status: 0 ok, 1 runtime failure
-  // (no display without --headless, no offscreen context, an unwritable screenshot).
+  // (no display without --headless, no offscreen context, a scene that did not load, an
+  // unwritable screenshot). A headless run stops at the frame in which a scene failed.
   static int Run(const RunOptions& options, const std::function<bool(Engine&)>& setup);
 
   // Writes a frame as an opaque PNG; logs the path, or an error line naming it.

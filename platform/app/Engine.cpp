@@ -14,6 +14,7 @@ Engine* g_current = nullptr;
 Engine::Engine(EngineConfig config) : _config(config), _scene(std::make_unique<Scene>("Empty", -1)) {
   if (g_current) Log::Warning("[Engine] a second engine replaces the current one");
   g_current = this;
+  Scene::SetActive(_scene.get());
   Time::Reset();
   RoutineScheduler::Instance().Clear();
   RoutineScheduler::Instance().SetClock(0, 0);
@@ -22,6 +23,7 @@ Engine::Engine(EngineConfig config) : _config(config), _scene(std::make_unique<S
 Engine::~Engine() {
   _scene->Clear();
   RoutineScheduler::Instance().Clear();
+  if (Scene::Active() == _scene.get()) Scene::SetActive(nullptr);
   _scene.reset();
   if (g_current == this) g_current = nullptr;
 }
@@ -47,16 +49,19 @@ bool Engine::LoadSceneNow(int buildIndex) {
     Log::Errorf("[Engine.LoadScene] no scene with build index {}", buildIndex);
     return false;
   }
-  DoLoadScene(buildIndex);
-  return true;
+  return DoLoadScene(buildIndex);
 }
 
-void Engine::DoLoadScene(int buildIndex) {
+bool Engine::DoLoadScene(int buildIndex) {
   auto next = std::make_unique<Scene>("Scene", buildIndex);
   _scene->HandOverKeptObjects(*next);
   _scene->Clear();
   _scene = std::move(next);
-  if (!_loader(*_scene, buildIndex)) Log::Errorf("[Engine.LoadScene] scene {} loaded with errors", buildIndex);
+  Scene::SetActive(_scene.get());
+  if (_loader(*_scene, buildIndex)) return true;
+  Log::Errorf("[Engine.LoadScene] scene {} loaded with errors", buildIndex);
+  _sceneLoadFailed = true;
+  return false;
 }
 
 void Engine::Tick(float dt) {

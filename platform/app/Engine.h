@@ -47,8 +47,12 @@ class Engine {
   // Replaces the loaded scene at the end of the frame; objects kept on load move over.
   // False (and an error line) when no scene has that build index.
   bool LoadScene(int buildIndex);
-  // Replaces the loaded scene at once (start-up, tests).
+  // Replaces the loaded scene at once (start-up, tests). False, after an error line, when
+  // there is no such scene or it did not load cleanly.
   bool LoadSceneNow(int buildIndex);
+  // True once a scene failed to load (or loaded with errors): a run that goes on in what is
+  // left of it has still failed.
+  bool SceneLoadFailed() const { return _sceneLoadFailed; }
   // Scenes by build index: a loader fills a fresh scene from content.
   using SceneLoader = std::function<bool(Scene&, int buildIndex)>;
   void SetSceneLoader(SceneLoader loader, int sceneCount);
@@ -66,7 +70,7 @@ class Engine {
   bool QuitRequested() const { return _quitRequested; }
 
  private:
-  void DoLoadScene(int buildIndex);
+  bool DoLoadScene(int buildIndex);
 
   EngineConfig _config;
   std::unique_ptr<Scene> _scene;
@@ -76,6 +80,7 @@ class Engine {
   int _sceneCount = 0;
   int _pendingScene = -1;
   bool _quitRequested = false;
+  bool _sceneLoadFailed = false;
 };
 
 }  // namespace platform

@@ -7,6 +7,8 @@
 
 #include <fmt/format.h>
 
+#include "platform/core/AppInfo.h"
+
 namespace platform {
 
 namespace {
@@ -47,7 +49,15 @@ std::filesystem::path PicturesDir() {
   return std::filesystem::current_path();
 }
 
+std::filesystem::path CacheDir() {
+  std::string xdg = Env("XDG_CACHE_HOME"), home = Env("HOME");
+  if (!xdg.empty() && xdg.front() == '/') return std::filesystem::path(xdg) / AppInfo::Name();
+  if (!home.empty() && home.front() == '/') return std::filesystem::path(home) / ".cache" / AppInfo::Name();
+  return {};
+}
+
 std::filesystem::path FreshScreenshotPath(const std::filesystem::path& dir, const char* stem) {
+  if (!stem) stem = AppInfo::Name().c_str();
   std::time_t now = std::time(nullptr);
   std::tm tm{};
   localtime_r(&now, &tm);

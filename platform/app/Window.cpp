@@ -1,6 +1,7 @@
 #include "platform/app/Window.h"
 
 #include <SDL.h>
+#include <epoxy/egl.h>
 #include <epoxy/gl.h>
 
 #include <algorithm>
@@ -10,9 +11,13 @@
 
 #include <fmt/format.h>
 
+#include "platform/core/AppInfo.h"
 #include "platform/core/Log.h"
 #include "platform/core/Screen.h"
 #include "platform/input/Input.h"
+#include "platform/input/Keys.h"
+#include "platform/render/Picture.h"
+#include "platform/resources/Resources.h"
 
 namespace platform {
 
@@ -31,6 +36,35 @@ float UiScaleFor(float ddpi) {
 }
 
 SDL_Window* AsWindow(void* w) { return static_cast<SDL_Window*>(w); }
+
+// The game's icon from its content; a window without one is still a window.
+void SetIcon(SDL_Window* win, const std::string& resourcePath) {
+  if (resourcePath.empty()) return;
+  auto picture = Resources::Load<Picture>(resourcePath);  // a missing file has its error line
+  if (!picture || picture->Width() <= 0 || picture->Height() <= 0) return;
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+      const_cast<uint8_t*>(picture->Pixels().data()), picture->Width(), picture->Height(), 32, picture->Width() * 4,
+      SDL_PIXELFORMAT_RGBA32);
+  if (!surface) {
+    Log::Warningf("[Window.Open] no window icon from {}: {}", resourcePath, SDL_GetError());
+    return;
+  }
+  SDL_SetWindowIcon(win, surface);  // SDL keeps a copy
+  SDL_FreeSurface(surface);
+}
+
+// The keys the game may give a meaning to. Held with Ctrl, Alt or the system key they are
+// the desktop's (Alt+Enter is the fullscreen toggle), not the game's.
+bool GameKey(const SDL_Keysym& k, Key& out) {
+  if (k.mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI)) return false;
+  switch (k.sym) {
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: out = Key::Enter; return true;
+    case SDLK_SPACE: out = Key::Space; return true;
+    case SDLK_ESCAPE: out = Key::Escape; return true;
+    default: return false;
+  }
+}
 }  // namespace
 
 std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string* error) {
@@ -67,18 +101,20 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string* 
   SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
   SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
 
+  // No multisampled window: the renderer multisamples its 3D pass itself where that pays
+  // (GlRenderer), and a multisampled window would make every pass, the UI too, pay for it.
+  SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
+  SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 0);
   int lw = options.logicalWidth, lh = options.logicalHeight;
   const Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-  SDL_Window* win = nullptr;
-  for (int samples : {4, 0}) {  // multisampling where the driver offers it
-    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
-    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
-    win = SDL_CreateWindow(options.title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, lw, lh, flags);
-    if (!win) continue;
+  const char* title = options.title ? options.title : AppInfo::Title().c_str();
+  SDL_Window* win = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, lw, lh, flags);
+  if (win) {
     w->_context = SDL_GL_CreateContext(win);
-    if (w->_context) break;
-    SDL_DestroyWindow(win);
-    win = nullptr;
+    if (!w->_context) {
+      SDL_DestroyWindow(win);
+      win = nullptr;
+    }
   }
   if (!win) {
     if (error) *error = fmt::format("cannot open an OpenGL ES 3 window ({})", SDL_GetError());
@@ -86,6 +122,7 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string* 
     return nullptr;
   }
   w->_window = win;
+  SetIcon(win, AppInfo::IconPath());
 
   // Without a drawable larger than the window (X11), grow the window by the UI scale,
   // fitted inside the usable part of the display.
@@ -122,8 +159,23 @@ Window::~Window() {
 }
 
 void Window::UpdateScreen() {
-  int dw = 0, dh = 0;
+  int ww = 0, wh = 0, dw = 0, dh = 0;
+  SDL_GetWindowSize(AsWindow(_window), &ww, &wh);
   SDL_GL_GetDrawableSize(AsWindow(_window), &dw, &dh);
+  // Pixels per window unit (2 on a high-density Wayland output, else 1).
+  _pixelScale = ww > 0 && dw > 0 ? static_cast<float>(dw) / static_cast<float>(ww) : 1.0f;
+  // SDL reports the size it asked for. Without a window manager a fullscreen toggle (or a
+  // resize) is never granted and SDL's figure is wrong from then on; the surface GL draws
+  // into knows its real size, and the layout and the frame follow that.
+  if (EGLDisplay display = eglGetCurrentDisplay(); display != EGL_NO_DISPLAY) {
+    EGLSurface surface = eglGetCurrentSurface(EGL_DRAW);
+    EGLint w = 0, h = 0;
+    if (surface != EGL_NO_SURFACE && eglQuerySurface(display, surface, EGL_WIDTH, &w) &&
+        eglQuerySurface(display, surface, EGL_HEIGHT, &h) && w > 0 && h > 0) {
+      dw = w;
+      dh = h;
+    }
+  }
   Screen::SetSize(dw, dh);
 }
 
@@ -162,6 +214,11 @@ void Window::CancelTouches() {
   _mouseDown = false;
 }
 
+bool Window::WaitForEvent(int timeoutMs) {
+  if (timeoutMs <= 0) return SDL_PollEvent(nullptr) == 1;
+  return SDL_WaitEventTimeout(nullptr, timeoutMs) == 1;  // a null event stays in the queue
+}
+
 void Window::PollEvents(int waitMs) {
   SDL_Event e;
   if (waitMs > 0 && SDL_WaitEventTimeout(&e, waitMs)) HandleEvent(&e);
@@ -170,19 +227,26 @@ void Window::PollEvents(int waitMs) {
 
 void Window::HandleEvent(const void* raw) {
   const SDL_Event& e = *static_cast<const SDL_Event*>(raw);
-  int dw = Screen::Width(), dh = Screen::Height();
-  int ww = 1, wh = 1;
-  SDL_GetWindowSize(AsWindow(_window), &ww, &wh);
-  ww = std::max(ww, 1);
-  wh = std::max(wh, 1);
-  // Window coordinates (top-left origin) to drawable pixels (bottom-left origin).
+  const float dw = static_cast<float>(Screen::Width()), dh = static_cast<float>(Screen::Height());
+  // Window coordinates (top-left origin) to drawable pixels (bottom-left origin), on the
+  // surface's real size (see UpdateScreen).
   auto fromWindow = [&](int x, int y) {
-    return Vec2{static_cast<float>(x) * static_cast<float>(dw) / static_cast<float>(ww),
-                static_cast<float>(wh - y) * static_cast<float>(dh) / static_cast<float>(wh)};
+    return Vec2{static_cast<float>(x) * _pixelScale, dh - static_cast<float>(y) * _pixelScale};
   };
-  auto fromTouch = [&](float x, float y) {
-    return Vec2{x * static_cast<float>(dw), (1.0f - y) * static_cast<float>(dh)};
-  };
+  auto fromTouch = [&](float x, float y) { return Vec2{x * dw, (1.0f - y) * dh}; };
+  // While paused the game runs no frames: a press now would reach it on resume, long after
+  // the player made it. Input that arrives while paused is dropped.
+  switch (e.type) {
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP:
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEMOTION:
+    case SDL_MOUSEBUTTONUP:
+      if (Paused()) return;
+      break;
+    default: break;
+  }
   switch (e.type) {
     case SDL_QUIT: _quit = true; break;
     case SDL_APP_WILLENTERBACKGROUND:
@@ -218,6 +282,7 @@ void Window::HandleEvent(const void* raw) {
       if (k == SDLK_F11 || (alt && (k == SDLK_RETURN || k == SDLK_KP_ENTER))) ToggleFullscreen();
       else if (k == SDLK_F12) _screenshot = true;
       else if (k == SDLK_AC_BACK) _quit = true;
+      else if (Key key; !Paused() && GameKey(e.key.keysym, key)) Keyboard::Push(key);
       break;
     }
     case SDL_FINGERDOWN:

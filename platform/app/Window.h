@@ -1,8 +1,12 @@
 #pragma once
 // The SDL window with its OpenGL ES 3 context. It turns SDL's events into what the engine
-// understands: fingers and the left mouse button into touches (Input), focus, minimise,
+// understands: fingers and the left mouse button into touches (Input), Enter, Space and
+// Escape into key presses (Keyboard; the content says what they press), focus, minimise,
 // hide and mobile background events into a paused flag, F11 and Alt+Enter into the
 // fullscreen toggle, F12 into a screenshot request, and the drawable size into Screen.
+// Touches, clicks and keys that arrive while paused are dropped, not kept for the resume;
+// the size is the one the GL surface really has, whatever SDL was promised. The window
+// carries the app's title and icon (AppInfo).
 //
 // High-DPI: where the video driver reports a drawable larger than the window (Wayland,
 // macOS) that is used as is. X11 (SDL 2.26) reports none, so the window is made larger by
@@ -14,7 +18,7 @@
 namespace platform {
 
 struct WindowOptions {
-  const char* title = "poise";
+  const char* title = nullptr;  // the app's title (AppInfo) when null
   // The window's size at a UI scale of 1, before it is fitted to the display.
   int logicalWidth = 405;
   int logicalHeight = 720;
@@ -30,6 +34,8 @@ class Window {
 
   // Handles the pending events; with waitMs > 0 first waits up to that long for one.
   void PollEvents(int waitMs = 0);
+  // Waits up to `timeoutMs` for an event without handling it; true when one is pending.
+  bool WaitForEvent(int timeoutMs);
   bool QuitRequested() const { return _quit; }
   bool Paused() const { return _focusLost || _minimised || _hidden || _background; }
   // True once after F12 was pressed, or after the window needs repainting.
@@ -57,6 +63,7 @@ class Window {
   bool _screenshot = false, _exposed = false;
   bool _vsync = false, _fullscreen = false, _mouseDown = false;
   float _uiScale = 1;
+  float _pixelScale = 1;
   std::map<long long, int> _fingers;
   std::string _description;
 };

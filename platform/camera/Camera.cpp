@@ -4,8 +4,8 @@
 #include <cmath>
 #include <vector>
 
-#include "platform/app/Engine.h"
 #include "platform/core/Screen.h"
+#include "platform/scene/Scene.h"
 
 namespace platform {
 
@@ -42,8 +42,8 @@ Camera* Camera::MainOf(const Scene& scene) {
 }
 
 Camera* Camera::Main() {
-  Engine* e = Engine::Current();
-  return e ? MainOf(e->ActiveScene()) : nullptr;
+  Scene* active = Scene::Active();
+  return active ? MainOf(*active) : nullptr;
 }
 
 Mat4 Camera::ViewMatrix() const { return Mat4::View(Node().Position(), Node().Rotation()); }

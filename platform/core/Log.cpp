@@ -12,12 +12,14 @@ struct LogState {
   struct Entry {
     int id;
     Log::Listener fn;
+    LogTypes withTrace;
   };
   std::vector<Entry> listeners;
   int nextId = 1;
   FILE* file = nullptr;
   bool toStderr = true;
   int depth = 0;  // a listener that logs must not recurse without end
+  uint64_t tracesRendered = 0;
 };
 LogState& State() {
   static LogState s;
@@ -37,6 +39,9 @@ const char* LogTypeName(LogType type) {
 }
 
 std::string Log::CurrentStackTrace(int skipFrames) {
+  ++State().tracesRendered;
+  // Capturing walks the stack for return addresses only; naming them (frame.name() and
+  // source_file()) is what loads the symbol tables.
   boost::stacktrace::stacktrace st(static_cast<std::size_t>(skipFrames + 1), static_cast<std::size_t>(-1));
   std::string out;
   for (const auto& frame : st) {
@@ -64,19 +69,24 @@ void Log::Write(LogType type, std::string_view message) {
   if (s.listeners.empty() || s.depth > 4) return;
   ++s.depth;
   std::string condition(message);
-  std::string stack = CurrentStackTrace(1);
+  bool wanted = false;
+  for (const auto& e : s.listeners) wanted = wanted || e.withTrace.Has(type);
+  const std::string stack = wanted ? CurrentStackTrace(1) : std::string();
+  const std::string none;
   // Copy: a listener may add or remove listeners.
   std::vector<LogState::Entry> copy = s.listeners;
-  for (auto& e : copy) e.fn(condition, stack, type);
+  for (auto& e : copy) e.fn(condition, e.withTrace.Has(type) ? stack : none, type);
   --s.depth;
 }
 
-int Log::AddListener(Listener listener) {
+int Log::AddListener(Listener listener, LogTypes withTrace) {
   LogState& s = State();
   int id = s.nextId++;
-  s.listeners.push_back({id, std::move(listener)});
+  s.listeners.push_back({id, std::move(listener), withTrace});
   return id;
 }
+
+uint64_t Log::StackTracesRendered() { return State().tracesRendered; }
 
 void Log::RemoveListener(int id) {
   auto& v = State().listeners;

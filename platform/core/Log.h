@@ -1,9 +1,13 @@
 #pragma once
 // The log: every line goes to stderr (unless muted) and to the optional log file, and each
-// listener sees it with its stack trace and type. The stack trace is only rendered when a
-// listener or the file needs it, so plain information lines stay cheap.
+// listener sees it with its type and, for the types the listener asked for, its stack
+// trace. A trace is dear: naming its frames loads the program's symbol and line tables
+// (tens of megabytes, a tenth of a second), so it is captured only when some listener
+// wants that line's trace and rendered once for all of them. Lines nobody wants a trace
+// of (information lines, as a rule) cost a formatted string and nothing more.
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -14,6 +18,24 @@ namespace platform {
 enum class LogType : int { Error = 0, Assert = 1, Warning = 2, Log = 3, Exception = 4 };
 
 const char* LogTypeName(LogType type);
+
+// A set of log types.
+class LogTypes {
+ public:
+  constexpr LogTypes() = default;
+  constexpr LogTypes(std::initializer_list<LogType> types) {
+    for (LogType t : types) _bits |= Bit(t);
+  }
+  static constexpr LogTypes All() {
+    return {LogType::Error, LogType::Assert, LogType::Warning, LogType::Log, LogType::Exception};
+  }
+  constexpr bool Has(LogType t) const { return (_bits & Bit(t)) != 0; }
+  constexpr bool Empty() const { return _bits == 0; }
+
+ private:
+  static constexpr unsigned Bit(LogType t) { return 1u << static_cast<unsigned>(t); }
+  unsigned _bits = 0;
+};
 
 class Log {
  public:
@@ -39,8 +61,9 @@ class Log {
     Warning(fmt::format(f, std::forward<Args>(args)...));
   }
 
-  // Returns an id for RemoveListener.
-  static int AddListener(Listener listener);
+  // Returns an id for RemoveListener. Lines of the types in `withTrace` reach the listener
+  // with their stack trace; the others with an empty one.
+  static int AddListener(Listener listener, LogTypes withTrace = {});
   static void RemoveListener(int id);
   static void RemoveAllListeners();
 
@@ -51,6 +74,8 @@ class Log {
 
   // The current call stack as text, one frame per line.
   static std::string CurrentStackTrace(int skipFrames = 0);
+  // How many stack traces have been rendered as text since the process started.
+  static uint64_t StackTracesRendered();
 };
 
 }  // namespace platform

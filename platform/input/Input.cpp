@@ -83,12 +83,18 @@ void Input::Update(std::vector<PointerChange>& changes) {
         if (t && IsLive(*t)) moveTo(*t, e.position);
         break;
       case TouchEvent::Kind::Up:
-      case TouchEvent::Kind::Cancel:
         if (!t || !IsLive(*t)) break;
         moveTo(*t, e.position);
         flush(*t);
-        t->phase = e.kind == TouchEvent::Kind::Up ? TouchPhase::Ended : TouchPhase::Canceled;
+        t->phase = TouchPhase::Ended;
         changes.push_back({PointerChange::Kind::Up, e.fingerId, e.position, {}});
+        break;
+      case TouchEvent::Kind::Cancel:
+        // The finger stays where it last was; the moves it really made still count.
+        if (!t || !IsLive(*t)) break;
+        flush(*t);
+        t->phase = TouchPhase::Canceled;
+        changes.push_back({PointerChange::Kind::Cancel, e.fingerId, t->position, {}});
         break;
     }
   }

@@ -3,7 +3,9 @@
 // first) and the one path every source feeds: SDL fingers, the mouse standing in for a
 // finger, and scripted touches for tests and the autoplay bot all push TouchEvents, which
 // the engine's input step applies once per frame. A touch that ends stays listed, with
-// phase Ended, for the frame in which it ended.
+// phase Ended (or Canceled), for the frame in which it ended. A cancel (the window lost
+// its focus, the app went to the background) ends a touch where it last was: whatever
+// position the cancel carries is ignored, and nothing is dragged there.
 #include <vector>
 
 #include "platform/math/Vec.h"
@@ -27,9 +29,9 @@ struct TouchEvent {
 };
 
 // Pointer changes of one frame for the UI, in the order they happened; a finger's moves
-// within a frame are merged into one.
+// within a frame are merged into one. A Cancel ends a press without its action.
 struct PointerChange {
-  enum class Kind { Down, Drag, Up };
+  enum class Kind { Down, Drag, Up, Cancel };
   Kind kind;
   int fingerId;
   Vec2 position;

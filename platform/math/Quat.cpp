@@ -80,22 +80,34 @@ Vec3 Quat::operator*(Vec3 v) const {
 }
 
 Vec3 Quat::Euler() const {
-  // Inverse of q = qy * qx * qz. With R = Ry Rx Rz, element (1,2) = -sin(x).
-  Quat q = Normalized();
-  float sinX = 2.0f * (q.w * q.x - q.y * q.z);
-  sinX = std::clamp(sinX, -1.0f, 1.0f);
-  float ex, ey, ez;
-  if (std::fabs(sinX) > 0.99999f) {
-    // Gimbal lock: X is ±90°, fold the whole turn into Y.
-    ex = std::copysign(kPi / 2, sinX);
-    ey = std::atan2(-2.0f * (q.x * q.z - q.w * q.y), 1.0f - 2.0f * (q.y * q.y + q.z * q.z));
-    ez = 0;
+  // Inverse of q = qy * qx * qz, from the rotation matrix R = Ry Rx Rz:
+  //   R12 = -sin x, R02 = cos x sin y, R22 = cos x cos y, R10 = cos x sin z, R11 = cos x cos z.
+  // X comes from atan2 rather than asin, which loses all precision near ±90°, and the work is
+  // done in double so that Y and Z stay exact until cos x is truly nothing.
+  const double x = this->x, y = this->y, z = this->z, w = this->w;
+  const double n = x * x + y * y + z * z + w * w;
+  if (!(n > 1e-24) || !std::isfinite(n)) return {0, 0, 0};
+  const double s = 2.0 / n;
+  const double r12 = s * (y * z - w * x);
+  const double r02 = s * (x * z + w * y);
+  const double r22 = 1.0 - s * (x * x + y * y);
+  const double r10 = s * (x * y + w * z);
+  const double r11 = 1.0 - s * (x * x + z * z);
+  const double cosX = std::hypot(r10, r11);
+  double ex = std::atan2(-r12, cosX), ey, ez;
+  if (cosX > 1e-12) {
+    ey = std::atan2(r02, r22);
+    ez = std::atan2(r10, r11);
   } else {
-    ex = std::asin(sinX);
-    ey = std::atan2(2.0f * (q.x * q.z + q.w * q.y), 1.0f - 2.0f * (q.x * q.x + q.y * q.y));
-    ez = std::atan2(2.0f * (q.x * q.y + q.w * q.z), 1.0f - 2.0f * (q.x * q.x + q.z * q.z));
+    // At the pole only Y - Z (X = +90°) or Y + Z (X = -90°) is defined: all of it goes to Y.
+    const double r00 = 1.0 - s * (y * y + z * z);
+    const double r20 = s * (x * z - w * y);
+    ey = std::atan2(-r20, r00);
+    ez = 0;
   }
-  return {Wrap360(ex * kRad2Deg), Wrap360(ey * kRad2Deg), Wrap360(ez * kRad2Deg)};
+  const double toDeg = 180.0 / 3.14159265358979323846;
+  return {Wrap360(static_cast<float>(ex * toDeg)), Wrap360(static_cast<float>(ey * toDeg)),
+          Wrap360(static_cast<float>(ez * toDeg))};
 }
 
 }  // namespace platform

@@ -1,5 +1,6 @@
 #include "platform/math/Random.h"
 
+#include <algorithm>
 #include <random>
 
 namespace platform {
@@ -28,7 +29,15 @@ float Random::Value() {
   return static_cast<float>(bits) / 16777215.0f;
 }
 
-float Random::Range(float lo, float hi) { return lo + (hi - lo) * Value(); }
+float Random::Range(float lo, float hi) {
+  const float t = Value();
+  if (t == 1.0f) return hi;
+  // In double, so that a span wider than the largest float stays finite; then held inside
+  // the ends, which rounding to float could otherwise step past.
+  const double v = static_cast<double>(lo) + (static_cast<double>(hi) - static_cast<double>(lo)) * t;
+  const float f = static_cast<float>(v);
+  return std::clamp(f, std::min(lo, hi), std::max(lo, hi));
+}
 
 int Random::Range(int lo, int hi) {
   if (hi <= lo) return lo;

@@ -8,9 +8,9 @@
 
 #include "platform/core/Log.h"
 #include "platform/geometry/ConvexHull.h"
+#include "platform/physics/BodyLook.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/WorldImpl.h"
-#include "platform/render/MeshRenderer.h"
 
 namespace platform {
 
@@ -255,8 +255,7 @@ void ConvexHullCollider::SetPoints(std::vector<Vec3> points) {
 const std::vector<Vec3>& ConvexHullCollider::SourcePoints() const {
   static const std::vector<Vec3> none;
   if (!_points.empty()) return _points;
-  if (auto* look = GetComponent<MeshRenderer>())
-    if (const Mesh* mesh = look->GetMesh()) return mesh->positions;
+  if (const std::vector<Vec3>* mesh = BodyLook::MeshPoints(GetObject())) return *mesh;
   return none;
 }
 

@@ -33,7 +33,7 @@ class Collider : public Component {
   // What the physics needs from a shape, in the collider's frame (Center already applied
   // by the caller) with `scale` baked in.
   struct ShapeInfo {
-    btCollisionShape* shape = nullptr;  // owned by the caller
+    btCollisionShape* shape = nullptr;  // owned by the caller, who takes it into a unique_ptr at once
     float volume = 0;
     Vec3 centroid;  // where the shape's own origin (its centre of mass) lies
   };

@@ -5,12 +5,12 @@
 #include <fmt/format.h>
 
 #include "platform/core/Log.h"
+#include "platform/physics/BodyLook.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Fracture.h"
 #include "platform/physics/PhysicsBody.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/WorldImpl.h"
-#include "platform/render/MeshRenderer.h"
 #include "platform/scene/Scene.h"
 
 namespace platform {
@@ -79,10 +79,10 @@ void FractureRigid::Initialize() {
     Vec3 centre = cn.TransformPoint(c->Center());
     for (const Vec3& p : local) points.push_back(toLocal * (centre + cn.Rotation() * p - origin));
   }
-  MeshRenderer* look = self.GetComponent<MeshRenderer>();
-  if (colliders.empty() && look && look->GetMesh()) {
+  const std::vector<Vec3>* meshPoints = colliders.empty() ? BodyLook::MeshPoints(self) : nullptr;
+  if (meshPoints) {
     Vec3 scale = node.LossyScale();
-    for (const Vec3& p : look->GetMesh()->positions) points.push_back(Vec3::Scale(p, scale));
+    for (const Vec3& p : *meshPoints) points.push_back(Vec3::Scale(p, scale));
   }
   std::optional<ConvexHull> hull = ConvexHull::Compute(points);
   if (!hull) {
@@ -111,7 +111,7 @@ void FractureRigid::Initialize() {
   for (const Fragment& f : fragments) totalVolume += f.volume;
   body->SetEnabled(false);
   for (Collider* c : colliders) c->SetEnabled(false);
-  if (look) look->SetEnabled(false);
+  BodyLook::Hide(self);
 
   const Vec3 s = node.LossyScale();
   const Vec3 undo{s.x != 0 ? 1 / s.x : 1, s.y != 0 ? 1 / s.y : 1, s.z != 0 ? 1 / s.z : 1};
@@ -131,13 +131,7 @@ void FractureRigid::Initialize() {
     hc->SetPoints(f.vertices);
     hc->SetFriction(material.friction);
     hc->SetBounciness(material.bounciness);
-    auto* mr = o->AddComponent<MeshRenderer>();
-    mr->SetMesh(f.MakeMesh());
-    if (look) {
-      mr->Tint = look->Tint;
-      mr->Texture = look->Texture;
-      mr->CastShadows = look->CastShadows;
-    }
+    BodyLook::DressFragment(self, *o, f.MakeMesh());
     scene.WakeObject(*o);
     pieces.push_back(pb);
     _fragments.emplace_back(o);

@@ -3,8 +3,10 @@
 // joints once both of their bodies stand in the world.
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include <BulletCollision/CollisionShapes/btEmptyShape.h>
+#include <fmt/format.h>
 
 #include "platform/core/Log.h"
 #include "platform/physics/Collider.h"
@@ -115,15 +117,21 @@ void PhysicsWorldImpl::BuildBody(BodyRecord& r) {
   const Quat inv = bq.Inverse();
 
   struct Child {
-    btCollisionShape* shape;
+    std::unique_ptr<btCollisionShape> shape;
     btTransform frame;
     float volume;
     Material material;
   };
   std::vector<Child> children;
   r.shapePath.clear();
-  auto discard = [&children] {
-    for (Child& c : children) delete c.shape;
+  // The one way out for a collider that cannot be built; the shapes made so far go with
+  // `children`.
+  auto refuse = [&](const std::string& why) {
+    Log::Errorf("[PhysicsBody.Build] {}: {}; no body created", name, why);
+    r.failed = true;
+    r.lastScale = bn.LossyScale();
+    RemoveFromWorld(r, true);
+    ForgetJointsOf(&r);
   };
   for (Collider* c : r.colliders) {
     SceneNode& cn = c->Node();
@@ -133,32 +141,19 @@ void PhysicsWorldImpl::BuildBody(BodyRecord& r) {
     std::string problem;
     if (!IsFinite(scale) || !IsFinite(c->Center())) problem = "its placement or centre is not finite";
     else if (!c->CreateShape(scale, info, problem) && problem.empty()) problem = "its shape is degenerate";
-    if (!problem.empty() || !info.shape) {
-      delete info.shape;
-      discard();
-      Log::Errorf("[PhysicsBody.Build] {}: {} on \"{}\": {}; no body created", name,
-                  TypeRegistry::Find(typeid(*c)) ? TypeRegistry::Find(typeid(*c))->shortName : "collider",
-                  c->GetObject().Name(), problem);
-      r.failed = true;
-      r.lastScale = bn.LossyScale();
-      RemoveFromWorld(r, true);
-      ForgetJointsOf(&r);
+    std::unique_ptr<btCollisionShape> shape(info.shape);
+    if (!problem.empty() || !shape) {
+      const TypeInfo* type = TypeRegistry::Find(typeid(*c));
+      refuse(fmt::format("{} on \"{}\": {}", type ? type->shortName : "collider", c->GetObject().Name(), problem));
       return;
     }
     Quat rel = inv * cn.Rotation();
     Vec3 origin = inv * (cn.TransformPoint(c->Center()) - bp) + rel * info.centroid;
     if (!IsFinite(origin) || !std::isfinite(rel.x + rel.y + rel.z + rel.w)) {
-      delete info.shape;
-      discard();
-      Log::Errorf("[PhysicsBody.Build] {}: the placement of \"{}\" is not finite; no body created", name,
-                  c->GetObject().Name());
-      r.failed = true;
-      r.lastScale = bn.LossyScale();
-      RemoveFromWorld(r, true);
-      ForgetJointsOf(&r);
+      refuse(fmt::format("the placement of \"{}\" is not finite", c->GetObject().Name()));
       return;
     }
-    children.push_back({info.shape, Frame(origin, rel), info.volume, {c->Friction(), c->Bounciness()}});
+    children.push_back({std::move(shape), Frame(origin, rel), info.volume, {c->Friction(), c->Bounciness()}});
   }
 
   // Replace the shape while the body is out of the world.
@@ -176,7 +171,7 @@ void PhysicsWorldImpl::BuildBody(BodyRecord& r) {
     r.unitInertia = btVector3(0.1f, 0.1f, 0.1f);
     r.materials.push_back({settings.defaultFriction, 0});
   } else if (children.size() == 1) {
-    r.shape.reset(children[0].shape);
+    r.shape = std::move(children[0].shape);
     r.principal = children[0].frame;
     r.shape->calculateLocalInertia(1, r.unitInertia);
     r.materials.push_back(children[0].material);
@@ -188,11 +183,11 @@ void PhysicsWorldImpl::BuildBody(BodyRecord& r) {
     std::vector<btScalar> masses;
     r.minHalfExtent = 1e30f;
     for (Child& c : children) {
-      compound->addChildShape(c.frame, c.shape);
+      compound->addChildShape(c.frame, c.shape.get());
       masses.push_back(total > 0 ? c.volume / total : 1.0f / static_cast<float>(children.size()));
       r.materials.push_back(c.material);
       r.minHalfExtent = std::min(r.minHalfExtent, MinHalfExtent(*c.shape));
-      r.childShapes.emplace_back(c.shape);
+      r.childShapes.push_back(std::move(c.shape));
     }
     btTransform principal;
     btVector3 inertia;
@@ -242,8 +237,8 @@ void PhysicsWorldImpl::BuildStatic(BodyRecord& r) {
     problem = "its placement or centre is not finite";
   else if (!c.CreateShape(scale, info, problem) && problem.empty())
     problem = "its shape is degenerate";
-  if (!problem.empty() || !info.shape) {
-    delete info.shape;
+  std::unique_ptr<btCollisionShape> shape(info.shape);
+  if (!problem.empty() || !shape) {
     const TypeInfo* type = TypeRegistry::Find(typeid(c));
     Log::Errorf("[Collider.Build] {}: {}: {}; no collider created", r.object->Name(),
                 type ? type->shortName : "collider", problem);
@@ -251,7 +246,7 @@ void PhysicsWorldImpl::BuildStatic(BodyRecord& r) {
     r.lastScale = scale;
     return;
   }
-  r.shape.reset(info.shape);
+  r.shape = std::move(shape);
   r.principal = Frame(Vec3::Scale(c.Center(), scale) + info.centroid, Quat::Identity());
   r.principalInverse = r.principal.inverse();
   r.principalIdentity = r.principal == btTransform::getIdentity();

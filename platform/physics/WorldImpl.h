@@ -110,6 +110,16 @@ struct FragmentGroup {
   int stepsLeft = 0;
 };
 
+// Bullet's default pools hold 4096 contact manifolds and as many collision algorithms, about
+// 4 MB that are all written when the world is made; a stage's few dozen bodies (and their
+// fragments) need a few hundred at the most, and past a pool Bullet takes from the heap.
+inline btDefaultCollisionConstructionInfo CollisionPools() {
+  btDefaultCollisionConstructionInfo info;
+  info.m_defaultMaxPersistentManifoldPoolSize = 512;
+  info.m_defaultMaxCollisionAlgorithmPoolSize = 512;
+  return info;
+}
+
 struct PhysicsWorldImpl {
   PhysicsWorldImpl(PhysicsWorld& owner, Scene& scene);
   ~PhysicsWorldImpl();
@@ -117,7 +127,7 @@ struct PhysicsWorldImpl {
   PhysicsWorld& owner;
   Scene& scene;
   PhysicsSettings settings;
-  btDefaultCollisionConfiguration config;
+  btDefaultCollisionConfiguration config{CollisionPools()};
   btCollisionDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;

@@ -3,6 +3,7 @@
 #include <epoxy/gl.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -11,11 +12,12 @@
 #include "platform/geometry/Mesh.h"
 #include "platform/math/Mat4.h"
 #include "platform/render/GlRenderer.h"
+#include "platform/render/UiBatches.h"
 
 namespace platform {
 
 class Scene;
-class Font;
+class GlyphAtlas;
 struct UiDrawList;
 
 namespace gl {
@@ -26,14 +28,31 @@ struct Program {
   GLint U(const char* name);
 };
 
-// Compiles and links; false with the driver's log in `error`.
-bool BuildProgram(Program& p, const char* vertex, const char* fragment, std::string* error);
+// Linked programs kept between runs in `dir`, so that a start needs no shader compiler:
+// on Mesa's software renderer the GLSL front end costs 8 MB and a tenth of a second at
+// its first compile. A file is named by a hash of its key (renderer, driver version and
+// sources) and holds the key itself, which must match byte for byte. A binary the driver
+// refuses (after a driver update, say) is compiled afresh and stored again.
+struct ProgramCache {
+  std::filesystem::path dir;  // empty keeps nothing
+  int loaded = 0, stored = 0;
+
+  bool Load(Program& p, const std::string& name, const std::string& key);
+  void Store(const Program& p, const std::string& name, const std::string& key);
+  std::filesystem::path FileFor(const std::string& name, const std::string& key) const;
+};
+
+// Loads from `cache` or compiles and links (and stores in `cache`); false with the
+// driver's log in `error`. `defines` go right after each source's #version line.
+bool BuildProgram(Program& p, const char* vertex, const char* fragment, std::string* error,
+                  const std::string& defines = {}, ProgramCache* cache = nullptr, const char* name = "program");
 extern const char* const kMeshVertex;
 extern const char* const kMeshFragment;
 extern const char* const kDepthVertex;
 extern const char* const kDepthFragment;
 extern const char* const kUiVertex;
 extern const char* const kUiFragment;
+extern const char* const kUiPlainFragment;
 
 struct MeshEntry {
   std::weak_ptr<const Mesh> owner;
@@ -47,6 +66,16 @@ struct TextureEntry {
   std::weak_ptr<const void> owner;
   GLuint tex = 0;
   long lastUsed = 0;
+  bool crisp = false;      // the placeholder checker: nearest texels at any size
+  bool mipmapped = false;  // made once the picture is drawn well below its size
+  int border = 0;          // clear texels around the picture's own
+  int width = 0, height = 0;  // the picture's
+  // Texture coordinates of the picture's (u, v) in 0..1: the same, inset past the border.
+  float U(float u) const { return Inset(u, width); }
+  float V(float v) const { return Inset(v, height); }
+  float Inset(float t, int size) const {
+    return (static_cast<float>(border) + t * static_cast<float>(size)) / static_cast<float>(size + 2 * border);
+  }
 };
 
 struct GlyphPageEntry {
@@ -59,43 +88,72 @@ struct GlyphPageEntry {
 }  // namespace gl
 
 struct GlRenderer::Impl {
-  Options options;
+  Options options;  // as resolved for this renderer: no Auto, no 0 samples, no -1 size
+  std::string rendererName;
   long frame = 0;
-  gl::Program mesh, depth, ui;
+  gl::Program depth, ui, uiPlain;
+  static constexpr int kMeshVariants = 4;  // textured | shadowed << 1
+  gl::Program meshPrograms[kMeshVariants];  // built when first needed
+  bool localViewer = true;      // highlights from the camera's position (GPUs) or from afar
+  gl::ProgramCache programCache;
+  bool programsFailed = false;  // the 3D programs would not build; said once
   GLuint whiteTexture = 0;
 
-  // Offscreen target: multisampled colour and depth, resolved into `resolveFbo`.
+  // The frame ends up in the window's framebuffer, or offscreen in `frameFbo` (colour,
+  // with depth when the 3D pass draws straight into it). A multisampled 3D pass draws
+  // into `msFbo` and is resolved into the frame before the UI goes on top.
   int width = 0, height = 0;
-  GLuint msFbo = 0, msColor = 0, msDepth = 0, resolveFbo = 0, resolveColor = 0;
+  GLuint frameFbo = 0, frameColor = 0, frameDepth = 0;
+  GLuint msFbo = 0, msColor = 0, msDepth = 0;
   int samples = 1;
   bool haveFrame = false;
 
-  // Shadow map.
+  // Shadow map, and what it was last drawn from: it is drawn again only when that changed.
   GLuint shadowFbo = 0, shadowTex = 0;
   int shadowSize = 0;
+  std::vector<float> shadowKey;
+  std::vector<std::shared_ptr<const Mesh>> shadowKeyMeshes;  // keeps the key's addresses unique
+  bool shadowValid = false;
 
   std::unordered_map<const Mesh*, gl::MeshEntry> meshes;
-  std::unordered_map<const void*, gl::TextureEntry> textures;
+  // Pictures as drawn upright and on meshes, and as drawn turned in the UI: with a clear
+  // border, for soft edges (GlUiPass), apart so that the others' mipmaps line up with the
+  // picture's own texels.
+  std::unordered_map<const void*, gl::TextureEntry> textures, borderedTextures;
   std::vector<gl::GlyphPageEntry> glyphPages;
 
   GLuint uiVao = 0, uiVbo = 0, uiIbo = 0;
   size_t uiQuadCapacity = 0;
   std::vector<float> uiVertices;
+  std::vector<UiBatchKey> uiKeys;
+  std::vector<const gl::TextureEntry*> uiTextures;
+  std::vector<bool> uiSoftEdges;
+  std::vector<UiBatch> uiBatches;
 
   ~Impl();
   bool Init(std::string* error);
   bool EnsureTarget(int w, int h);
-  void BindTarget(int w, int h);
-  void ResolveTarget();
+  void DeleteTargets();
+  GLuint FrameBuffer() const;
+  void BindScene(int w, int h);
+  void ResolveScene();
+  void BindFrame(int w, int h);
   bool EnsureShadowMap(int size);
+  bool Ensure3dPrograms();
+  gl::Program* MeshProgram(bool textured, bool shadowed);
 
   gl::MeshEntry* MeshFor(const std::shared_ptr<const Mesh>& m);
-  GLuint TextureFor(const std::shared_ptr<const class Picture>& p);
-  GLuint GlyphPageTexture(Font& font, int page);
+  // `minification`: texels per screen pixel where the picture is drawn; mipmaps are made
+  // only once it is drawn well below its size.
+  GLuint TextureFor(const std::shared_ptr<const class Picture>& p, float minification);
+  // The same with its layout; null (draw white) for a picture without pixels.
+  const gl::TextureEntry* TextureEntryFor(const std::shared_ptr<const class Picture>& p, float minification,
+                                          bool bordered = false);
+  GLuint GlyphPageTexture(const GlyphAtlas& font, int page);
   void Sweep();
 
   // The passes; each returns what it drew.
-  void DrawScene(Scene& scene, int w, int h, RenderStats& stats);
+  void DrawScene(const SceneDrawList& scene, int w, int h, RenderStats& stats);
   void DrawUi(const UiDrawList& list, int w, int h, RenderStats& stats);
 };
 

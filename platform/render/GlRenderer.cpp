@@ -1,18 +1,45 @@
 #include "platform/render/GlRenderer.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cstdlib>
 #include <cstring>
 
 #include <fmt/format.h>
 
+#include "platform/core/Log.h"
+#include "platform/render/DrawList.h"
 #include "platform/render/GlInternal.h"
-#include "platform/scene/Scene.h"
-#include "platform/ui/UiDraw.h"
 
 namespace platform {
 
+namespace {
+
+// $POISE_MSAA as a sample count (0 and 1 both mean none), or `fallback`.
+int SamplesFromEnvironment(int fallback) {
+  const char* s = std::getenv("POISE_MSAA");
+  if (!s || !*s) return fallback;
+  char* end = nullptr;
+  long v = std::strtol(s, &end, 10);
+  if (end && *end == '\0' && v >= 0 && v <= 16) return std::max(1, static_cast<int>(v));
+  Log::Warningf("[GlRenderer] POISE_MSAA=\"{}\" is not a sample count from 1 to 16; using {}", s, fallback);
+  return fallback;
+}
+
+const char* FilterName(ShadowFilter f) { return f == ShadowFilter::Soft ? "soft 3x3" : "single"; }
+
+}  // namespace
+
 GlRenderer::GlRenderer(std::unique_ptr<Impl> impl) : _impl(std::move(impl)) {}
 GlRenderer::~GlRenderer() = default;
+
+bool GlRenderer::IsSoftwareRenderer(std::string_view name) {
+  std::string lower(name);
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (const char* cpu : {"llvmpipe", "softpipe", "swiftshader", "swrast", "software"})
+    if (lower.find(cpu) != std::string::npos) return true;
+  return false;
+}
 
 std::unique_ptr<GlRenderer> GlRenderer::Create(const Options& options, std::string* error) {
   if (epoxy_is_desktop_gl() || epoxy_gl_version() < 30) {
@@ -20,16 +47,30 @@ std::unique_ptr<GlRenderer> GlRenderer::Create(const Options& options, std::stri
     return nullptr;
   }
   auto impl = std::make_unique<Impl>();
+  const char* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  impl->rendererName = name ? name : "?";
+  const bool lean = options.quality == RenderQuality::Lean ||
+                    (options.quality == RenderQuality::Auto && IsSoftwareRenderer(impl->rendererName));
   impl->options = options;
+  impl->options.quality = lean ? RenderQuality::Lean : RenderQuality::Full;
+  if (impl->options.samples <= 0) impl->options.samples = SamplesFromEnvironment(lean ? 1 : 4);
+  if (impl->options.shadowMapSize < 0) impl->options.shadowMapSize = lean ? 512 : 1024;
+  if (impl->options.shadowFilter == ShadowFilter::Auto)
+    impl->options.shadowFilter = lean ? ShadowFilter::Single : ShadowFilter::Soft;
+  impl->localViewer = !lean;
   if (!impl->Init(error)) return nullptr;
   return std::unique_ptr<GlRenderer>(new GlRenderer(std::move(impl)));
 }
 
 bool GlRenderer::Impl::Init(std::string* error) {
+  while (glGetError() != GL_NO_ERROR) {
+  }  // whatever the context's earlier users left is not ours to report
   std::string why;
-  if (!gl::BuildProgram(mesh, gl::kMeshVertex, gl::kMeshFragment, &why) ||
-      !gl::BuildProgram(depth, gl::kDepthVertex, gl::kDepthFragment, &why) ||
-      !gl::BuildProgram(ui, gl::kUiVertex, gl::kUiFragment, &why)) {
+  programCache.dir = options.programCache;
+  // The 3D programs wait for the first frame with meshes (Ensure3dPrograms): a screen of
+  // UI alone, as the lobby, never needs them.
+  if (!gl::BuildProgram(ui, gl::kUiVertex, gl::kUiFragment, &why, {}, &programCache, "ui") ||
+      !gl::BuildProgram(uiPlain, gl::kUiVertex, gl::kUiPlainFragment, &why, {}, &programCache, "ui-plain")) {
     if (error) *error = "shader build failed: " + why;
     return false;
   }
@@ -47,11 +88,42 @@ bool GlRenderer::Impl::Init(std::string* error) {
   GLint maxSamples = 1;
   glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
   samples = std::clamp(options.samples, 1, std::max(1, static_cast<int>(maxSamples)));
+  options.samples = samples;
   if (GLenum e = glGetError(); e != GL_NO_ERROR) {
     if (error) *error = fmt::format("GL error 0x{:x} while starting", e);
     return false;
   }
   return true;
+}
+
+bool GlRenderer::Impl::Ensure3dPrograms() {
+  if (depth.id) return true;
+  if (programsFailed) return false;
+  std::string why;
+  if (!gl::BuildProgram(depth, gl::kDepthVertex, gl::kDepthFragment, &why, {}, &programCache, "depth")) {
+    programsFailed = true;
+    Log::Errorf("[GlRenderer.DrawScene] meshes cannot be drawn: shader build failed: {}", why);
+    return false;
+  }
+  return true;
+}
+
+gl::Program* GlRenderer::Impl::MeshProgram(bool textured, bool shadowed) {
+  gl::Program& p = meshPrograms[(textured ? 1 : 0) | (shadowed ? 2 : 0)];
+  if (p.id) return &p;
+  if (programsFailed) return nullptr;
+  const bool soft = options.shadowFilter == ShadowFilter::Soft;
+  std::string defines =
+      fmt::format("#define TEXTURED {}\n#define SHADOWED {}\n#define SHADOW_SOFT {}\n#define LOCAL_VIEWER {}\n",
+                  textured ? 1 : 0, shadowed ? 1 : 0, soft ? 1 : 0, localViewer ? 1 : 0);
+  std::string name = fmt::format("mesh-{}{}", textured ? "textured" : "plain", shadowed ? "-shadowed" : "");
+  std::string why;
+  if (!gl::BuildProgram(p, gl::kMeshVertex, gl::kMeshFragment, &why, defines, &programCache, name.c_str())) {
+    programsFailed = true;
+    Log::Errorf("[GlRenderer.DrawScene] meshes cannot be drawn: shader build failed: {}", why);
+    return nullptr;
+  }
+  return &p;
 }
 
 GlRenderer::Impl::~Impl() {
@@ -60,84 +132,106 @@ GlRenderer::Impl::~Impl() {
     glDeleteBuffers(1, &m.vbo);
     glDeleteBuffers(1, &m.ibo);
   }
-  for (auto& [k, t] : textures) glDeleteTextures(1, &t.tex);
+  for (auto* map : {&textures, &borderedTextures})
+    for (auto& [k, t] : *map) glDeleteTextures(1, &t.tex);
   for (auto& g : glyphPages) glDeleteTextures(1, &g.tex);
   glDeleteTextures(1, &whiteTexture);
   glDeleteVertexArrays(1, &uiVao);
   glDeleteBuffers(1, &uiVbo);
   glDeleteBuffers(1, &uiIbo);
-  glDeleteFramebuffers(1, &msFbo);
-  glDeleteRenderbuffers(1, &msColor);
-  glDeleteRenderbuffers(1, &msDepth);
-  glDeleteFramebuffers(1, &resolveFbo);
-  glDeleteRenderbuffers(1, &resolveColor);
+  DeleteTargets();
   glDeleteFramebuffers(1, &shadowFbo);
   glDeleteTextures(1, &shadowTex);
-  for (gl::Program* p : {&mesh, &depth, &ui})
+  for (gl::Program* p : {&depth, &ui, &uiPlain})
     if (p->id) glDeleteProgram(p->id);
+  for (gl::Program& p : meshPrograms)
+    if (p.id) glDeleteProgram(p.id);
 }
 
-bool GlRenderer::Impl::EnsureTarget(int w, int h) {
-  if (options.target == Target::Window) return true;
-  if (w == width && h == height && resolveFbo) return true;
+void GlRenderer::Impl::DeleteTargets() {
   glDeleteFramebuffers(1, &msFbo);
   glDeleteRenderbuffers(1, &msColor);
   glDeleteRenderbuffers(1, &msDepth);
-  glDeleteFramebuffers(1, &resolveFbo);
-  glDeleteRenderbuffers(1, &resolveColor);
-  msFbo = msColor = msDepth = resolveFbo = resolveColor = 0;
+  glDeleteFramebuffers(1, &frameFbo);
+  glDeleteRenderbuffers(1, &frameColor);
+  glDeleteRenderbuffers(1, &frameDepth);
+  msFbo = msColor = msDepth = frameFbo = frameColor = frameDepth = 0;
+}
+
+namespace {
+GLuint Renderbuffer(int samples, GLenum format, int w, int h) {
+  GLuint rb = 0;
+  glGenRenderbuffers(1, &rb);
+  glBindRenderbuffer(GL_RENDERBUFFER, rb);
+  if (samples > 1) glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, format, w, h);
+  else glRenderbufferStorage(GL_RENDERBUFFER, format, w, h);
+  return rb;
+}
+}  // namespace
+
+bool GlRenderer::Impl::EnsureTarget(int w, int h) {
+  const bool window = options.target == Target::Window;
+  const bool ready = window ? (samples == 1 || msFbo) : frameFbo != 0;
+  if (w == width && h == height && ready) return true;
+  DeleteTargets();
   width = w;
   height = h;
   haveFrame = false;
-
-  glGenRenderbuffers(1, &resolveColor);
-  glBindRenderbuffer(GL_RENDERBUFFER, resolveColor);
-  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
-  glGenFramebuffers(1, &resolveFbo);
-  glBindFramebuffer(GL_FRAMEBUFFER, resolveFbo);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, resolveColor);
-
-  glGenRenderbuffers(1, &msColor);
-  glBindRenderbuffer(GL_RENDERBUFFER, msColor);
-  glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples > 1 ? samples : 0, GL_RGBA8, w, h);
-  glGenRenderbuffers(1, &msDepth);
-  glBindRenderbuffer(GL_RENDERBUFFER, msDepth);
-  glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples > 1 ? samples : 0, GL_DEPTH_COMPONENT24, w, h);
-  glGenFramebuffers(1, &msFbo);
-  glBindFramebuffer(GL_FRAMEBUFFER, msFbo);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, msColor);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, msDepth);
-  return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  bool ok = true;
+  if (!window) {
+    frameColor = Renderbuffer(1, GL_RGBA8, w, h);
+    if (samples == 1) frameDepth = Renderbuffer(1, GL_DEPTH_COMPONENT24, w, h);
+    glGenFramebuffers(1, &frameFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, frameFbo);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, frameColor);
+    if (frameDepth) glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, frameDepth);
+    ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  }
+  if (samples > 1) {
+    msColor = Renderbuffer(samples, GL_RGBA8, w, h);
+    msDepth = Renderbuffer(samples, GL_DEPTH_COMPONENT24, w, h);
+    glGenFramebuffers(1, &msFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, msFbo);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, msColor);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, msDepth);
+    ok = ok && glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  }
+  if (!ok) DeleteTargets();
+  return ok;
 }
 
-void GlRenderer::Impl::BindTarget(int w, int h) {
-  glBindFramebuffer(GL_FRAMEBUFFER, options.target == Target::Window ? 0 : msFbo);
+GLuint GlRenderer::Impl::FrameBuffer() const { return options.target == Target::Window ? 0 : frameFbo; }
+
+void GlRenderer::Impl::BindScene(int w, int h) {
+  glBindFramebuffer(GL_FRAMEBUFFER, samples > 1 ? msFbo : FrameBuffer());
   glViewport(0, 0, w, h);
 }
 
-void GlRenderer::Impl::ResolveTarget() {
-  if (options.target == Target::Window) return;
+void GlRenderer::Impl::ResolveScene() {
+  if (samples <= 1) return;
   glBindFramebuffer(GL_READ_FRAMEBUFFER, msFbo);
-  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFbo);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, FrameBuffer());
   glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-  glBindFramebuffer(GL_FRAMEBUFFER, msFbo);
 }
 
-void GlRenderer::Render(Scene& scene, const UiDrawList& ui, int w, int h) {
+void GlRenderer::Impl::BindFrame(int w, int h) {
+  glBindFramebuffer(GL_FRAMEBUFFER, FrameBuffer());
+  glViewport(0, 0, w, h);
+}
+
+void GlRenderer::Render(const SceneDrawList& scene, const UiDrawList& ui, int w, int h) {
   Impl& s = *_impl;
   w = std::max(w, 1);
   h = std::max(h, 1);
   ++s.frame;
   ++_stats.frames;
   if (!s.EnsureTarget(w, h)) return;
-  s.BindTarget(w, h);
+  s.BindScene(w, h);
   s.DrawScene(scene, w, h, _stats);
-  s.BindTarget(w, h);
+  s.ResolveScene();
+  s.BindFrame(w, h);
   s.DrawUi(ui, w, h, _stats);
-  s.ResolveTarget();
   s.haveFrame = true;
-  s.width = w;
-  s.height = h;
   if (s.frame % 120 == 0) s.Sweep();
 }
 
@@ -146,29 +240,39 @@ void GlRenderer::ClearOnly(int w, int h, Color c) {
   w = std::max(w, 1);
   h = std::max(h, 1);
   if (!s.EnsureTarget(w, h)) return;
-  s.BindTarget(w, h);
+  s.BindScene(w, h);
   glDepthMask(GL_TRUE);
   glClearColor(c.r, c.g, c.b, c.a);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  s.ResolveTarget();
+  s.ResolveScene();
   s.haveFrame = true;
-  s.width = w;
-  s.height = h;
   glFinish();
 }
 
 void GlRenderer::Finish() { glFinish(); }
 
+RenderQuality GlRenderer::Quality() const { return _impl->options.quality; }
+int GlRenderer::Samples() const { return _impl->samples; }
+int GlRenderer::ProgramsFromCache() const { return _impl->programCache.loaded; }
+int GlRenderer::ShadowMapSize() const { return _impl->options.shadowMapSize; }
+ShadowFilter GlRenderer::Shadows() const { return _impl->options.shadowFilter; }
+
+std::string GlRenderer::Description() const {
+  const Impl& s = *_impl;
+  std::string shadows = s.options.shadowMapSize > 0
+                            ? fmt::format("{0}x{0} shadow map, {1} lookup", s.options.shadowMapSize,
+                                          FilterName(s.options.shadowFilter))
+                            : "no shadows";
+  return fmt::format("{}: {} sample{} in the 3D pass, {}", s.rendererName, s.samples, s.samples == 1 ? "" : "s",
+                     shadows);
+}
+
 std::shared_ptr<Picture> GlRenderer::ReadPixels() {
   Impl& s = *_impl;
   if (!s.haveFrame || s.width <= 0 || s.height <= 0) return nullptr;
   const int w = s.width, h = s.height;
-  if (s.options.target == Target::Window) {
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-    glReadBuffer(GL_BACK);
-  } else {
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, s.resolveFbo);
-  }
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, s.FrameBuffer());
+  if (s.options.target == Target::Window) glReadBuffer(GL_BACK);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   std::vector<uint8_t> bottomUp(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
   glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());

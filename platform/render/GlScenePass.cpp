@@ -1,13 +1,10 @@
-// The 3D pass: the shadow map from the directional light, then lit meshes, opaque ones
-// first and see-through ones after them from far to near.
+// The 3D pass: the shadow map from the directional light (drawn again only when a caster
+// or the light moved), then lit meshes, opaque ones first and see-through ones after them
+// from far to near.
 #include <algorithm>
 #include <cmath>
 
-#include "platform/camera/Camera.h"
 #include "platform/render/GlInternal.h"
-#include "platform/render/Light.h"
-#include "platform/render/MeshRenderer.h"
-#include "platform/scene/Scene.h"
 
 namespace platform {
 
@@ -15,35 +12,9 @@ namespace {
 
 struct DrawItem {
   gl::MeshEntry* mesh;
-  Mat4 model;
-  Color color;
-  std::shared_ptr<const Picture> texture;
-  bool castsShadow;
+  const MeshDraw* draw;
   float viewDepth;
 };
-
-struct LightSetup {
-  Quat rotation = DirectionalLight::DefaultRotation();
-  Vec3 color{1.0f, 0.97f, 0.92f};
-  Vec3 ambient{0.36f, 0.38f, 0.44f};
-  bool shadows = true;
-  float shadowStrength = 0.65f;
-};
-
-LightSetup LightOf(Scene& scene) {
-  LightSetup s;
-  for (DirectionalLight* l : scene.FindComponents<DirectionalLight>()) {
-    if (!l->Enabled()) continue;
-    s.rotation = l->Node().Rotation();
-    float k = std::max(l->Intensity, 0.0f);
-    s.color = {l->LightColor.r * k, l->LightColor.g * k, l->LightColor.b * k};
-    s.ambient = {l->Ambient.r, l->Ambient.g, l->Ambient.b};
-    s.shadows = l->Shadows;
-    s.shadowStrength = std::clamp(l->ShadowStrength, 0.0f, 1.0f);
-    break;
-  }
-  return s;
-}
 
 // Upper 3×3 of the inverse transpose, column-major, for normals under non-uniform scale.
 void NormalMatrix(const Mat4& model, float out[9]) {
@@ -52,14 +23,41 @@ void NormalMatrix(const Mat4& model, float out[9]) {
     for (int row = 0; row < 3; ++row) out[col * 3 + row] = inv.At(col, row);
 }
 
-void WorldBounds(const DrawItem& it, Vec3& mn, Vec3& mx) {
+// The bounds of a mesh's corners as seen by `view` (the light's, say).
+void BoundsIn(const Mat4& view, const DrawItem& it, Vec3& mn, Vec3& mx) {
   Vec3 b0 = it.mesh->boundsMin, b1 = it.mesh->boundsMin + it.mesh->boundsSize;
   for (int i = 0; i < 8; ++i) {
     Vec3 c{(i & 1) ? b1.x : b0.x, (i & 2) ? b1.y : b0.y, (i & 4) ? b1.z : b0.z};
-    Vec3 w = it.model.TransformPoint(c);
+    Vec3 w = view.TransformPoint(it.draw->model.TransformPoint(c));
     mn = {std::min(mn.x, w.x), std::min(mn.y, w.y), std::min(mn.z, w.z)};
     mx = {std::max(mx.x, w.x), std::max(mx.y, w.y), std::max(mx.z, w.z)};
   }
+}
+
+// The light's projection: across, just what the casters cover (no shadow falls elsewhere,
+// so the map's texels are spent where shadows are), snapped to whole texels so that a
+// still shadow keeps its outline while others move; along the light, everything, so
+// that every receiver finds its depth in range. False for bounds past reason.
+bool FitShadowMap(const std::vector<DrawItem>& items, Quat lightRotation, int mapSize, Mat4& lightViewProj) {
+  const Mat4 view = Mat4::View({}, lightRotation);
+  Vec3 cmn{1e30f, 1e30f, 1e30f}, cmx{-1e30f, -1e30f, -1e30f}, amn = cmn, amx = cmx;
+  for (const DrawItem& it : items) {
+    BoundsIn(view, it, amn, amx);
+    if (it.draw->castsShadow) BoundsIn(view, it, cmn, cmx);
+  }
+  float size = std::max({cmx.x - cmn.x, cmx.y - cmn.y, 0.01f}) * 1.04f;
+  if (!std::isfinite(size) || size > 1e5f || !std::isfinite(amn.z) || !std::isfinite(amx.z)) return false;
+  // Whole powers of two in size and whole texels in place: small moves of the casters
+  // then leave the grid, and with it still shadows, as they were.
+  size = std::exp2(std::ceil(std::log2(size)));
+  const float texel = size / static_cast<float>(mapSize);
+  const float cx = std::round((cmn.x + cmx.x) * 0.5f / texel) * texel;
+  const float cy = std::round((cmn.y + cmx.y) * 0.5f / texel) * texel;
+  const float depth = std::max(amx.z - amn.z, 0.01f) * 0.02f;
+  lightViewProj = Mat4::Orthographic(cx - size * 0.5f, cx + size * 0.5f, cy - size * 0.5f, cy + size * 0.5f,
+                                     amn.z - depth, amx.z + depth) *
+                  view;
+  return true;
 }
 
 void DrawMesh(const gl::MeshEntry& m) {
@@ -74,6 +72,7 @@ bool GlRenderer::Impl::EnsureShadowMap(int size) {
   glDeleteFramebuffers(1, &shadowFbo);
   glDeleteTextures(1, &shadowTex);
   shadowSize = size;
+  shadowValid = false;
   glGenTextures(1, &shadowTex);
   glBindTexture(GL_TEXTURE_2D, shadowTex);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
@@ -98,114 +97,149 @@ bool GlRenderer::Impl::EnsureShadowMap(int size) {
   return ok;
 }
 
-void GlRenderer::Impl::DrawScene(Scene& scene, int w, int h, RenderStats& stats) {
+namespace {
+// What the shadow map shows: the light's projection and each caster's mesh and placement.
+void ShadowKey(const Mat4& lightViewProj, const std::vector<DrawItem>& items, std::vector<float>& key,
+               std::vector<std::shared_ptr<const Mesh>>& meshes) {
+  key.assign(lightViewProj.m, lightViewProj.m + 16);
+  meshes.clear();
+  for (const DrawItem& it : items) {
+    if (!it.draw->castsShadow) continue;
+    meshes.push_back(it.draw->mesh);
+    key.insert(key.end(), it.draw->model.m, it.draw->model.m + 16);
+  }
+}
+}  // namespace
+
+void GlRenderer::Impl::DrawScene(const SceneDrawList& scene, int w, int h, RenderStats& stats) {
   stats.meshes = stats.shadowCasters = 0;
-  Camera* cam = Camera::MainOf(scene);
-  Color bg = cam ? cam->BackgroundColor : Color{0.08f, 0.08f, 0.10f, 1};
+  const Color bg = scene.background;
   glDisable(GL_SCISSOR_TEST);
   glDepthMask(GL_TRUE);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   glClearColor(bg.r, bg.g, bg.b, 1);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  if (!cam) return;
+  if (!scene.hasCamera || scene.meshes.empty() || !Ensure3dPrograms()) return;
 
-  Mat4 view = cam->ViewMatrix();
-  Mat4 viewProj = cam->ProjectionMatrix(static_cast<float>(w) / static_cast<float>(h)) * view;
+  const Mat4& view = scene.view;
+  Mat4 viewProj = scene.projection * view;
   std::vector<DrawItem> items;
-  for (MeshRenderer* r : scene.FindComponents<MeshRenderer>()) {
-    if (!r->Enabled()) continue;
-    gl::MeshEntry* e = MeshFor(r->SharedMesh());
+  items.reserve(scene.meshes.size());
+  for (const MeshDraw& d : scene.meshes) {
+    gl::MeshEntry* e = MeshFor(d.mesh);
     if (!e) continue;
-    const SceneNode& n = r->Node();
-    DrawItem it{e, Mat4::TRS(n.Position(), n.Rotation(), n.LossyScale()), r->Tint, r->Texture, r->CastShadows, 0};
-    it.viewDepth = view.TransformPoint(n.Position()).z;
-    if (it.color.a <= 0) continue;
-    items.push_back(std::move(it));
+    items.push_back({e, &d, view.TransformPoint({d.model.m[12], d.model.m[13], d.model.m[14]}).z});
   }
   if (items.empty()) return;
 
-  LightSetup light = LightOf(scene);
+  const LightSetup& light = scene.light;
   Vec3 lightDir = (light.rotation * Vec3::Forward()).Normalized();
   Mat4 lightViewProj;
   bool shadows = false;
   int casters = 0;
-  for (const DrawItem& it : items) casters += it.castsShadow ? 1 : 0;
+  for (const DrawItem& it : items) casters += it.draw->castsShadow ? 1 : 0;
   if (light.shadows && options.shadowMapSize > 0 && casters > 0 && EnsureShadowMap(options.shadowMapSize)) {
-    Vec3 mn{1e30f, 1e30f, 1e30f}, mx{-1e30f, -1e30f, -1e30f};
-    for (const DrawItem& it : items) WorldBounds(it, mn, mx);
-    Vec3 center = (mn + mx) * 0.5f;
-    float radius = std::max((mx - mn).Length() * 0.5f, 0.01f);
-    if (std::isfinite(radius) && radius < 1e5f) {
-      lightViewProj = Mat4::Orthographic(-radius, radius, -radius, radius, -radius, radius) *
-                      Mat4::View(center, light.rotation);
-      glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
-      glViewport(0, 0, shadowSize, shadowSize);
-      glClear(GL_DEPTH_BUFFER_BIT);
-      glEnable(GL_DEPTH_TEST);
-      glDepthFunc(GL_LESS);
-      glDisable(GL_BLEND);
-      glDisable(GL_CULL_FACE);
-      glEnable(GL_POLYGON_OFFSET_FILL);
-      glPolygonOffset(1.5f, 3.0f);
-      glUseProgram(depth.id);
-      for (const DrawItem& it : items) {
-        if (!it.castsShadow) continue;
-        Mat4 mvp = lightViewProj * it.model;
-        glUniformMatrix4fv(depth.U("uMvp"), 1, GL_FALSE, mvp.m);
-        DrawMesh(*it.mesh);
-        ++stats.shadowCasters;
+    if (FitShadowMap(items, light.rotation, shadowSize, lightViewProj)) {
+      std::vector<float> key;
+      std::vector<std::shared_ptr<const Mesh>> keyMeshes;
+      ShadowKey(lightViewProj, items, key, keyMeshes);
+      if (!shadowValid || key != shadowKey || keyMeshes != shadowKeyMeshes) {
+        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+        glViewport(0, 0, shadowSize, shadowSize);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LESS);
+        glDisable(GL_BLEND);
+        glDisable(GL_CULL_FACE);
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(1.5f, 3.0f);
+        glUseProgram(depth.id);
+        for (const DrawItem& it : items) {
+          if (!it.draw->castsShadow) continue;
+          Mat4 mvp = lightViewProj * it.draw->model;
+          glUniformMatrix4fv(depth.U("uMvp"), 1, GL_FALSE, mvp.m);
+          DrawMesh(*it.mesh);
+          ++stats.shadowCasters;
+        }
+        glDisable(GL_POLYGON_OFFSET_FILL);
+        ++stats.shadowMapDraws;
+        shadowKey = std::move(key);
+        shadowKeyMeshes = std::move(keyMeshes);
+        shadowValid = true;
+        BindScene(w, h);
       }
-      glDisable(GL_POLYGON_OFFSET_FILL);
       shadows = true;
-      BindTarget(w, h);
     }
   }
 
-  // See-through meshes after the opaque ones, far to near.
-  std::stable_partition(items.begin(), items.end(), [](const DrawItem& a) { return a.color.a >= 1; });
-  auto firstClear = std::find_if(items.begin(), items.end(), [](const DrawItem& a) { return a.color.a < 1; });
+  // Opaque meshes near to far, so that the depth test spares the shading of what they
+  // hide; see-through ones after them, far to near.
+  auto firstClear =
+      std::stable_partition(items.begin(), items.end(), [](const DrawItem& a) { return a.draw->color.a >= 1; });
+  std::stable_sort(items.begin(), firstClear,
+                   [](const DrawItem& a, const DrawItem& b) { return a.viewDepth < b.viewDepth; });
   std::sort(firstClear, items.end(), [](const DrawItem& a, const DrawItem& b) { return a.viewDepth > b.viewDepth; });
 
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LESS);
   glDisable(GL_CULL_FACE);
-  glUseProgram(mesh.id);
-  glUniformMatrix4fv(mesh.U("uViewProj"), 1, GL_FALSE, viewProj.m);
-  glUniformMatrix4fv(mesh.U("uLightViewProj"), 1, GL_FALSE, lightViewProj.m);
-  glUniform3f(mesh.U("uLightDir"), lightDir.x, lightDir.y, lightDir.z);
-  glUniform3f(mesh.U("uLightColor"), light.color.x, light.color.y, light.color.z);
-  glUniform3f(mesh.U("uAmbient"), light.ambient.x, light.ambient.y, light.ambient.z);
-  Vec3 eye = cam->Node().Position();
-  glUniform3f(mesh.U("uCameraPos"), eye.x, eye.y, eye.z);
-  Vec3 back = cam->Orthographic ? -cam->Node().Forward() : Vec3{};
-  glUniform3f(mesh.U("uViewBack"), back.x, back.y, back.z);
-  glUniform1f(mesh.U("uUseShadow"), shadows ? 1.0f : 0.0f);
-  glUniform1f(mesh.U("uShadowStrength"), light.shadowStrength);
-  float texel = shadowSize > 0 ? 1.0f / static_cast<float>(shadowSize) : 0.0f;
-  glUniform2f(mesh.U("uShadowTexel"), texel, texel);
-  glUniform1i(mesh.U("uTex"), 0);
-  glUniform1i(mesh.U("uShadow"), 1);
   glActiveTexture(GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D, shadows ? shadowTex : 0);
   glActiveTexture(GL_TEXTURE0);
+  // Each program variant in use gets this frame's camera and light once.
+  bool framed[kMeshVariants] = {};
+  gl::Program* current = nullptr;
+  auto use = [&](const MeshDraw& d) -> gl::Program* {
+    gl::Program* p = MeshProgram(d.texture != nullptr, shadows);
+    if (!p || p == current) return p;
+    glUseProgram(p->id);
+    current = p;
+    bool& done = framed[p - meshPrograms];
+    if (done) return p;
+    done = true;
+    glUniformMatrix4fv(p->U("uViewProj"), 1, GL_FALSE, viewProj.m);
+    glUniformMatrix4fv(p->U("uLightViewProj"), 1, GL_FALSE, lightViewProj.m);
+    glUniform3f(p->U("uLightDir"), lightDir.x, lightDir.y, lightDir.z);
+    glUniform3f(p->U("uLightColor"), light.color.x, light.color.y, light.color.z);
+    glUniform3f(p->U("uAmbient"), light.ambient.x, light.ambient.y, light.ambient.z);
+    glUniform3f(p->U("uCameraPos"), scene.eye.x, scene.eye.y, scene.eye.z);
+    glUniform3f(p->U("uViewBack"), scene.viewBack.x, scene.viewBack.y, scene.viewBack.z);
+    glUniform1f(p->U("uLocalViewer"), scene.orthographic ? 0.0f : 1.0f);
+    glUniform1f(p->U("uShadowStrength"), light.shadowStrength);
+    float texel = shadowSize > 0 ? 1.0f / static_cast<float>(shadowSize) : 0.0f;
+    glUniform2f(p->U("uShadowTexel"), texel, texel);
+    glUniform1i(p->U("uTex"), 0);
+    glUniform1i(p->U("uShadow"), 1);
+    return p;
+  };
 
   bool blending = false;
   for (const DrawItem& it : items) {
-    if (it.color.a < 1 && !blending) {
+    const MeshDraw& d = *it.draw;
+    gl::Program* p = use(d);
+    if (!p) break;
+    if (d.color.a < 1 && !blending) {
       glEnable(GL_BLEND);
       glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
       glDepthMask(GL_FALSE);
       blending = true;
     }
     float nm[9];
-    NormalMatrix(it.model, nm);
-    glUniformMatrix4fv(mesh.U("uModel"), 1, GL_FALSE, it.model.m);
-    glUniformMatrix3fv(mesh.U("uNormalMat"), 1, GL_FALSE, nm);
-    glUniform4f(mesh.U("uColor"), it.color.r, it.color.g, it.color.b, it.color.a);
-    glUniform3f(mesh.U("uBoundsMin"), it.mesh->boundsMin.x, it.mesh->boundsMin.y, it.mesh->boundsMin.z);
-    glUniform3f(mesh.U("uBoundsSize"), it.mesh->boundsSize.x, it.mesh->boundsSize.y, it.mesh->boundsSize.z);
-    glUniform1f(mesh.U("uUseTex"), it.texture ? 1.0f : 0.0f);
-    glBindTexture(GL_TEXTURE_2D, TextureFor(it.texture));
+    NormalMatrix(d.model, nm);
+    glUniformMatrix4fv(p->U("uModel"), 1, GL_FALSE, d.model.m);
+    glUniformMatrix3fv(p->U("uNormalMat"), 1, GL_FALSE, nm);
+    glUniform4f(p->U("uColor"), d.color.r, d.color.g, d.color.b, d.color.a);
+    glUniform3f(p->U("uBoundsMin"), it.mesh->boundsMin.x, it.mesh->boundsMin.y, it.mesh->boundsMin.z);
+    glUniform3f(p->U("uBoundsSize"), it.mesh->boundsSize.x, it.mesh->boundsSize.y, it.mesh->boundsSize.z);
+    // A mesh's picture may be seen at any distance: it always gets mipmaps.
+    if (d.texture) {
+      const gl::TextureEntry* t = TextureEntryFor(d.texture, 1e9f);
+      glBindTexture(GL_TEXTURE_2D, t ? t->tex : whiteTexture);
+      float u0 = t ? t->U(0) : 0, v0 = t ? t->V(0) : 0;
+      glUniform4f(p->U("uTexInset"), t ? t->U(1) - u0 : 1, t ? t->V(1) - v0 : 1, u0, v0);
+      glUniform2f(p->U("uTexEdge"), t ? 0.5f / static_cast<float>(t->width) : 0,
+                  t ? 0.5f / static_cast<float>(t->height) : 0);
+    }
     DrawMesh(*it.mesh);
     ++stats.meshes;
   }

@@ -1,6 +1,8 @@
 // Shader sources of the GL renderer (GLSL ES 3.00) and their build.
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "platform/render/GlInternal.h"
 
 namespace platform::gl {
@@ -33,15 +35,35 @@ GLuint Compile(GLenum kind, const char* source, std::string* error) {
 }
 }  // namespace
 
-bool BuildProgram(Program& p, const char* vertex, const char* fragment, std::string* error) {
-  GLuint vs = Compile(GL_VERTEX_SHADER, vertex, error);
+namespace {
+std::string WithDefines(const char* source, const std::string& defines) {
+  std::string s(source);
+  if (defines.empty()) return s;
+  auto line = s.find('\n');
+  return line == std::string::npos ? s + "\n" + defines : s.insert(line + 1, defines);
+}
+}  // namespace
+
+bool BuildProgram(Program& p, const char* vertex, const char* fragment, std::string* error, const std::string& defines,
+                  ProgramCache* cache, const char* name) {
+  std::string key;
+  if (cache && !cache->dir.empty()) {
+    const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    key = fmt::format("{}\n{}\n{}\n{}", renderer ? renderer : "?", version ? version : "?", defines, vertex);
+    key.push_back('\0');
+    key += fragment;
+    if (cache->Load(p, name, key)) return true;
+  }
+  GLuint vs = Compile(GL_VERTEX_SHADER, WithDefines(vertex, defines).c_str(), error);
   if (!vs) return false;
-  GLuint fs = Compile(GL_FRAGMENT_SHADER, fragment, error);
+  GLuint fs = Compile(GL_FRAGMENT_SHADER, WithDefines(fragment, defines).c_str(), error);
   if (!fs) {
     glDeleteShader(vs);
     return false;
   }
   p.id = glCreateProgram();
+  if (!key.empty()) glProgramParameteri(p.id, GL_PROGRAM_BINARY_RETRIEVABLE_HINT, GL_TRUE);
   glAttachShader(p.id, vs);
   glAttachShader(p.id, fs);
   glLinkProgram(p.id);
@@ -57,6 +79,7 @@ bool BuildProgram(Program& p, const char* vertex, const char* fragment, std::str
     p.id = 0;
     return false;
   }
+  if (!key.empty()) cache->Store(p, name, key);
   return true;
 }
 
@@ -89,6 +112,10 @@ void main() {
 }
 )";
 
+// Variants by define, so that no pixel pays for what its mesh does not use (a software
+// renderer runs both sides of a branch): TEXTURED, SHADOWED, SHADOW_SOFT (nine lookups
+// instead of one) and LOCAL_VIEWER (the highlight seen from the camera's position rather
+// than from far along its view, one normalisation less per pixel).
 const char* const kMeshFragment = R"(#version 300 es
 precision highp float;
 precision highp sampler2DShadow;
@@ -98,45 +125,63 @@ in vec4 vLight;
 in vec2 vUv;
 uniform vec4 uColor;
 uniform sampler2D uTex;
-uniform float uUseTex;
+uniform vec4 uTexInset;  // the picture's part of its texture: scale, offset
+uniform vec2 uTexEdge;   // half a texel of the picture, kept off its clear border
 uniform vec3 uLightDir;
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
 uniform vec3 uCameraPos;
-uniform vec3 uViewBack;  // orthographic: towards the camera, the same everywhere; else zero
+uniform vec3 uViewBack;  // towards the camera from far along its view
+uniform float uLocalViewer;  // 1 for a perspective camera, 0 for an orthographic one
 uniform float uShadowStrength;
-uniform float uUseShadow;
 uniform sampler2DShadow uShadow;
 uniform vec2 uShadowTexel;
 out vec4 fragColor;
 
+#if SHADOWED
+// Each lookup compares four texels and blends them (the map is filtered linearly).
 float ShadowTerm(float ndl) {
   vec3 p = vLight.xyz / vLight.w * 0.5 + 0.5;
   if (p.z >= 1.0 || p.x <= 0.0 || p.y <= 0.0 || p.x >= 1.0 || p.y >= 1.0) return 1.0;
   // Steeper surfaces need a larger bias against acne.
   float bias = 0.0008 + 0.0025 * (1.0 - ndl);
+#if SHADOW_SOFT
   float s = 0.0;
   for (int x = -1; x <= 1; ++x)
     for (int y = -1; y <= 1; ++y)
       s += texture(uShadow, vec3(p.xy + vec2(float(x), float(y)) * uShadowTexel, p.z - bias));
   return s / 9.0;
+#else
+  return texture(uShadow, vec3(p.xy, p.z - bias));
+#endif
 }
+#endif
 
 void main() {
   vec3 N = normalize(vNormal);
-  vec3 V = dot(uViewBack, uViewBack) > 0.0 ? uViewBack : normalize(uCameraPos - vWorld);
+#if LOCAL_VIEWER
+  vec3 V = uLocalViewer > 0.5 ? normalize(uCameraPos - vWorld) : uViewBack;
+#else
+  vec3 V = uViewBack;
+#endif
   if (dot(N, V) < 0.0) N = -N;  // the inside of an open or inverted mesh
   vec3 L = -uLightDir;
   float ndl = max(dot(N, L), 0.0);
   vec4 base = uColor;
-  if (uUseTex > 0.5) {
-    vec4 t = texture(uTex, vUv);
-    base *= vec4(t.a > 0.0 ? t.rgb / t.a : t.rgb, t.a);  // pictures are premultiplied
-  }
+#if TEXTURED
+  vec2 uv = clamp(vUv, uTexEdge, 1.0 - uTexEdge) * uTexInset.xy + uTexInset.zw;
+  vec4 t = texture(uTex, uv);
+  base *= vec4(t.a > 0.0 ? t.rgb / t.a : t.rgb, t.a);  // pictures are premultiplied
+#endif
   float lit = 1.0;
-  if (uUseShadow > 0.5 && ndl > 0.0) lit = mix(1.0, ShadowTerm(ndl), uShadowStrength);
+#if SHADOWED
+  if (ndl > 0.0) lit = mix(1.0, ShadowTerm(ndl), uShadowStrength);
+#endif
   vec3 H = normalize(L + V);
-  float specular = pow(max(dot(N, H), 0.0), 48.0) * 0.18 * ndl;
+  // x^48 by squaring: the same highlight as pow(), without its exp2(log2()) per pixel.
+  float x = max(dot(N, H), 0.0);
+  float x2 = x * x, x4 = x2 * x2, x8 = x4 * x4, x16 = x8 * x8;
+  float specular = x16 * x16 * x16 * 0.18 * ndl;
   vec3 c = base.rgb * (uAmbient + uLightColor * ndl * lit) + uLightColor * specular * lit;
   fragColor = vec4(c, base.a);
 }
@@ -153,43 +198,42 @@ precision mediump float;
 void main() {}
 )";
 
-// UI quads in screen pixels. Mode 0 is a picture, 1 takes coverage from the red channel of
-// a glyph page, 2 is a plain colour that samples nothing (so it fits in any batch).
+// UI quads in screen pixels. Colours leave the vertex shader premultiplied, so that a
+// gradient's alpha blends the way its corners say. A quad with a picture or glyph takes
+// the textured program; a plain colour (or gradient) the plain one, which samples
+// nothing: a software renderer pays for a texture lookup at every pixel whether its
+// result is used or not.
 const char* const kUiVertex = R"(#version 300 es
 layout(location = 0) in vec2 aPos;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
-layout(location = 3) in float aMode;
 uniform vec2 uScreen;
 out vec2 vUv;
 out vec4 vColor;
-out float vMode;
 void main() {
   vUv = aUv;
-  vColor = aColor;
-  vMode = aMode;
+  vColor = vec4(aColor.rgb * aColor.a, aColor.a);
   gl_Position = vec4(aPos / uScreen * 2.0 - 1.0, 0.0, 1.0);
 }
 )";
 
+// Pictures are uploaded premultiplied, so filtering never pulls the colour of transparent
+// texels into an edge; glyph pages are read as coverage in all four channels (their
+// texture swizzle), so the one product serves both.
 const char* const kUiFragment = R"(#version 300 es
 precision mediump float;
 in vec2 vUv;
 in vec4 vColor;
-in float vMode;
 uniform sampler2D uTex;
 out vec4 fragColor;
-// Pictures are uploaded with premultiplied alpha, so filtering never pulls the colour of
-// transparent texels into an edge; everything leaves here premultiplied.
-void main() {
-  vec4 c = vec4(vColor.rgb * vColor.a, vColor.a);
-  if (vMode > 1.5) {
-    fragColor = c;
-    return;
-  }
-  vec4 t = texture(uTex, vUv);
-  fragColor = vMode > 0.5 ? c * t.r : c * t;
-}
+void main() { fragColor = vColor * texture(uTex, vUv); }
+)";
+
+const char* const kUiPlainFragment = R"(#version 300 es
+precision mediump float;
+in vec4 vColor;
+out vec4 fragColor;
+void main() { fragColor = vColor; }
 )";
 
 }  // namespace platform::gl

@@ -8,7 +8,6 @@
 #include <spng.h>
 #include <stb/stb_image_write.h>
 
-#include "platform/app/ContentValidator.h"
 #include "platform/resources/Resources.h"
 
 namespace platform {
@@ -94,8 +93,13 @@ bool WritePng(const std::filesystem::path& file, const Picture& picture, std::st
   std::vector<uint8_t> px = picture.Pixels();
   if (opaque)
     for (size_t i = 3; i < px.size(); i += 4) px[i] = 255;
+  // The folder must be there already: a mistyped path is a mistake to report, not a
+  // folder to make (anywhere up to the root).
   std::error_code ec;
-  if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
+  if (file.has_parent_path() && !std::filesystem::is_directory(file.parent_path(), ec)) {
+    if (error) *error = "there is no folder " + file.parent_path().string();
+    return false;
+  }
   int ok = stbi_write_png(file.string().c_str(), picture.Width(), picture.Height(), 4, px.data(), picture.Width() * 4);
   if (!ok) {
     if (error) *error = "cannot write the file";
@@ -114,18 +118,20 @@ std::shared_ptr<Picture> LoadPictureResource(const std::string& path, LoadContex
   }
   std::string error;
   auto picture = DecodePngFile(file, &error);
-  if (!picture) ctx.Error("", error);
+  if (!picture) {
+    ctx.Error("", error);
+    return nullptr;
+  }
+  // Decoded once here so that a broken file is told with its field, then let go: pictures
+  // of screens not shown yet cost nothing until a renderer asks for their pixels.
+  picture->SetSource(file);
+  picture->ReleasePixels();
   return picture;
 }
 
+// Content validation reads .png files through this same loader.
 [[maybe_unused]] const bool kRegistered = [] {
   Resources::RegisterLoader<Picture>(LoadPictureResource, ".png");
-  ContentValidator::RegisterExtension(".png", [](const std::string& resourcePath, std::vector<ContentError>& sink) {
-    auto file = Resources::FileFor(resourcePath, ".png");
-    LoadContext ctx(file.generic_string(), &sink);
-    std::string error;
-    if (!DecodePngFile(file, &error)) ctx.Error("", error);
-  });
   return true;
 }();
 }  // namespace

@@ -1,8 +1,8 @@
 #pragma once
 // PNG in and out. Decoding goes through libspng with limits on the file size and the
 // picture's dimensions, because a content folder given with --content is outside input;
-// writing uses stb_image_write. The picture loader for Resources ("Path" → Path.png) and
-// the --validate-content check for .png files are registered here.
+// writing uses stb_image_write. The picture loader for Resources ("Path" → Path.png) is
+// registered here; content validation reads .png files through it.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -24,7 +24,8 @@ std::shared_ptr<Picture> DecodePng(const uint8_t* data, size_t size, std::string
                                    std::string name = {});
 std::shared_ptr<Picture> DecodePngFile(const std::filesystem::path& file, std::string* error,
                                        const PngLimits& limits = {});
-// Writes RGBA8 rows from the top. With `opaque` the alpha channel is written as 255.
+// Writes RGBA8 rows from the top into an existing folder. With `opaque` the alpha channel
+// is written as 255.
 bool WritePng(const std::filesystem::path& file, const Picture& picture, std::string* error, bool opaque = false);
 
 }  // namespace platform

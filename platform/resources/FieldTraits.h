@@ -1,12 +1,24 @@
 #pragma once
 // How each field type is read from JSON, written back and copied into a clone.
-// Enumerations take names or numbers: give an enumeration its names with a function
-// found by argument-dependent lookup:
+// Enumerations take names or numbers of their own: give an enumeration its names with a
+// function found by argument-dependent lookup:
 //   inline const platform::EnumNameList& EnumNames(EMood) {
 //     static const platform::EnumNameList names{{"Calm", 0}, {"Angry", 1}};
 //     return names;
 //   }
-#include <cmath>
+//
+// This header sees the JSON type only as declared (json_fwd.hpp): every touch of a JSON
+// value goes through the out-of-line helpers below, so a component that describes its
+// fields never pulls the whole JSON library into its translation unit. Code that builds or
+// reads JSON itself includes <nlohmann/json.hpp> (or platform/resources/Json.h).
+//
+// A trait for a new field type M provides:
+//   static constexpr bool kSupported = true;  static constexpr FieldKind kKind = ...;
+//   static std::string Name();
+//   static void Load(M& out, const nlohmann::json& v, LoadContext& ctx, const std::string& path);
+//   static void Save(const M& v, nlohmann::json& out);
+//   static void Copy(M& dst, const M& src, const CloneMap& map);
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -15,7 +27,7 @@
 #include <vector>
 
 #include <fmt/format.h>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "platform/math/Color.h"
 #include "platform/math/Curve.h"
@@ -31,7 +43,8 @@ enum class FieldKind { Bool, Int, Enum, Float, Double, String, Other };
 
 using EnumNameList = std::vector<std::pair<std::string, int>>;
 
-// Parses an enumeration value given by name or by number; false when neither fits.
+// Parses an enumeration value given by name or by number (any number); false when neither
+// fits. Loading content goes further and refuses numbers the enumeration does not list.
 bool ParseEnumText(const EnumNameList& names, const std::string& text, int& out);
 const char* JsonTypeName(const nlohmann::json& v);
 
@@ -47,9 +60,29 @@ struct FieldTraits {
 };
 
 namespace detail {
-inline void WrongType(LoadContext& ctx, const std::string& path, const char* expected, const nlohmann::json& v) {
-  ctx.Error(path, fmt::format("expected {}, found {}", expected, JsonTypeName(v)));
-}
+// Out of line (FieldTraits.cpp), so that the templates below need no complete JSON type.
+void WrongType(LoadContext& ctx, const std::string& path, const char* expected, const nlohmann::json& v);
+bool JsonIsNull(const nlohmann::json& v);
+// The elements of an array; false (nothing read) for any other value.
+bool JsonArraySize(const nlohmann::json& v, size_t& size);
+const nlohmann::json& JsonElement(const nlohmann::json& array, size_t index);
+bool JsonText(const nlohmann::json& v, std::string& out);
+void SetJsonNull(nlohmann::json& out);
+void SetJsonText(nlohmann::json& out, const std::string& text);
+void SetJsonArray(nlohmann::json& out);
+void SetJsonObject(nlohmann::json& out);
+// The member of an object by key, made (null) when missing.
+nlohmann::json& JsonMember(nlohmann::json& object, const std::string& key);
+// Appends a null element to an array and returns it.
+nlohmann::json& AppendJson(nlohmann::json& array);
+// Reads a number that fits a float (or a 32-bit integer); reports the value and why not.
+bool LoadFloat(const nlohmann::json& v, float& out, LoadContext& ctx, const std::string& path);
+bool LoadInt32(const nlohmann::json& v, int& out, LoadContext& ctx, const std::string& path);
+// An enumeration value by one of its names or one of its numbers, as a number or as text.
+bool LoadEnum(const EnumNameList& names, const std::string& typeName, const nlohmann::json& v, int& out,
+              LoadContext& ctx, const std::string& path);
+void SaveEnum(const EnumNameList& names, int value, nlohmann::json& out);
+
 template <typename M>
 struct PlainCopy {
   static void Copy(M& dst, const M& src, const CloneMap&) { dst = src; }
@@ -58,73 +91,35 @@ template <typename E>
 concept HasEnumNames = requires(E e) {
   { EnumNames(e) } -> std::convertible_to<const EnumNameList&>;
 };
-inline bool ReadFloats(const nlohmann::json& v, float* out, size_t n) {
-  if (!v.is_array() || v.size() != n) return false;
-  for (size_t i = 0; i < n; ++i) {
-    if (!v[i].is_number()) return false;
-    out[i] = v[i].get<float>();
-    if (!std::isfinite(out[i])) return false;
-  }
-  return true;
-}
 }  // namespace detail
 
-template <>
-struct FieldTraits<bool> : detail::PlainCopy<bool> {
-  static constexpr bool kSupported = true;
-  static constexpr FieldKind kKind = FieldKind::Bool;
-  static std::string Name() { return "bool"; }
-  static void Load(bool& out, const nlohmann::json& v, LoadContext& ctx, const std::string& path) {
-    if (v.is_boolean()) out = v.get<bool>();
-    else detail::WrongType(ctx, path, "a boolean", v);
+// The simple kinds and the engine's value types, defined in FieldTraits.cpp.
+#define POISE_VALUE_FIELD_TRAITS(M, KIND, NAME)                                                  \
+  template <>                                                                                    \
+  struct FieldTraits<M> : detail::PlainCopy<M> {                                                 \
+    static constexpr bool kSupported = true;                                                     \
+    static constexpr FieldKind kKind = KIND;                                                     \
+    static std::string Name() { return NAME; }                                                   \
+    static void Load(M& out, const nlohmann::json& v, LoadContext& ctx, const std::string& path); \
+    static void Save(const M& v, nlohmann::json& out);                                           \
   }
-  static nlohmann::json Save(const bool& v) { return v; }
-};
+POISE_VALUE_FIELD_TRAITS(bool, FieldKind::Bool, "bool");
+POISE_VALUE_FIELD_TRAITS(int, FieldKind::Int, "int");
+POISE_VALUE_FIELD_TRAITS(float, FieldKind::Float, "float");
+POISE_VALUE_FIELD_TRAITS(double, FieldKind::Double, "double");
+// A string field also takes null, as the empty text.
+POISE_VALUE_FIELD_TRAITS(std::string, FieldKind::String, "string");
+POISE_VALUE_FIELD_TRAITS(Vec2, FieldKind::Other, "Vec2");
+POISE_VALUE_FIELD_TRAITS(Vec3, FieldKind::Other, "Vec3");
+// Rotations are authored as Euler degrees [x, y, z].
+POISE_VALUE_FIELD_TRAITS(Quat, FieldKind::Other, "Quat");
+// "#RRGGBB", "#RRGGBBAA" or [r, g, b(, a)] in [0, 1].
+POISE_VALUE_FIELD_TRAITS(Color, FieldKind::Other, "Color");
+// Curves: [{"time": t, "value": v, "in": tangent, "out": tangent}, ...].
+POISE_VALUE_FIELD_TRAITS(Curve, FieldKind::Other, "Curve");
+#undef POISE_VALUE_FIELD_TRAITS
 
-template <>
-struct FieldTraits<int> : detail::PlainCopy<int> {
-  static constexpr bool kSupported = true;
-  static constexpr FieldKind kKind = FieldKind::Int;
-  static std::string Name() { return "int"; }
-  static void Load(int& out, const nlohmann::json& v, LoadContext& ctx, const std::string& path) {
-    if (v.is_number_integer() && v.get<int64_t>() >= INT32_MIN && v.get<int64_t>() <= INT32_MAX) out = v.get<int>();
-    else detail::WrongType(ctx, path, "a 32-bit integer", v);
-  }
-  static nlohmann::json Save(const int& v) { return v; }
-};
-
-template <typename F>
-struct FloatTraits : detail::PlainCopy<F> {
-  static constexpr bool kSupported = true;
-  static void Load(F& out, const nlohmann::json& v, LoadContext& ctx, const std::string& path) {
-    if (v.is_number() && std::isfinite(v.get<double>())) out = v.get<F>();
-    else detail::WrongType(ctx, path, "a finite number", v);
-  }
-  static nlohmann::json Save(const F& v) { return v; }
-};
-template <>
-struct FieldTraits<float> : FloatTraits<float> {
-  static constexpr FieldKind kKind = FieldKind::Float;
-  static std::string Name() { return "float"; }
-};
-template <>
-struct FieldTraits<double> : FloatTraits<double> {
-  static constexpr FieldKind kKind = FieldKind::Double;
-  static std::string Name() { return "double"; }
-};
-
-template <>
-struct FieldTraits<std::string> : detail::PlainCopy<std::string> {
-  static constexpr bool kSupported = true;
-  static constexpr FieldKind kKind = FieldKind::String;
-  static std::string Name() { return "string"; }
-  static void Load(std::string& out, const nlohmann::json& v, LoadContext& ctx, const std::string& path) {
-    if (v.is_string()) out = v.get<std::string>();
-    else if (v.is_null()) out.clear();
-    else detail::WrongType(ctx, path, "a string", v);
-  }
-  static nlohmann::json Save(const std::string& v) { return v; }
-};
+bool ParseColorText(const std::string& text, Color& out);
 
 template <typename E>
 struct FieldTraits<E, std::enable_if_t<std::is_enum_v<E>>> : detail::PlainCopy<E> {
@@ -134,93 +129,9 @@ struct FieldTraits<E, std::enable_if_t<std::is_enum_v<E>>> : detail::PlainCopy<E
   static std::string Name() { return std::string(TypeName<E>()); }
   static void Load(E& out, const nlohmann::json& v, LoadContext& ctx, const std::string& path) {
     int value = 0;
-    if (v.is_number_integer()) {
-      out = static_cast<E>(v.get<int>());
-    } else if (v.is_string() && ParseEnumText(EnumNames(E{}), v.get<std::string>(), value)) {
-      out = static_cast<E>(value);
-    } else if (v.is_string()) {
-      ctx.Error(path, fmt::format("\"{}\" is not a value of {}", v.get<std::string>(), Name()));
-    } else {
-      detail::WrongType(ctx, path, "an enumeration name or number", v);
-    }
+    if (detail::LoadEnum(EnumNames(E{}), Name(), v, value, ctx, path)) out = static_cast<E>(value);
   }
-  static nlohmann::json Save(const E& v) {
-    for (auto& [name, value] : EnumNames(E{}))
-      if (value == static_cast<int>(v)) return name;
-    return static_cast<int>(v);
-  }
-};
-
-template <>
-struct FieldTraits<Vec2> : detail::PlainCopy<Vec2> {
-  static constexpr bool kSupported = true;
-  static constexpr FieldKind kKind = FieldKind::Other;
-  static std::string Name() { return "Vec2"; }
-  static void Load(Vec2& out, const nlohmann::json& v, LoadContext& ctx, const std::string& path) {
-    float f[2];
-    if (detail::ReadFloats(v, f, 2)) out = {f[0], f[1]};
-    else detail::WrongType(ctx, path, "an array of 2 finite numbers", v);
-  }
-  static nlohmann::json Save(const Vec2& v) { return {v.x, v.y}; }
-};
-
-template <>
-struct FieldTraits<Vec3> : detail::PlainCopy<Vec3> {
-  static constexpr bool kSupported = true;
-  static constexpr FieldKind kKind = FieldKind::Other;
-  static std::string Name() { return "Vec3"; }
-  static void Load(Vec3& out, const nlohmann::json& v, LoadContext& ctx, const std::string& path) {
-    float f[3];
-    if (detail::ReadFloats(v, f, 3)) out = {f[0], f[1], f[2]};
-    else detail::WrongType(ctx, path, "an array of 3 finite numbers", v);
-  }
-  static nlohmann::json Save(const Vec3& v) { return {v.x, v.y, v.z}; }
-};
-
-// Rotations are authored as Euler degrees [x, y, z].
-template <>
-struct FieldTraits<Quat> : detail::PlainCopy<Quat> {
-  static constexpr bool kSupported = true;
-  static constexpr FieldKind kKind = FieldKind::Other;
-  static std::string Name() { return "Quat"; }
-  static void Load(Quat& out, const nlohmann::json& v, LoadContext& ctx, const std::string& path) {
-    float f[3];
-    if (detail::ReadFloats(v, f, 3)) out = Quat::FromEuler(f[0], f[1], f[2]);
-    else detail::WrongType(ctx, path, "Euler degrees [x, y, z]", v);
-  }
-  static nlohmann::json Save(const Quat& q) {
-    Vec3 e = q.Euler();
-    return {e.x, e.y, e.z};
-  }
-};
-
-// "#RRGGBB", "#RRGGBBAA" or [r, g, b(, a)] in [0, 1].
-bool ParseColorText(const std::string& text, Color& out);
-template <>
-struct FieldTraits<Color> : detail::PlainCopy<Color> {
-  static constexpr bool kSupported = true;
-  static constexpr FieldKind kKind = FieldKind::Other;
-  static std::string Name() { return "Color"; }
-  static void Load(Color& out, const nlohmann::json& v, LoadContext& ctx, const std::string& path) {
-    float f[4] = {1, 1, 1, 1};
-    if (v.is_string() && ParseColorText(v.get<std::string>(), out)) return;
-    if (detail::ReadFloats(v, f, 4) || detail::ReadFloats(v, f, 3)) {
-      out = {f[0], f[1], f[2], v.size() == 4 ? f[3] : 1.0f};
-      return;
-    }
-    detail::WrongType(ctx, path, "a colour \"#RRGGBB\" or [r, g, b, a]", v);
-  }
-  static nlohmann::json Save(const Color& c) { return {c.r, c.g, c.b, c.a}; }
-};
-
-// Curves: [{"time": t, "value": v, "in": tangent, "out": tangent}, ...].
-template <>
-struct FieldTraits<Curve> : detail::PlainCopy<Curve> {
-  static constexpr bool kSupported = true;
-  static constexpr FieldKind kKind = FieldKind::Other;
-  static std::string Name() { return "Curve"; }
-  static void Load(Curve& out, const nlohmann::json& v, LoadContext& ctx, const std::string& path);
-  static nlohmann::json Save(const Curve& c);
+  static void Save(const E& v, nlohmann::json& out) { detail::SaveEnum(EnumNames(E{}), static_cast<int>(v), out); }
 };
 
 template <typename E>
@@ -229,19 +140,20 @@ struct FieldTraits<std::vector<E>, std::enable_if_t<FieldTraits<E>::kSupported>>
   static constexpr FieldKind kKind = FieldKind::Other;
   static std::string Name() { return "list of " + FieldTraits<E>::Name(); }
   static void Load(std::vector<E>& out, const nlohmann::json& v, LoadContext& ctx, const std::string& path) {
-    if (!v.is_array()) {
+    size_t size = 0;
+    if (!detail::JsonArraySize(v, size)) {
       detail::WrongType(ctx, path, "an array", v);
       return;
     }
     out.clear();
     // Sized first: deferred references keep the address of their element.
-    out.resize(v.size());
-    for (size_t i = 0; i < v.size(); ++i) FieldTraits<E>::Load(out[i], v[i], ctx, fmt::format("{}[{}]", path, i));
+    out.resize(size);
+    for (size_t i = 0; i < size; ++i)
+      FieldTraits<E>::Load(out[i], detail::JsonElement(v, i), ctx, fmt::format("{}[{}]", path, i));
   }
-  static nlohmann::json Save(const std::vector<E>& list) {
-    nlohmann::json a = nlohmann::json::array();
-    for (const E& e : list) a.push_back(FieldTraits<E>::Save(e));
-    return a;
+  static void Save(const std::vector<E>& list, nlohmann::json& out) {
+    detail::SetJsonArray(out);
+    for (const E& e : list) FieldTraits<E>::Save(e, detail::AppendJson(out));
   }
   static void Copy(std::vector<E>& dst, const std::vector<E>& src, const CloneMap& map) {
     dst.clear();
@@ -258,17 +170,17 @@ struct FieldTraits<Ref<T>> {
   static constexpr FieldKind kKind = FieldKind::Other;
   static std::string Name() { return "reference to " + std::string(TypeName<T>()); }
   static void Load(Ref<T>& out, const nlohmann::json& v, LoadContext& ctx, const std::string& path) {
-    if (v.is_null()) {
+    if (detail::JsonIsNull(v)) {
       out.Reset();
       return;
     }
-    if (!v.is_string()) {
+    std::string id;
+    if (!detail::JsonText(v, id)) {
       detail::WrongType(ctx, path, "an object id", v);
       return;
     }
     Ref<T>* slot = &out;
     LoadContext* c = &ctx;
-    std::string id = v.get<std::string>();
     ctx.Defer(path, id, [slot, c, path, id](SceneObject* o) {
       if constexpr (std::is_same_v<T, SceneObject>) {
         *slot = o;
@@ -279,10 +191,10 @@ struct FieldTraits<Ref<T>> {
       }
     });
   }
-  static nlohmann::json Save(const Ref<T>& r) {
-    if (!r) return nullptr;
-    if constexpr (std::is_same_v<T, SceneObject>) return r->Name();
-    else return r->GetObject().Name();
+  static void Save(const Ref<T>& r, nlohmann::json& out) {
+    if (!r) detail::SetJsonNull(out);
+    else if constexpr (std::is_same_v<T, SceneObject>) detail::SetJsonText(out, r->Name());
+    else detail::SetJsonText(out, r->GetObject().Name());
   }
   static void Copy(Ref<T>& dst, const Ref<T>& src, const CloneMap& map) { dst = map.Remap(src.Get()); }
 };
@@ -301,22 +213,23 @@ struct FieldTraits<std::shared_ptr<A>> {
   static constexpr FieldKind kKind = FieldKind::Other;
   static std::string Name() { return std::string(TypeName<A>()); }
   static void Load(std::shared_ptr<A>& out, const nlohmann::json& v, LoadContext& ctx, const std::string& path) {
-    if (v.is_null()) {
+    if (detail::JsonIsNull(v)) {
       out.reset();
       return;
     }
-    if (!v.is_string()) {
+    std::string assetPath;
+    if (!detail::JsonText(v, assetPath)) {
       detail::WrongType(ctx, path, "a resource path", v);
       return;
     }
-    out = std::static_pointer_cast<A>(LoadAssetForField(typeid(A), v.get<std::string>(), ctx, path));
+    out = std::static_pointer_cast<A>(LoadAssetForField(typeid(A), assetPath, ctx, path));
     if (!out) out = AssetFieldFallback<A>::Get();
   }
   // A stand-in (never loaded from a path) saves as null.
-  static nlohmann::json Save(const std::shared_ptr<A>& a) {
-    std::string path = a ? AssetPathOf(a.get()) : std::string();
-    if (path.empty()) return nullptr;
-    return path;
+  static void Save(const std::shared_ptr<A>& a, nlohmann::json& out) {
+    std::string assetPath = a ? AssetPathOf(a.get()) : std::string();
+    if (assetPath.empty()) detail::SetJsonNull(out);
+    else detail::SetJsonText(out, assetPath);
   }
   static void Copy(std::shared_ptr<A>& dst, const std::shared_ptr<A>& src, const CloneMap&) { dst = src; }
 };

@@ -2,6 +2,8 @@
 
 #include <map>
 
+#include <nlohmann/json.hpp>
+
 namespace platform {
 
 namespace {
@@ -13,6 +15,12 @@ Registry& Reg() {
   return r;
 }
 }  // namespace
+
+nlohmann::json FieldSaver::operator()(const void* obj) const {
+  nlohmann::json out;
+  if (_fn) _fn(obj, out);
+  return out;
+}
 
 const FieldInfo* TypeInfo::FindField(std::string_view field) const {
   for (const FieldInfo& f : fields)

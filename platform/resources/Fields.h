@@ -17,6 +17,9 @@
 // That one description serves loading from JSON (with a clear error per bad field),
 // cloning (references into the cloned tree point into the copy), validation, dumps and
 // the utilities that walk public fields.
+//
+// Describing fields needs only the JSON type's forward declaration (see FieldTraits.h); code
+// that reads a saved value (FieldInfo::save) includes <nlohmann/json.hpp> itself.
 #include <functional>
 #include <memory>
 #include <string>
@@ -27,7 +30,7 @@
 #include <variant>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "platform/resources/FieldTraits.h"
 #include "platform/resources/SettingsAsset.h"
@@ -38,6 +41,21 @@ namespace platform {
 
 using FieldValue = std::variant<std::monostate, bool, int, float, double, std::string>;
 
+// A field's value in its authored JSON form. Callable as save(object) like a function;
+// defined out of line so that holding one needs no complete JSON type.
+class FieldSaver {
+ public:
+  using Fn = std::function<void(const void* obj, nlohmann::json& out)>;
+  FieldSaver() = default;
+  explicit FieldSaver(Fn fn) : _fn(std::move(fn)) {}
+  nlohmann::json operator()(const void* obj) const;
+  void Into(const void* obj, nlohmann::json& out) const { _fn(obj, out); }
+  explicit operator bool() const { return static_cast<bool>(_fn); }
+
+ private:
+  Fn _fn;
+};
+
 struct FieldInfo {
   std::string name;
   FieldKind kind = FieldKind::Other;
@@ -46,7 +64,7 @@ struct FieldInfo {
   bool isStatic = false;
   const EnumNameList* enumNames = nullptr;  // for FieldKind::Enum
   std::function<void(void* obj, const nlohmann::json& value, LoadContext& ctx, const std::string& path)> load;
-  std::function<nlohmann::json(const void* obj)> save;
+  FieldSaver save;
   std::function<void(void* dst, const void* src, const CloneMap& map)> copy;
   // Typed access for the simple kinds (bool, int, enum, float, double, string).
   std::function<FieldValue(const void* obj)> get;
@@ -92,7 +110,7 @@ class Fields {
   Fields& Static(const char* name, M* variable) {
     FieldInfo f = Basic<M>(name, true);
     f.isStatic = true;
-    f.save = [variable](const void*) { return FieldTraits<M>::Save(*variable); };
+    f.save = FieldSaver([variable](const void*, nlohmann::json& out) { FieldTraits<M>::Save(*variable, out); });
     if constexpr (IsSimpleKind(FieldTraits<M>::kKind)) {
       f.get = [variable](const void*) { return ToValue(*variable); };
       f.set = [variable](void*, const FieldValue& v) { FromValue(*variable, v); };
@@ -146,7 +164,9 @@ class Fields {
     f.load = [member](void* obj, const nlohmann::json& v, LoadContext& ctx, const std::string& path) {
       FieldTraits<M>::Load(static_cast<T*>(obj)->*member, v, ctx, path);
     };
-    f.save = [member](const void* obj) { return FieldTraits<M>::Save(static_cast<const T*>(obj)->*member); };
+    f.save = FieldSaver([member](const void* obj, nlohmann::json& out) {
+      FieldTraits<M>::Save(static_cast<const T*>(obj)->*member, out);
+    });
     f.copy = [member](void* dst, const void* src, const CloneMap& map) {
       FieldTraits<M>::Copy(static_cast<T*>(dst)->*member, static_cast<const T*>(src)->*member, map);
     };

@@ -1,11 +1,64 @@
 #include "platform/resources/Json.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
 #include <fmt/format.h>
 
 namespace platform {
+
+namespace {
+
+// Drops the library's "[json.exception.parse_error.101] " prefix.
+std::string WithoutLibraryPrefix(std::string what) {
+  if (what.rfind("[json.exception.", 0) == 0)
+    if (auto close = what.find("] "); close != std::string::npos) return what.substr(close + 2);
+  return what;
+}
+
+// Reads the text again with an event parser, which is told where the error is.
+struct ErrorLocator : nlohmann::json_sax<nlohmann::json> {
+  size_t position = 0;
+  size_t tokenLength = 0;
+  bool found = false;
+  bool null() override { return true; }
+  bool boolean(bool) override { return true; }
+  bool number_integer(number_integer_t) override { return true; }
+  bool number_unsigned(number_unsigned_t) override { return true; }
+  bool number_float(number_float_t, const string_t&) override { return true; }
+  bool string(string_t&) override { return true; }
+  bool binary(binary_t&) override { return true; }
+  bool start_object(std::size_t) override { return true; }
+  bool key(string_t&) override { return true; }
+  bool end_object() override { return true; }
+  bool start_array(std::size_t) override { return true; }
+  bool end_array() override { return true; }
+  bool parse_error(std::size_t at, const std::string& lastToken, const nlohmann::detail::exception&) override {
+    found = true;
+    position = at;
+    tokenLength = lastToken.size();
+    return false;
+  }
+};
+
+// " at line L, column C" of the token the parser stopped at, or nothing.
+std::string PlaceOfError(std::string_view text) {
+  ErrorLocator locator;
+  try {
+    nlohmann::json::sax_parse(text.begin(), text.end(), &locator);
+  } catch (const std::exception&) {
+    return {};
+  }
+  if (!locator.found) return {};
+  size_t start = std::min(text.size(), locator.position >= locator.tokenLength ? locator.position - locator.tokenLength : 0);
+  size_t line = 1, lineStart = 0;
+  for (size_t i = 0; i < start; ++i)
+    if (text[i] == '\n') ++line, lineStart = i + 1;
+  return fmt::format(" at line {}, column {}", line, start - lineStart + 1);
+}
+
+}  // namespace
 
 int JsonNestingDepth(std::string_view text) {
   int depth = 0, deepest = 0;
@@ -33,13 +86,15 @@ std::optional<nlohmann::json> ParseJson(std::string_view text, LoadContext& ctx)
   try {
     return nlohmann::json::parse(text.begin(), text.end());
   } catch (const nlohmann::json::parse_error& e) {
-    std::string what = e.what();
-    // Drop the library's "[json.exception.parse_error.101] " prefix; keep "parse error at line L, column C: ...".
-    auto close = what.find("] ");
-    if (close != std::string::npos) what = what.substr(close + 2);
-    ctx.Error("", "malformed JSON: " + what);
-    return std::nullopt;
+    // Its text already says "parse error at line L, column C: ...".
+    ctx.Error("", "malformed JSON: " + WithoutLibraryPrefix(e.what()));
+  } catch (const nlohmann::json::exception& e) {
+    // A number beyond the range of a double, say: the library names no place for it.
+    ctx.Error("", "malformed JSON: " + WithoutLibraryPrefix(e.what()) + PlaceOfError(text));
+  } catch (const std::exception& e) {
+    ctx.Error("", std::string("cannot read the JSON: ") + e.what());
   }
+  return std::nullopt;
 }
 
 std::optional<nlohmann::json> ReadJsonFile(const std::filesystem::path& file, LoadContext& ctx, bool quietMissing) {

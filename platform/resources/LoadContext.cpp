@@ -12,9 +12,17 @@ std::string ContentError::Line() const {
 
 void LoadContext::Error(const std::string& field, const std::string& message) {
   ContentError e{_file, field, message};
-  for (LoadContext* c = this; c; c = c->_outer) ++c->_errors;
-  Log::Error(e.Line());
+  bool silent = false;
+  for (LoadContext* c = this; c; c = c->_outer) {
+    ++c->_errors;
+    silent = silent || c->_silent;
+  }
+  if (!silent) Log::Error(e.Line());
   if (_sink) _sink->push_back(std::move(e));
+}
+
+void LoadContext::NoteReference(std::type_index type, const std::string& path) {
+  if (_references) _references->push_back({type, path});
 }
 
 void LoadContext::RegisterId(const std::string& id, SceneObject* object) {

@@ -5,6 +5,7 @@
 // context of its own, with private ids, whose errors also count for the outer file.
 #include <functional>
 #include <string>
+#include <typeindex>
 #include <unordered_map>
 #include <vector>
 
@@ -19,6 +20,12 @@ struct ContentError {
   std::string Line() const;
 };
 
+// An asset named by a field of the file being loaded: its type and resource path.
+struct AssetReference {
+  std::type_index type;
+  std::string path;
+};
+
 class LoadContext {
  public:
   explicit LoadContext(std::string file, std::vector<ContentError>* sink = nullptr, LoadContext* outer = nullptr)
@@ -31,6 +38,14 @@ class LoadContext {
   // Records and logs one problem.
   void Error(const std::string& field, const std::string& message);
   int ErrorCount() const { return _errors; }
+
+  // Content validation: the assets the file's fields name are listed here, and the loads
+  // of those assets made on the way are silent (each one is validated on its own).
+  void CollectReferences(std::vector<AssetReference>* references) { _references = references; }
+  bool CollectsReferences() const { return _references != nullptr; }
+  void NoteReference(std::type_index type, const std::string& path);
+  // Errors are counted (and sunk) but not logged; a nested context is silent with its outer.
+  void SetSilent(bool silent) { _silent = silent; }
 
   void RegisterId(const std::string& id, SceneObject* object);
   SceneObject* FindId(const std::string& id) const;
@@ -47,6 +62,8 @@ class LoadContext {
   std::string _file;
   std::vector<ContentError>* _sink;
   LoadContext* _outer;
+  std::vector<AssetReference>* _references = nullptr;
+  bool _silent = false;
   int _errors = 0;
   std::unordered_map<std::string, SceneObject*> _ids;
   std::vector<Pending> _pending;

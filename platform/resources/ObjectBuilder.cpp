@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include <fmt/format.h>
+#include <nlohmann/json.hpp>
 
 #include "platform/core/Log.h"
 #include "platform/resources/Fields.h"
@@ -22,9 +23,11 @@ bool IsReserved(const std::string& key, const char* const* reserved) {
 
 void ReadLayer(SceneObject& o, const nlohmann::json& v, LoadContext& ctx, const std::string& path) {
   if (v.is_number_integer()) {
-    int layer = v.get<int>();
-    if (layer < 0 || layer >= Layers::kCount) ctx.Error(path, fmt::format("layer {} is outside 0..31", layer));
-    else o.SetLayer(layer);
+    // Compared as written: a cast to int first would make 4294967297 layer 1.
+    const bool inRange = v.is_number_unsigned() ? v.get<uint64_t>() < static_cast<uint64_t>(Layers::kCount)
+                                                : v.get<int64_t>() >= 0 && v.get<int64_t>() < Layers::kCount;
+    if (!inRange) ctx.Error(path, fmt::format("layer {} is outside 0..{}", v.dump(), Layers::kCount - 1));
+    else o.SetLayer(static_cast<int>(v.get<int64_t>()));
   } else if (v.is_string()) {
     int layer = Layers::NameToIndex(v.get<std::string>());
     if (layer < 0) ctx.Error(path, fmt::format("no layer named \"{}\"", v.get<std::string>()));
@@ -170,8 +173,13 @@ SceneObject* BuildInstance(Scene& scene, const nlohmann::json& desc, LoadContext
     ctx.Error(tp, fmt::format("resource path \"{}\" refused: {}", templatePath, why));
     return nullptr;
   }
-  auto tmpl = std::static_pointer_cast<Template>(
-      Resources::LoadAny(typeid(Template), templatePath, true, ctx.Sink()));
+  // Content validation checks the nested template as a file of its own: here it is only
+  // noted, and built without a word about its own faults.
+  ctx.NoteReference(typeid(Template), templatePath);
+  const bool validating = ctx.CollectsReferences();
+  auto tmpl = std::static_pointer_cast<Template>(Resources::LoadAny(
+      typeid(Template), templatePath,
+      LoadOptions{.quiet = true, .sink = validating ? nullptr : ctx.Sink(), .silent = validating}));
   if (!tmpl) {
     ctx.Error(tp, fmt::format("no template at \"{}\"", templatePath));
     return nullptr;
@@ -180,7 +188,8 @@ SceneObject* BuildInstance(Scene& scene, const nlohmann::json& desc, LoadContext
     ctx.Error(tp, problem);
     return nullptr;
   }
-  LoadContext inner(tmpl->File(), ctx.Sink(), &ctx);
+  LoadContext inner(tmpl->File(), validating ? nullptr : ctx.Sink(), &ctx);
+  inner.SetSilent(validating);
   SceneObject* root = BuildObject(scene, tmpl->Description(), inner, parent, "root");
   inner.ResolveDeferred();
   if (!root) return nullptr;

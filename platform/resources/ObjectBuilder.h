@@ -25,7 +25,7 @@
 // ids of this file. A missing template, a template that includes itself (directly or
 // through others) and nesting deeper than kMaxTemplateNesting are errors of the
 // instance's field, and nothing is built for it.
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "platform/resources/LoadContext.h"
 #include "platform/resources/Template.h"

@@ -24,11 +24,10 @@ struct FieldTraits<R, void> {
   static void Load(R& out, const nlohmann::json& v, LoadContext& ctx, const std::string& path) {
     LoadFields(TypeOf<R>(), &out, v, ctx, path);
   }
-  static nlohmann::json Save(const R& r) {
-    nlohmann::json o = nlohmann::json::object();
+  static void Save(const R& r, nlohmann::json& out) {
+    detail::SetJsonObject(out);
     for (const FieldInfo& f : TypeOf<R>().fields)
-      if (f.save && !f.isStatic) o[f.name] = f.save(&r);
-    return o;
+      if (f.save && !f.isStatic) f.save.Into(&r, detail::JsonMember(out, f.name));
   }
   static void Copy(R& dst, const R& src, const CloneMap& map) {
     for (const FieldInfo& f : TypeOf<R>().fields)

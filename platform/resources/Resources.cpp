@@ -20,6 +20,7 @@ struct State {
   struct Registered {
     Resources::Loader load;
     std::string extension;
+    std::string typeName;
   };
   std::map<std::type_index, Registered> loaders;
   std::map<std::pair<std::type_index, std::string>, std::shared_ptr<void>> cache;
@@ -104,8 +105,19 @@ std::filesystem::path Resources::FileFor(std::string_view path, std::string_view
   return S().root / (std::string(path) + std::string(extension));
 }
 
-void Resources::RegisterLoader(std::type_index type, Loader loader, std::string extension) {
-  S().loaders[type] = {std::move(loader), std::move(extension)};
+void Resources::RegisterLoader(std::type_index type, Loader loader, std::string extension, std::string typeName) {
+  S().loaders[type] = {std::move(loader), std::move(extension), std::move(typeName)};
+}
+
+std::string Resources::TypeNameOf(std::type_index type) {
+  std::string name;
+  if (type == std::type_index(typeid(Template))) name = "Template";
+  else if (const TypeInfo* info = TypeRegistry::Find(type)) name = info->name;
+  else if (auto it = S().loaders.find(type); it != S().loaders.end() && !it->second.typeName.empty())
+    name = it->second.typeName;
+  else name = type.name();
+  auto colon = name.rfind("::");
+  return colon == std::string::npos ? name : name.substr(colon + 2);
 }
 
 bool Resources::HasLoader(std::type_index type) {
@@ -114,8 +126,26 @@ bool Resources::HasLoader(std::type_index type) {
   return t && t->createAsset;
 }
 
+std::string Resources::ExtensionOf(std::type_index type) {
+  auto it = S().loaders.find(type);
+  return it == S().loaders.end() ? std::string(".json") : it->second.extension;
+}
+
+std::vector<std::type_index> Resources::TypesReading(std::string_view extension) {
+  std::vector<std::type_index> out;
+  for (const auto& [type, loader] : S().loaders)
+    if (loader.extension == extension) out.push_back(type);
+  return out;
+}
+
 std::shared_ptr<void> Resources::LoadAny(std::type_index type, const std::string& path, bool quiet,
                                          std::vector<ContentError>* sink) {
+  return LoadAny(type, path, LoadOptions{.quiet = quiet, .sink = sink});
+}
+
+std::shared_ptr<void> Resources::LoadAny(std::type_index type, const std::string& path, const LoadOptions& options) {
+  const bool quiet = options.quiet;
+  std::vector<ContentError>* sink = options.sink;
   State& s = S();
   auto key = std::make_pair(type, path);
   if (auto it = s.cache.find(key); it != s.cache.end()) return it->second;
@@ -123,6 +153,7 @@ std::shared_ptr<void> Resources::LoadAny(std::type_index type, const std::string
   std::string why;
   if (!IsValidPath(path, &why)) {
     LoadContext bad(path, sink);
+    bad.SetSilent(options.silent);
     bad.Error("path", fmt::format("resource path \"{}\" refused: {}", path, why));
     return nullptr;
   }
@@ -131,6 +162,8 @@ std::shared_ptr<void> Resources::LoadAny(std::type_index type, const std::string
   auto loader = s.loaders.find(type);
   std::string ext = loader != s.loaders.end() ? loader->second.extension : ".json";
   LoadContext ctx(DisplayFile(FileFor(path, ext)), sink);
+  ctx.CollectReferences(options.references);
+  ctx.SetSilent(options.silent);
   if (loader != s.loaders.end()) {
     asset = loader->second.load(path, ctx, quiet);
   } else if (type == std::type_index(typeid(Template))) {
@@ -142,7 +175,8 @@ std::shared_ptr<void> Resources::LoadAny(std::type_index type, const std::string
     return nullptr;
   }
   if (!asset) {
-    if (!quiet && ctx.ErrorCount() == 0) Log::Errorf("[Resources.Load] nothing loaded from \"{}\"", path);
+    if (!quiet && !options.silent && ctx.ErrorCount() == 0)
+      Log::Errorf("[Resources.Load] nothing loaded from \"{}\"", path);
     return nullptr;
   }
   s.cache[key] = asset;
@@ -167,9 +201,15 @@ std::shared_ptr<void> LoadAssetForField(std::type_index type, const std::string&
     ctx.Error(field, fmt::format("resource path \"{}\" refused: {}", path, why));
     return nullptr;
   }
-  auto asset = Resources::LoadAny(type, path, true, nullptr);
-  if (!asset) ctx.Error(field, fmt::format("no resource at \"{}\"", path));
-  return asset;
+  ctx.NoteReference(type, path);
+  auto asset = Resources::LoadAny(type, path, LoadOptions{.quiet = true, .silent = ctx.CollectsReferences()});
+  if (asset) return asset;
+  std::error_code ec;
+  if (std::filesystem::is_regular_file(Resources::FileFor(path, Resources::ExtensionOf(type)), ec))
+    ctx.Error(field, fmt::format("the resource at \"{}\" does not load as {}", path, Resources::TypeNameOf(type)));
+  else
+    ctx.Error(field, fmt::format("no resource at \"{}\"", path));
+  return nullptr;
 }
 
 std::string AssetPathOf(const void* asset) { return Resources::PathOf(asset); }

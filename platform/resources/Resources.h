@@ -12,8 +12,18 @@
 #include <vector>
 
 #include "platform/resources/LoadContext.h"
+#include "platform/scene/Ref.h"
 
 namespace platform {
+
+struct LoadOptions {
+  bool quiet = false;  // a missing file is no error
+  std::vector<ContentError>* sink = nullptr;
+  // Content validation: the assets the file's fields name, and silence for the errors of
+  // the loads made on the way (each of those files is validated on its own).
+  std::vector<AssetReference>* references = nullptr;
+  bool silent = false;
+};
 
 class Resources {
  public:
@@ -39,18 +49,26 @@ class Resources {
   }
   static std::shared_ptr<void> LoadAny(std::type_index type, const std::string& path, bool quiet,
                                        std::vector<ContentError>* sink);
+  static std::shared_ptr<void> LoadAny(std::type_index type, const std::string& path, const LoadOptions& options);
 
   // `extension` names the file kind the loader reads, so its error lines name the right file.
-  static void RegisterLoader(std::type_index type, Loader loader, std::string extension = ".json");
+  static void RegisterLoader(std::type_index type, Loader loader, std::string extension = ".json",
+                             std::string typeName = {});
   template <typename T>
   static void RegisterLoader(std::function<std::shared_ptr<T>(const std::string&, LoadContext&, bool)> fn,
                              std::string extension = ".json") {
     RegisterLoader(
         typeid(T),
         [fn](const std::string& p, LoadContext& c, bool q) { return std::static_pointer_cast<void>(fn(p, c, q)); },
-        std::move(extension));
+        std::move(extension), std::string(TypeName<T>()));
   }
+  // A type's name for messages, without namespaces ("Template", "Picture", "StageSettings").
+  static std::string TypeNameOf(std::type_index type);
   static bool HasLoader(std::type_index type);
+  // The file extension a type's resources are read from (".json" unless its loader says
+  // otherwise), and the types whose loaders read files of an extension.
+  static std::string ExtensionOf(std::type_index type);
+  static std::vector<std::type_index> TypesReading(std::string_view extension);
   // The path an asset was loaded from, or empty.
   static std::string PathOf(const void* asset);
   static void ClearCache();

@@ -56,7 +56,8 @@ class Component : public Object {
   virtual void OnDestroy() {}
   virtual void OnContactBegin(const Contact&) {}
   virtual void OnApplicationPause(bool /*paused*/) {}
-  // Pointer events on UI elements; return true to consume the event.
+  // Pointer events on UI elements; return true to consume the event. OnPointerUp also hears
+  // a cancelled press (kind Cancel): the press ends without its action.
   virtual bool OnPointerDown(const PointerEvent&) { return false; }
   virtual bool OnPointerUp(const PointerEvent&) { return false; }
   virtual bool OnPointerDrag(const PointerEvent&) { return false; }

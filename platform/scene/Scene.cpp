@@ -9,7 +9,10 @@ namespace platform {
 
 Scene::Scene(std::string name, int buildIndex) : _name(std::move(name)), _buildIndex(buildIndex) {}
 
-Scene::~Scene() { Clear(); }
+Scene::~Scene() {
+  Clear();
+  if (_active == this) _active = nullptr;
+}
 
 SceneObject* Scene::CreateObject(std::string name, SceneNode* parent, bool wake) {
   auto obj = std::make_unique<SceneObject>(*this, std::move(name));

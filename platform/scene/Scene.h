@@ -34,6 +34,11 @@ class Scene {
   const std::string& Name() const { return _name; }
   int BuildIndex() const { return _buildIndex; }
 
+  // The scene the running engine plays, for lookups that have no scene at hand (the main
+  // camera); null while no engine runs. Set by the engine alone.
+  static Scene* Active() { return _active; }
+  static void SetActive(Scene* scene) { _active = scene; }
+
   // A new shown object. With wake=false it stays asleep (no Awake) until WakeObject, so a
   // loader can fill a whole tree before any of it runs.
   SceneObject* CreateObject(std::string name, SceneNode* parent = nullptr, bool wake = true);
@@ -101,6 +106,7 @@ class Scene {
   void DestroyNow(SceneObject& o);
   void CallOnDestroy(SceneObject& o);
 
+  static inline Scene* _active = nullptr;
   std::string _name;
   int _buildIndex;
   std::vector<std::unique_ptr<SceneObject>> _objects;

@@ -48,7 +48,7 @@ void LocalAnalytics::Initialize() {
     if (!dir.empty()) _path = dir / "analytics-events.jsonl";
   }
   std::string why;
-  if (!EnsureDirectory(_path.empty() ? _path : _path.parent_path(), &why)) {
+  if (!EnsureFolderOf(_path, &why)) {
     Log::Warningf("[Analytics.Initialize] no event file: {}", why);
     return;
   }

@@ -5,9 +5,13 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <string>
+
+#include "platform/core/AppInfo.h"
 
 namespace platform::services {
 
@@ -22,6 +26,11 @@ struct sigaction g_previous[NSIG];
 // Big enough for backtrace_symbols_fd, which walks the dynamic symbol tables.
 alignas(16) char g_altStack[1 << 16];
 void* g_frames[kMaxFrames];
+// "<name>: fatal signal ", copied when the handlers go in: the handler may not allocate.
+char g_header[96] = "app: fatal signal ";
+// The run's header, for a crash that comes before anything else of this run was written.
+char g_runHeader[256] = "";
+std::atomic<bool> g_runHeaderPending{false};
 
 const char* SignalName(int sig) {
   switch (sig) {
@@ -50,7 +59,8 @@ void OnFatalSignal(int sig, siginfo_t* info, void*) {
   int savedErrno = errno;
   int fd = g_fd.load();
   if (fd >= 0) {
-    WriteText(fd, "poise: fatal signal ");
+    if (g_runHeaderPending.exchange(false)) WriteText(fd, g_runHeader);
+    WriteText(fd, g_header);
     WriteText(fd, SignalName(sig));
     WriteText(fd, "\n");
     int n = ::backtrace(g_frames, kMaxFrames);
@@ -85,12 +95,19 @@ void EnsureAltStack() {
 
 }  // namespace
 
-bool InstallFatalSignalHandlers(const std::filesystem::path& file, std::string* why) {
+bool InstallFatalSignalHandlers(const std::filesystem::path& file, std::string* why, const std::string& runHeader) {
   int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
   if (fd < 0) {
     if (why) *why = file.string() + ": " + std::strerror(errno);
     return false;
   }
+  const std::string header = AppInfo::Name().substr(0, sizeof(g_header) - 20) + ": fatal signal ";
+  std::memcpy(g_header, header.c_str(), header.size() + 1);
+  g_runHeaderPending = false;
+  const size_t n = std::min(runHeader.size(), sizeof(g_runHeader) - 1);
+  std::memcpy(g_runHeader, runHeader.data(), n);
+  g_runHeader[n] = '\0';
+  g_runHeaderPending = n > 0;
   int old = g_fd.exchange(fd);
   if (old >= 0) ::close(old);
   if (g_installed) return true;
@@ -118,5 +135,7 @@ void UninstallFatalSignalHandlers() {
 }
 
 bool FatalSignalHandlersInstalled() { return g_installed; }
+
+void FatalSignalsRunHeaderWritten() { g_runHeaderPending = false; }
 
 }  // namespace platform::services

@@ -10,8 +10,11 @@ namespace platform::services {
 
 // Opens `file` for appending and installs the handlers; installing again only moves the
 // report to the new file. False, with the reason, when the file cannot be opened (the
-// handlers are then left as they were).
-bool InstallFatalSignalHandlers(const std::filesystem::path& file, std::string* why = nullptr);
+// handlers are then left as they were). A `runHeader` (up to 255 bytes) is written before
+// the trace unless FatalSignalsRunHeaderWritten says the file has this run's header already.
+bool InstallFatalSignalHandlers(const std::filesystem::path& file, std::string* why = nullptr,
+                                const std::string& runHeader = {});
+void FatalSignalsRunHeaderWritten();
 // Restores the handlers found at installation and closes the file.
 void UninstallFatalSignalHandlers();
 bool FatalSignalHandlersInstalled();

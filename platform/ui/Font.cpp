@@ -1,6 +1,11 @@
 #include "platform/ui/Font.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
@@ -11,12 +16,45 @@
 
 namespace platform {
 
+namespace {
+// FreeType would map the whole file, and the kernel then maps in the pages around every
+// glyph read (64 KB each), a megabyte and more of a Hangul font for one screen of text.
+// Reading just the bytes asked for keeps only what FreeType copies out.
+unsigned long ReadFontFile(FT_Stream stream, unsigned long offset, unsigned char* buffer, unsigned long count) {
+  if (count == 0) return offset <= stream->size ? 0 : 1;  // a seek: 0 when it is fine
+  const int fd = static_cast<int>(stream->descriptor.value);
+  unsigned long done = 0;
+  while (done < count) {
+    ssize_t n = ::pread(fd, buffer + done, count - done, static_cast<off_t>(offset + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<unsigned long>(n);
+  }
+  return done;
+}
+}  // namespace
+
 struct Font::FtState {
   FT_Library library = nullptr;
   FT_Face face = nullptr;
+  FT_StreamRec stream{};
+  int fd = -1;
   ~FtState() {
     if (face) FT_Done_Face(face);
     if (library) FT_Done_FreeType(library);
+    if (fd >= 0) ::close(fd);
+  }
+  FT_Error Open(const std::string& path) {
+    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st {};
+    if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return FT_Err_Cannot_Open_Resource;
+    stream.size = static_cast<unsigned long>(st.st_size);
+    stream.descriptor.value = fd;
+    stream.read = ReadFontFile;
+    FT_Open_Args args{};
+    args.flags = FT_OPEN_STREAM;
+    args.stream = &stream;
+    return FT_Open_Face(library, &args, 0, &face);
   }
 };
 
@@ -41,12 +79,26 @@ std::vector<std::string> DataDirs() {
 }
 }  // namespace
 
+namespace {
+struct FontSearch {
+  std::vector<std::string> dataFiles;
+  std::string missingHint;
+};
+FontSearch& Search() {
+  static FontSearch search;
+  return search;
+}
+}  // namespace
+
+void Font::SetCandidateFiles(std::vector<std::string> dataFiles, std::string missingHint) {
+  Search() = {std::move(dataFiles), std::move(missingHint)};
+}
+
 std::vector<std::string> Font::CandidatePaths() {
   std::vector<std::string> paths;
   if (const char* f = std::getenv("POISE_FONT"); f && *f) paths.emplace_back(f);
   for (const auto& dir : DataDirs())
-    for (const char* file : {"NanumGothic.ttf", "NanumBarunGothic.ttf"})
-      paths.push_back(dir + "/fonts/truetype/nanum/" + file);
+    for (const std::string& file : Search().dataFiles) paths.push_back(dir + "/" + file);
   return paths;
 }
 
@@ -58,7 +110,7 @@ std::unique_ptr<Font> Font::OpenFirst(const std::vector<std::string>& paths, std
       if (error) *error = "FreeType could not start";
       return nullptr;
     }
-    FT_Error e = FT_New_Face(ft->library, path.c_str(), 0, &ft->face);
+    FT_Error e = ft->Open(path);
     if (e == 0 && ft->face->num_glyphs > 0 && FT_IS_SCALABLE(ft->face)) {
       std::unique_ptr<Font> font(new Font());
       font->_ft = std::move(ft);
@@ -79,7 +131,9 @@ Font* Font::Default() {
     tried = true;
     std::string error;
     font = OpenFirst(CandidatePaths(), &error);
-    if (!font) Log::Errorf("[Font.Default] text will not be drawn: {} (install fonts-nanum or set POISE_FONT)", error);
+    const std::string& hint = Search().missingHint;
+    if (!font)
+      Log::Errorf("[Font.Default] text will not be drawn: {} ({}set POISE_FONT)", error, hint.empty() ? "" : hint + " or ");
   }
   return font.get();
 }

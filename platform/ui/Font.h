@@ -10,6 +10,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/render/DrawList.h"
+
 namespace platform {
 
 struct GlyphInfo {
@@ -24,10 +26,11 @@ struct FontMetrics {
   float ascender = 0, descender = 0, lineHeight = 0;  // pixels; descender is negative
 };
 
-class Font {
+class Font : public GlyphAtlas {
  public:
-  static constexpr int kPageSize = 1024;
-  static constexpr int kMaxPages = 4;
+  // A screen's text (a few dozen syllables at 16 to 96 pixels) fits one page (512², see
+  // GlyphAtlas); the cache may grow to 16 of them (4 MB) before it is refilled.
+  static constexpr int kMaxPages = 16;
 
   struct Page {
     std::vector<uint8_t> pixels;  // kPageSize², rows from the top
@@ -35,7 +38,7 @@ class Font {
     int shelfY = 0, shelfHeight = 0, cursorX = 0;
   };
 
-  ~Font();
+  ~Font() override;
   Font(const Font&) = delete;
   Font& operator=(const Font&) = delete;
 
@@ -43,8 +46,12 @@ class Font {
   // CandidatePaths(). Null when there is none; that is logged once, naming every path
   // tried, and text is then skipped.
   static Font* Default();
-  // Files tried, in order: $POISE_FONT when set, then NanumGothic.ttf and
-  // NanumBarunGothic.ttf under fonts/truetype/nanum of each XDG data directory.
+  // The game's fonts, set at start-up: files relative to each XDG data directory
+  // ("fonts/truetype/nanum/NanumGothic.ttf"), in order of preference, and what to tell a
+  // player who has none of them ("install fonts-nanum").
+  static void SetCandidateFiles(std::vector<std::string> dataFiles, std::string missingHint);
+  // Files tried, in order: $POISE_FONT when set, then each candidate file under each XDG
+  // data directory.
   static std::vector<std::string> CandidatePaths();
   // The first of `paths` that opens as a font, or null with `error` naming each path.
   static std::unique_ptr<Font> OpenFirst(const std::vector<std::string>& paths, std::string* error);
@@ -56,8 +63,11 @@ class Font {
   FontMetrics Metrics(int pixelSize);
 
   const std::vector<Page>& Pages() const { return _pages; }
+  int PageCount() const override { return static_cast<int>(_pages.size()); }
+  const uint8_t* PagePixels(int page) const override { return _pages[static_cast<size_t>(page)].pixels.data(); }
+  uint64_t PageVersion(int page) const override { return _pages[static_cast<size_t>(page)].version; }
   // Bumped when the cache was dropped: glyph positions from before are void.
-  uint64_t Generation() const { return _generation; }
+  uint64_t Generation() const override { return _generation; }
   // Drops the cache when it has grown past kMaxPages; call between frames.
   void TrimIfFull();
   size_t CachedGlyphCount() const { return _glyphs.size(); }

@@ -33,7 +33,7 @@ bool UiButton::OnPointerUp(const PointerEvent& e) {
   bool wasPressed = _pressed;
   _pressed = false;
   RefreshLook();
-  if (!wasPressed || !_interactable) return true;
+  if (!wasPressed || !_interactable || e.kind == PointerEvent::Kind::Cancel) return true;
   // A release outside the button cancels the click.
   if (UiRect* r = GetComponent<UiRect>(); r && !r->ContainsScreenPoint(e.position)) return true;
   _onClick.Invoke();

@@ -9,6 +9,7 @@
 #include "platform/ui/RichText.h"
 #include "platform/ui/TextLayout.h"
 #include "platform/ui/UiButton.h"
+#include "platform/ui/UiGradient.h"
 #include "platform/ui/UiImage.h"
 #include "platform/ui/UiRect.h"
 #include "platform/ui/UiText.h"
@@ -32,6 +33,20 @@ void AddImage(const UiElement& e, UiImage& img, UiDrawList& out) {
   }
   if (q.color.a <= 0) return;
   q.picture = img.Image;
+  out.quads.push_back(std::move(q));
+}
+
+void AddGradient(const UiElement& e, const UiGradient& g, UiDrawList& out) {
+  UiQuad q;
+  e.rect->ScreenCorners(q.pos);
+  q.color = g.Top;
+  q.bottomColor = g.Bottom;
+  q.gradient = true;
+  if (e.dimmed) {
+    q.color.a *= kDimmedAlpha;
+    q.bottomColor.a *= kDimmedAlpha;
+  }
+  if (q.color.a <= 0 && q.bottomColor.a <= 0) return;
   out.quads.push_back(std::move(q));
 }
 
@@ -90,6 +105,7 @@ void BuildUiDrawList(const std::vector<UiElement>& order, Font* font, UiDrawList
   out.font = font;
   for (const UiElement& e : order) {
     if (!e.rect || !e.object->ActiveInHierarchy()) continue;
+    if (auto* g = e.object->GetComponent<UiGradient>(); g && g->Enabled()) AddGradient(e, *g, out);
     if (auto* img = e.object->GetComponent<UiImage>(); img && img->Enabled()) AddImage(e, *img, out);
     if (auto* text = e.object->GetComponent<UiText>(); text && text->Enabled()) {
       ++out.textElements;

@@ -36,7 +36,8 @@ bool UiEvents::Send(SceneObject& o, const PointerEvent& e) {
     bool r = false;
     switch (e.kind) {
       case PointerEvent::Kind::Down: r = c->OnPointerDown(e); break;
-      case PointerEvent::Kind::Up: r = c->OnPointerUp(e); break;
+      case PointerEvent::Kind::Up:
+      case PointerEvent::Kind::Cancel: r = c->OnPointerUp(e); break;
       case PointerEvent::Kind::Drag: r = c->OnPointerDrag(e); break;
     }
     consumed = consumed || r;
@@ -73,13 +74,21 @@ void UiEvents::PointerDrag(int pointerId, Vec2 position, Vec2 delta) {
 }
 
 void UiEvents::PointerUp(int pointerId, Vec2 position) {
+  EndPress(pointerId, {PointerEvent::Kind::Up, position, {}, pointerId});
+}
+
+void UiEvents::PointerCancel(int pointerId, Vec2 position) {
+  EndPress(pointerId, {PointerEvent::Kind::Cancel, position, {}, pointerId});
+}
+
+void UiEvents::EndPress(int pointerId, const PointerEvent& e) {
   auto it = _pressed.find(pointerId);
   if (it == _pressed.end()) return;
   Ref<SceneObject> ref = it->second;
   _pressed.erase(it);
   SceneObject* o = ref.Get();
   if (!o || !o->ActiveInHierarchy()) return;
-  Send(*o, {PointerEvent::Kind::Up, position, {}, pointerId});
+  Send(*o, e);
 }
 
 SceneObject* UiEvents::PressedObject(int pointerId) const {

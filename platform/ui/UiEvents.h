@@ -23,6 +23,8 @@ class UiEvents {
   void PointerDown(const std::vector<UiElement>& order, int pointerId, Vec2 position);
   void PointerDrag(int pointerId, Vec2 position, Vec2 delta);
   void PointerUp(int pointerId, Vec2 position);
+  // Ends the press without its action: the pressed object hears OnPointerUp with kind Cancel.
+  void PointerCancel(int pointerId, Vec2 position);
   // The object that holds a pointer's press, or null.
   SceneObject* PressedObject(int pointerId) const;
   void Clear() { _pressed.clear(); }
@@ -30,6 +32,7 @@ class UiEvents {
  private:
   // Calls the handler on every live component of o; true when any consumed the event.
   static bool Send(SceneObject& o, const PointerEvent& e);
+  void EndPress(int pointerId, const PointerEvent& e);
   std::map<int, Ref<SceneObject>> _pressed;
 };
 

@@ -1,5 +1,6 @@
 // Registers the UI components so content can name them.
 #include "platform/ui/UiCanvas.h"
+#include "platform/ui/UiGradient.h"
 #include "platform/ui/UiImage.h"
 #include "platform/ui/UiRect.h"
 #include "platform/ui/UiText.h"
@@ -7,5 +8,6 @@
 namespace platform {
 POISE_COMPONENT(UiCanvas);
 POISE_COMPONENT(UiImage);
+POISE_COMPONENT(UiGradient);
 POISE_COMPONENT(UiText);
 }  // namespace platform

@@ -1,15 +1,20 @@
 #!/usr/bin/env bash
 # Runs a command and checks its exit status, and optionally that its output holds a text
-# (or, with --stdout-lines, that exactly N lines of stdout hold it):
-#   expect_exit.sh STATUS [--stdout TEXT|--stderr TEXT|--stdout-lines N TEXT] -- command args...
+# (or, with --stdout-lines, that exactly N lines of stdout hold it), that stderr lacks one
+# (--stdout and --stderr-lacks may be given more than once), or that a path is absent
+# afterwards:
+#   expect_exit.sh STATUS [--stdout TEXT|--stderr TEXT|--stdout-lines N TEXT|--stderr-lacks TEXT|--absent PATH]
+#                  -- command args...
 set -u
 want=$1; shift
-grep_out=""; grep_err=""; lines_n=""; lines_text=""
+grep_out=(); grep_err=""; lines_n=""; lines_text=""; lacks_err=(); absent=""
 while [ "$1" != "--" ]; do
   case "$1" in
-    --stdout) grep_out=$2; shift 2 ;;
+    --stdout) grep_out+=("$2"); shift 2 ;;
     --stderr) grep_err=$2; shift 2 ;;
     --stdout-lines) lines_n=$2; lines_text=$3; shift 3 ;;
+    --stderr-lacks) lacks_err+=("$2"); shift 2 ;;
+    --absent) absent=$2; shift 2 ;;
     *) echo "bad option $1"; exit 2 ;;
   esac
 done
@@ -20,7 +25,9 @@ trap 'rm -f "$out" "$err"' EXIT
 got=$?
 status=0
 if [ "$got" -ne "$want" ]; then echo "exit status $got, wanted $want"; status=1; fi
-if [ -n "$grep_out" ] && ! grep -qF -- "$grep_out" "$out"; then echo "stdout lacks: $grep_out"; status=1; fi
+for text in "${grep_out[@]+"${grep_out[@]}"}"; do
+  if ! grep -qF -- "$text" "$out"; then echo "stdout lacks: $text"; status=1; fi
+done
 if [ -n "$grep_err" ] && ! grep -qF -- "$grep_err" "$err"; then echo "stderr lacks: $grep_err"; status=1; fi
 if [ -n "$lines_n" ]; then
   n=$(grep -cF -- "$lines_text" "$out"); all=$(wc -l <"$out")
@@ -28,5 +35,9 @@ if [ -n "$lines_n" ]; then
     echo "stdout has $n of $all lines with: $lines_text, wanted $lines_n of $lines_n"; status=1
   fi
 fi
+for text in "${lacks_err[@]+"${lacks_err[@]}"}"; do
+  if grep -qF -- "$text" "$err"; then echo "stderr holds: $text"; status=1; fi
+done
+if [ -n "$absent" ] && [ -e "$absent" ]; then echo "left behind: $absent"; status=1; fi
 if [ $status -ne 0 ]; then echo "--- stdout"; cat "$out"; echo "--- stderr"; cat "$err"; fi
 exit $status

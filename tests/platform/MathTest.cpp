@@ -1,3 +1,7 @@
+#include <cfloat>
+#include <cmath>
+#include <numbers>
+
 #include <gtest/gtest.h>
 
 #include "platform/math/Curve.h"
@@ -46,6 +50,45 @@ INSTANTIATE_TEST_SUITE_P(Quat, EulerRoundTrip,
                                            EulerCase{"all_axes", {30, 250, 100}, {30, 250, 100}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The angle between two rotations, in degrees, worked out in double precision (the float
+// Quat::Angle cannot resolve less than about 0.02 degrees).
+double AngleBetween(Quat a, Quat b) {
+  double na = std::sqrt(double(a.x) * a.x + double(a.y) * a.y + double(a.z) * a.z + double(a.w) * a.w);
+  double nb = std::sqrt(double(b.x) * b.x + double(b.y) * b.y + double(b.z) * b.z + double(b.w) * b.w);
+  double ax = a.x / na, ay = a.y / na, az = a.z / na, aw = a.w / na;
+  double bx = b.x / nb, by = b.y / nb, bz = b.z / nb, bw = b.w / nb;
+  // conj(a) * b: its vector part is sin(angle / 2), its scalar part cos(angle / 2).
+  double w = aw * bw + ax * bx + ay * by + az * bz;
+  double x = aw * bx - ax * bw - ay * bz + az * by;
+  double y = aw * by + ax * bz - ay * bw - az * bx;
+  double z = aw * bz - ax * by + ay * bx - az * bw;
+  return 2.0 * std::atan2(std::sqrt(x * x + y * y + z * z), std::fabs(w)) * 180.0 / std::numbers::pi;
+}
+
+TEST(QuatTest, EulerReadBackNamesTheSameRotationAtAndNearThePoles) {
+  double worst = 0;
+  Vec3 worstAt;
+  for (float pole : {90.0f, -90.0f})
+    for (float dx = -0.5f; dx <= 0.5f; dx += 0.01f)
+      for (Vec3 yz : {Vec3{0, 0, 0}, Vec3{0, 30, 40}, Vec3{0, 200, 310}, Vec3{0, 359, 1}}) {
+        Vec3 in{pole + dx, yz.y, yz.z};
+        Quat q = Quat::FromEuler(in);
+        Vec3 e = q.Euler();
+        for (float a : {e.x, e.y, e.z}) {
+          ASSERT_GE(a, 0.0f);
+          ASSERT_LT(a, 360.0f);
+        }
+        double err = AngleBetween(Quat::FromEuler(e), q);
+        if (err > worst) worst = err, worstAt = in;
+      }
+  EXPECT_LT(worst, 2e-3) << "worst at " << worstAt.x << ", " << worstAt.y << ", " << worstAt.z;
+  // Exactly at the pole the turn about Y and Z is one turn; it is read back whole.
+  Vec3 e = Quat::FromEuler(90, 30, 0).Euler();
+  EXPECT_NEAR(e.x, 90, 1e-3);
+  EXPECT_NEAR(e.y, 30, 1e-3);
+  EXPECT_NEAR(e.z, 0, 1e-3);
+}
+
 TEST(QuatTest, ComposesZThenXThenY) {
   // Turning (1,0,0) by Z 90 gives (0,1,0); then X 90 takes it to (0,0,1); then Y 90 to (1,0,0).
   Quat q = Quat::FromEuler(90, 90, 90);
@@ -81,8 +124,35 @@ TEST(RandomTest, RangesFollowTheirEndRules) {
   EXPECT_TRUE(sawLo);
   EXPECT_EQ(Random::Range(5, 5), 5);
   EXPECT_EQ(Random::Range(1, 2), 1);
+  // Ends given the other way round.
+  for (int i = 0; i < 200; ++i) {
+    float f = Random::Range(2.0f, 1.0f);
+    ASSERT_GE(f, 1.0f);
+    ASSERT_LE(f, 2.0f);
+  }
   Random::Seed(42);
   float a = Random::Value();
   Random::Seed(42);
   EXPECT_EQ(Random::Value(), a);
+}
+
+TEST(RandomTest, AFloatRangeNeverLeavesItsEnds) {
+  // Seed 52706 gives 24 one-bits in its 151st draw: Value() is exactly 1 there, and
+  // lo + (hi - lo) * 1 rounds past hi for these ends.
+  const float lo = -113.094238f, hi = -0.591095567f;
+  Random::Seed(52706);
+  for (int i = 0; i < 150; ++i) Random::Value();
+  EXPECT_EQ(Random::Range(lo, hi), hi);
+  Random::Seed(52706);
+  for (int i = 0; i < 150; ++i) Random::Value();
+  EXPECT_EQ(Random::Range(hi, lo), lo) << "the far end, given first, is reached exactly too";
+  // A span wider than the largest float.
+  Random::Seed(3);
+  for (int i = 0; i < 100; ++i) {
+    float f = Random::Range(-FLT_MAX, FLT_MAX);
+    ASSERT_TRUE(std::isfinite(f));
+    float g = Random::Range(FLT_MAX, -FLT_MAX);
+    ASSERT_TRUE(std::isfinite(g));
+  }
+  EXPECT_EQ(Random::Range(7.5f, 7.5f), 7.5f);
 }

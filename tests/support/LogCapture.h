@@ -15,16 +15,19 @@ struct LoggedLine {
   platform::LogType type;
 };
 
-// Calls `onLine` for every line logged while it lives.
+// Calls `onLine` for every line logged while it lives; lines of the types in `withTrace`
+// come with their stack trace.
 template <typename Self>
 class LogListener {
  public:
-  LogListener() {
+  explicit LogListener(platform::LogTypes withTrace = {}) {
     _wasStderr = platform::Log::StderrEnabled();
     platform::Log::SetStderr(false);
-    _id = platform::Log::AddListener([this](const std::string& c, const std::string& s, platform::LogType t) {
-      static_cast<Self*>(this)->OnLine(c, s, t);
-    });
+    _id = platform::Log::AddListener(
+        [this](const std::string& c, const std::string& s, platform::LogType t) {
+          static_cast<Self*>(this)->OnLine(c, s, t);
+        },
+        withTrace);
   }
   ~LogListener() {
     platform::Log::RemoveListener(_id);
@@ -41,6 +44,7 @@ class LogListener {
 // Every line with its stack trace and type.
 class LogRecorder : public LogListener<LogRecorder> {
  public:
+  using LogListener::LogListener;
   void OnLine(const std::string& c, const std::string& s, platform::LogType t) { lines.push_back({c, s, t}); }
 
   int Count(const std::string& condition) const {

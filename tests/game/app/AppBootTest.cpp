@@ -1,5 +1,9 @@
 // The boot scene, frame by frame: App's start-up, the Loader's hand-over to the in-game
 // scene, and the crash-report copy of errors.
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <utility>
@@ -9,6 +13,7 @@
 
 #include "app/App.h"
 #include "platform/core/Time.h"
+#include "platform/services/CrashReport.h"
 #include "platform/services/FatalSignals.h"
 #include "platform/services/Services.h"
 #include "scene/IngameSceneMain.h"
@@ -94,7 +99,7 @@ TEST_F(AppBootTest, FlagRisesInTheFourthFrameAndTheLoaderLoadsTheIngameSceneOnce
 }
 
 TEST_F(AppBootTest, CrashReportGetsErrorsAndExceptionsOnlyAsConditionThenStackTrace) {
-  LogRecorder log;
+  LogRecorder log{platform::LogTypes::All()};
   Boot();
   platform::Log::Error("logged before the start routine");
   game->Frames(2);
@@ -107,11 +112,46 @@ TEST_F(AppBootTest, CrashReportGetsErrorsAndExceptionsOnlyAsConditionThenStackTr
 
   ASSERT_EQ(log.lines.size(), 5u);
   auto record = [](const LoggedLine& l) {
-    std::string r = l.condition + l.stackTrace;
+    std::string r = l.condition + "\n" + l.stackTrace;
     return r.back() == '\n' ? r : r + "\n";
   };
   ASSERT_FALSE(log.lines[3].stackTrace.empty());
-  EXPECT_EQ(ReadFile(CrashLog()), record(log.lines[3]) + record(log.lines[4]));
+  EXPECT_EQ(ReadFile(CrashLog()),
+            platform::services::FileCrashReport::RunHeader() + record(log.lines[3]) + record(log.lines[4]));
+}
+
+// Information lines, however many, never cost a stack trace; the crash report still
+// gets an error's trace with its frames named, and a fatal signal's trace after it.
+TEST_F(AppBootTest, OnlyWhatTheCrashReportKeepsIsTracedAndAFatalSignalStillReachesIt) {
+  Boot();
+  game->Frames(5);
+  ASSERT_TRUE(services::FatalSignalHandlersInstalled());
+  const uint64_t before = platform::Log::StackTracesRendered();
+  platform::Log::SetStderr(false);
+  for (int i = 0; i < 20; ++i) platform::Log::Info("[Test] an information line");
+  platform::Log::Warning("[Test] a warning");
+  platform::Log::SetStderr(true);
+  EXPECT_EQ(platform::Log::StackTracesRendered(), before);
+
+  GTEST_FLAG_SET(death_test_style, "fast");  // forked without exec: the child is this booted game
+  EXPECT_EXIT(
+      {
+        platform::Log::SetStderr(false);
+        platform::Log::Error("[Test] the last error before the crash");
+        ::raise(SIGSEGV);
+      },
+      [](int status) { return WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) != 0); }, "");
+  std::string report = ReadFile(CrashLog());
+  auto error = report.find("[Test] the last error before the crash\n");
+  auto signal = report.find("poise: fatal signal SIGSEGV\n");
+  ASSERT_NE(error, std::string::npos) << report;
+  ASSERT_NE(signal, std::string::npos) << report;
+  EXPECT_LT(error, signal);
+  std::string errorTrace = report.substr(error, signal - error);
+  EXPECT_NE(errorTrace.find("TestBody"), std::string::npos) << "frames named: " << errorTrace;
+  std::string signalTrace = report.substr(signal);
+  EXPECT_GE(std::count(signalTrace.begin(), signalTrace.end(), '\n'), 4) << signalTrace;
+  EXPECT_EQ(report.find("an information line"), std::string::npos);
 }
 
 TEST_F(AppBootTest, AFailedDependencyCheckLogsItsStatusAndStartUpGoesOn) {

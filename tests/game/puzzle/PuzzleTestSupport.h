@@ -90,6 +90,28 @@ inline json PuzzleJson(int id, const std::vector<BoxPiece>& pieces, const std::v
           {"children", children}};
 }
 
+// The in-game screen's parts, by scene path.
+namespace paths {
+constexpr const char* kLobby = "UI/Lobby";
+constexpr const char* kLoading = "UI/Loading";
+constexpr const char* kBottom = "UI/Ingame/OBJ_BottomUI";
+constexpr const char* kFinish = "UI/Ingame/OBJ_BottomUI/BTN_TryFinish";
+constexpr const char* kNext = "UI/Ingame/BTN_Next";
+constexpr const char* kRetry = "UI/Ingame/BTN_Retry";
+constexpr const char* kSuccess = "UI/Ingame/TXT_Success";
+constexpr const char* kDefeat = "UI/Ingame/TXT_Defeat";
+constexpr const char* kExit = "UI/Ingame/BTN_Exit";
+}  // namespace paths
+
+// Two puzzles as authored: three pieces side by side on the floor (the middle one turned),
+// and one piece alone.
+inline std::vector<BoxPiece> RowPuzzle() {
+  return {{.name = "A", .position = {-1, 0.3f, 0}}, {.name = "B", .position = {0, 0.3f, 0}, .rotZ = 20},
+          {.name = "C", .position = {1, 0.3f, 0}}};
+}
+inline std::vector<BoxPiece> SoloPuzzle() { return {{.name = "Solo", .position = {0, 0.3f, 0}}}; }
+inline std::vector<json> RowAndSoloPuzzles() { return {PuzzleJson(1, RowPuzzle(), {}), PuzzleJson(2, SoloPuzzle(), {})}; }
+
 // The settings and singletons that outlive a test, put back to a fresh launch's state.
 inline void FreshSettings() {
   PuzzleSettings::Unload();

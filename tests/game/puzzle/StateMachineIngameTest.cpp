@@ -13,22 +13,7 @@ using platform::Vec3;
 
 namespace {
 
-constexpr const char* kBottom = "UI/Ingame/OBJ_BottomUI";
-constexpr const char* kFinish = "UI/Ingame/OBJ_BottomUI/BTN_TryFinish";
-constexpr const char* kNext = "UI/Ingame/BTN_Next";
-constexpr const char* kRetry = "UI/Ingame/BTN_Retry";
-constexpr const char* kSuccess = "UI/Ingame/TXT_Success";
-constexpr const char* kDefeat = "UI/Ingame/TXT_Defeat";
-constexpr const char* kExit = "UI/Ingame/BTN_Exit";
-
-// Three pieces side by side on the floor, and a second puzzle of one.
-std::vector<BoxPiece> Row() {
-  return {{.name = "A", .position = {-1, 0.3f, 0}}, {.name = "B", .position = {0, 0.3f, 0}, .rotZ = 20},
-          {.name = "C", .position = {1, 0.3f, 0}}};
-}
-std::vector<json> TwoPuzzles() {
-  return {PuzzleJson(1, Row(), {}), PuzzleJson(2, {{.name = "Solo", .position = {0, 0.3f, 0}}}, {})};
-}
+using namespace puzzletest::paths;
 
 class StateMachineIngameTest : public ::testing::Test {
  protected:
@@ -52,8 +37,8 @@ class StateMachineIngameTest : public ::testing::Test {
   }
 
   struct Content {
-    Content() : files(TwoPuzzles()) {}
-    std::vector<std::vector<BoxPiece>> Puzzles() const { return {Row(), {{.name = "Solo", .position = {0, 0.3f, 0}}}}; }
+    Content() : files(RowAndSoloPuzzles()) {}
+    std::vector<std::vector<BoxPiece>> Puzzles() const { return {RowPuzzle(), SoloPuzzle()}; }
     const std::filesystem::path& Root() const { return files.Root(); }
     PuzzleContent files;
   } content;
@@ -191,7 +176,7 @@ void PrintTo(const BrokenCase& c, std::ostream* os) { *os << c.name; }
 class LoadPuzzleFailureTest : public ::testing::TestWithParam<BrokenCase> {};
 
 TEST_P(LoadPuzzleFailureTest, LogsItsLineAndGoesBackToTheLobbyWithTheCoverDown) {
-  PuzzleContent content(std::vector<json>{PuzzleJson(1, Row(), {})});
+  PuzzleContent content(std::vector<json>{PuzzleJson(1, RowPuzzle(), {})});
   GetParam().damage(content);
   PuzzleGame game(content.Root());
   ASSERT_TRUE(game.FramesUntil([&] { return game.Shows("UI/Lobby") && !game.Shows("UI/Loading"); }));
@@ -221,7 +206,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<BrokenCase>& i) { return std::string(i.param.name); });
 
 TEST(StateMachineIngameGroupsTest, WithoutAHandleGroupTemplateThePuzzleIsPlayedWithoutHandles) {
-  PuzzleContent content(std::vector<json>{PuzzleJson(1, Row(), {})});
+  PuzzleContent content(std::vector<json>{PuzzleJson(1, RowPuzzle(), {})});
   content.Write("Settings/StuffSettings.json", R"({"$type": "StuffSettings", "_stuffs": []})");
   PuzzleGame game(content.Root());
   ASSERT_TRUE(game.FramesUntil([&] { return game.Shows("UI/Lobby") && !game.Shows("UI/Loading"); }));

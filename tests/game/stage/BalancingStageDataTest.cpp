@@ -90,8 +90,10 @@ TEST_F(BalancingStageDataTest, TheValidatorNamesFileAndFieldOfMissingAndWrongKin
         {"type": "BalancingBasicRigidModel", "_rigidbody": "look", "_basicModelStyle": "Sideways"}]},
       {"name": "Look", "id": "look", "components": [{"type": "MeshRenderer"}]}]}]})");
   std::vector<std::string> lines;
-  for (const auto& e : ContentValidator::ValidateAll()) lines.push_back(e.Line());
   const std::string file = (content.Root() / "Objects/Bad.json").generic_string();
+  // The template loaded by path; what the validator says of this file alone.
+  for (const auto& e : ContentValidator::ValidateAll({platform::ContentPaths::Path<platform::Template>("Objects/Bad")}))
+    if (e.file == file) lines.push_back(e.Line());
   EXPECT_EQ(lines, (std::vector<std::string>{
                        file + ": root.children[0].children[0].components[0]._basicModelStyle: \"Sideways\" is not a value of EBObjBasicModelStyle",
                        file + ": root.components[0]._basicRigidModels[0]: object \"look\" has no BalancingBasicRigidModel",

@@ -110,6 +110,10 @@ TEST_F(ExtensionMethodTextTest, ConvertClassStringCapitalisesWords) {
       {u"__", u"_"},
       {u"\uD55C_\uAE00", u"\uD55C\uAE00"},
       {u"\U0001F388_a", u"\U0001F388A"},
+      // Unicode's simple upper case, whatever the process locale (tests run in "C").
+      {u"\u00e9t\u00e9_\u03c9", u"\u00c9t\u00e9\u03a9"},
+      {u"stra\u00dfe_\u01c6", u"Stra\u00dfe\u01c4"},  // no one-unit upper case of sharp s
+      {u"\u00ff_\u0451", u"\u0178\u0401"},
       {u"", u""},
       {std::nullopt, u""},
   };
@@ -182,6 +186,13 @@ TEST_F(ExtensionMethodTextTest, DecodeFromBase64OfBadInput) {
       {u"QQ\nA=", u"A"},              // line breaks and spaces are skipped
       {u" QQA= ", u"A"},
       {u"QQ==", u"\uFFFD"},           // one byte: half a code unit
+      {u"QUJD-", u""},                // trailing junk, even what ends a PEM block
+      {u"QQA=-junk", u""},
+      {u"QUJD!", u""},
+      {u"QUJDRA=", u""},             // not a whole quantum
+      {u"QQA", u""},
+      {u"=QQA", u""},                 // padding first
+      {u"QQ=A", u""},
       {u"QUJD", u"\u4241\uFFFD"},
   };
   for (const auto& c : cases) EXPECT_EQ(ExtensionMethod::DecodeFromBase64(c.base64), c.text) << ::testing::PrintToString(c.base64);

@@ -1,6 +1,7 @@
 #include <memory>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "platform/app/Engine.h"
 #include "platform/resources/Fields.h"

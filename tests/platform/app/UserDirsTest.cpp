@@ -1,11 +1,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "platform/app/UserDirs.h"
+#include "tests/platform/EngineTestEnvironment.h"
 
 using namespace platform;
 namespace fs = std::filesystem;
@@ -57,10 +59,35 @@ TEST_F(UserDirsTest, PicturesFolderComesFromUserDirsElseHome) {
   unsetenv("XDG_CONFIG_HOME");
 }
 
+TEST_F(UserDirsTest, CacheFolderIsTheAppsUnderXdgCacheHomeElseHome) {
+  const char* was = std::getenv("XDG_CACHE_HOME");
+  std::optional<std::string> old = was ? std::optional<std::string>(was) : std::nullopt;
+  struct Case {
+    const char* name;
+    const char* xdg;
+    bool withHome;
+    std::string expected;
+  } cases[] = {
+      {"xdg set", "/srv/cache", true, std::string("/srv/cache/") + engine_test::kAppName},
+      {"xdg relative", "rel/cache", true, (home / ".cache" / engine_test::kAppName).string()},
+      {"xdg unset", nullptr, true, (home / ".cache" / engine_test::kAppName).string()},
+      {"nothing", nullptr, false, ""},
+  };
+  for (const Case& c : cases) {
+    if (c.xdg) setenv("XDG_CACHE_HOME", c.xdg, 1);
+    else unsetenv("XDG_CACHE_HOME");
+    if (!c.withHome) unsetenv("HOME");
+    EXPECT_EQ(CacheDir().string(), c.expected) << c.name;
+    setenv("HOME", home.c_str(), 1);
+  }
+  if (old) setenv("XDG_CACHE_HOME", old->c_str(), 1);
+  else unsetenv("XDG_CACHE_HOME");
+}
+
 TEST_F(UserDirsTest, ScreenshotNamesNeverOverwrite) {
   fs::path a = FreshScreenshotPath(home);
   EXPECT_EQ(a.extension(), ".png");
-  EXPECT_EQ(a.filename().string().rfind("poise-", 0), 0u);
+  EXPECT_EQ(a.filename().string().rfind(std::string(engine_test::kAppName) + "-", 0), 0u) << "named after the app";
   std::ofstream(a) << "x";
   fs::path b = FreshScreenshotPath(home);
   EXPECT_NE(a, b);

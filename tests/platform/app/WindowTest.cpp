@@ -1,6 +1,8 @@
 // The window's event translation, on SDL's offscreen video driver (asked for by name, so
-// no display is needed): mouse and fingers into touches, focus and visibility into pause.
+// no display is needed): mouse and fingers into touches, keys into key presses, focus and
+// visibility into pause; and the title and icon the app gives it.
 #include <SDL.h>
+#include <epoxy/egl.h>
 
 #include <cstdlib>
 #include <string>
@@ -8,9 +10,15 @@
 #include <gtest/gtest.h>
 
 #include "platform/app/Window.h"
+#include "platform/core/AppInfo.h"
 #include "platform/core/Screen.h"
 #include "platform/input/Input.h"
+#include "platform/input/Keys.h"
 #include "platform/render/EglContext.h"
+#include "platform/render/PictureIo.h"
+#include "platform/resources/Resources.h"
+#include "support/LogCapture.h"
+#include "support/TempContent.h"
 
 using namespace platform;
 
@@ -39,11 +47,13 @@ class WindowTest : public ::testing::Test {
     window = Window::Open({}, &error);
     ASSERT_NE(window, nullptr) << error;
     Input::Reset();
+    Keyboard::Reset();
   }
   void TearDown() override {
     window.reset();
     unsetenv("SDL_VIDEODRIVER");
     Input::Reset();
+    Keyboard::Reset();
     Screen::SetSize(Screen::kHeadlessWidth, Screen::kHeadlessHeight);
   }
   static void Push(SDL_Event e) { SDL_PushEvent(&e); }
@@ -61,6 +71,20 @@ class WindowTest : public ::testing::Test {
       e.button.which = 0;
     }
     return e;
+  }
+  static SDL_Event KeyDown(SDL_Keycode sym, Uint16 mod = KMOD_NONE, Uint8 repeat = 0) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = sym;
+    e.key.keysym.mod = mod;
+    e.key.repeat = repeat;
+    return e;
+  }
+  std::vector<Key> Keys() {
+    window->PollEvents();
+    std::vector<Key> k;
+    Keyboard::Take(k);
+    return k;
   }
   static SDL_Event WindowEvent(Uint8 what) {
     SDL_Event e{};
@@ -157,6 +181,88 @@ TEST_F(WindowTest, FocusLossMinimiseHideAndBackgroundPauseAndCancelTouches) {
   EXPECT_FALSE(window->Paused());
 }
 
+// Alt-Tab mid-drag: the touch is cancelled where the finger was, not dragged to the origin.
+TEST_F(WindowTest, FocusLossCancelsATouchWhereItWas) {
+  const float h = static_cast<float>(Screen::Height());
+  Push(Mouse(SDL_MOUSEBUTTONDOWN, 10, 20));
+  Step();
+  Push(Mouse(SDL_MOUSEMOTION, 30, 20));
+  Push(WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST));
+  auto c = Step();
+  ASSERT_EQ(c.size(), 2u);
+  EXPECT_EQ(c[0].kind, PointerChange::Kind::Drag);
+  EXPECT_EQ(c[0].position, (Vec2{30, h - 20}));
+  EXPECT_EQ(c[1].kind, PointerChange::Kind::Cancel);
+  EXPECT_EQ(c[1].position, (Vec2{30, h - 20}));
+  EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Canceled);
+  EXPECT_EQ(Input::GetTouch(0).position, (Vec2{30, h - 20}));
+}
+
+// While paused the game runs no frames; a click made then must not land when it resumes.
+TEST_F(WindowTest, InputThatArrivesWhilePausedIsDropped) {
+  struct Pause {
+    const char* what;
+    SDL_Event begin, end;
+  } pauses[] = {
+      {"focus lost", WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST), WindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED)},
+      {"minimised", WindowEvent(SDL_WINDOWEVENT_MINIMIZED), WindowEvent(SDL_WINDOWEVENT_RESTORED)},
+      {"hidden", WindowEvent(SDL_WINDOWEVENT_HIDDEN), WindowEvent(SDL_WINDOWEVENT_SHOWN)},
+  };
+  for (const Pause& p : pauses) {
+    Push(p.begin);
+    Step();
+    ASSERT_TRUE(window->Paused()) << p.what;
+    Push(Mouse(SDL_MOUSEBUTTONDOWN, 10, 20));
+    Push(Mouse(SDL_MOUSEBUTTONUP, 10, 20));
+    SDL_Event finger{};
+    finger.type = SDL_FINGERDOWN;
+    finger.tfinger.fingerId = 77;
+    finger.tfinger.x = finger.tfinger.y = 0.5f;
+    Push(finger);
+    window->PollEvents();
+    Push(p.end);
+    auto c = Step();
+    EXPECT_FALSE(window->Paused()) << p.what;
+    EXPECT_TRUE(c.empty()) << p.what << ": " << c.size() << " pointer changes came through";
+    EXPECT_EQ(Input::TouchCount(), 0) << p.what;
+  }
+  // Once resumed, input flows again.
+  Push(Mouse(SDL_MOUSEBUTTONDOWN, 10, 20));
+  EXPECT_EQ(Step().size(), 1u);
+}
+
+// The size the frame is laid out and drawn for is the size of the surface GL really draws
+// into. Without a window manager (and on the offscreen driver) a fullscreen toggle is never
+// granted: SDL reports the display's size, the surface keeps its own.
+TEST_F(WindowTest, TheScreenIsTheSurfaceReallyDrawnIntoAfterEveryToggle) {
+  auto surface = [] {
+    EGLint w = 0, h = 0;
+    eglQuerySurface(eglGetCurrentDisplay(), eglGetCurrentSurface(EGL_DRAW), EGL_WIDTH, &w);
+    eglQuerySurface(eglGetCurrentDisplay(), eglGetCurrentSurface(EGL_DRAW), EGL_HEIGHT, &h);
+    return std::make_pair(static_cast<int>(w), static_cast<int>(h));
+  };
+  auto settle = [&] {
+    window->PollEvents();
+    window->UpdateScreen();
+  };
+  for (const char* when : {"opened", "fullscreen", "windowed again", "fullscreen again"}) {
+    if (std::string(when) != "opened") window->ToggleFullscreen();
+    settle();
+    auto [w, h] = surface();
+    ASSERT_GT(w, 0) << when;
+    EXPECT_EQ(Screen::Width(), w) << when;
+    EXPECT_EQ(Screen::Height(), h) << when;
+    // A click at the window's top-left is the top-left pixel of that surface.
+    Input::Reset();
+    Push(Mouse(SDL_MOUSEBUTTONDOWN, 0, 0));
+    Step();
+    ASSERT_EQ(Input::TouchCount(), 1) << when;
+    EXPECT_EQ(Input::GetTouch(0).position, (Vec2{0, static_cast<float>(h)})) << when;
+    Push(Mouse(SDL_MOUSEBUTTONUP, 0, 0));
+    Step();
+  }
+}
+
 TEST_F(WindowTest, KeysAskForScreenshotsAndQuit) {
   SDL_Event k{};
   k.type = SDL_KEYDOWN;
@@ -174,6 +280,71 @@ TEST_F(WindowTest, KeysAskForScreenshotsAndQuit) {
   Push(q);
   window->PollEvents();
   EXPECT_TRUE(window->QuitRequested());
+}
+
+// Enter (either one), Space and Escape reach the game as key presses; the same keys held
+// with Ctrl, Alt or the system key, their repeats and their releases do not, nor keys that
+// come while the window is paused.
+TEST_F(WindowTest, EnterSpaceAndEscapeBecomeKeyPresses) {
+  struct Case {
+    const char* what;
+    SDL_Event event;
+    std::vector<Key> keys;
+  } cases[] = {
+      {"Return", KeyDown(SDLK_RETURN), {Key::Enter}},
+      {"keypad Enter", KeyDown(SDLK_KP_ENTER), {Key::Enter}},
+      {"Space", KeyDown(SDLK_SPACE), {Key::Space}},
+      {"Escape", KeyDown(SDLK_ESCAPE), {Key::Escape}},
+      {"Shift+Space", KeyDown(SDLK_SPACE, KMOD_LSHIFT), {Key::Space}},
+      {"Alt+Enter (fullscreen)", KeyDown(SDLK_RETURN, KMOD_LALT), {}},
+      {"Ctrl+Escape", KeyDown(SDLK_ESCAPE, KMOD_LCTRL), {}},
+      {"a repeat", KeyDown(SDLK_RETURN, KMOD_NONE, 1), {}},
+      {"another key", KeyDown(SDLK_a), {}},
+      {"F12", KeyDown(SDLK_F12), {}},
+  };
+  for (const Case& c : cases) {
+    Push(c.event);
+    EXPECT_EQ(Keys(), c.keys) << c.what;
+  }
+  SDL_Event up = KeyDown(SDLK_RETURN);
+  up.type = SDL_KEYUP;
+  Push(up);
+  EXPECT_TRUE(Keys().empty()) << "a release";
+  Push(WindowEvent(SDL_WINDOWEVENT_MINIMIZED));
+  Push(KeyDown(SDLK_ESCAPE));
+  EXPECT_TRUE(Keys().empty()) << "while minimised";
+  Push(WindowEvent(SDL_WINDOWEVENT_RESTORED));
+  Push(KeyDown(SDLK_ESCAPE));
+  EXPECT_EQ(Keys(), std::vector<Key>{Key::Escape}) << "once restored";
+  window->TakeScreenshotRequest();
+}
+
+// The window is titled and given its icon as the app says (the icon is a content picture).
+TEST_F(WindowTest, TheWindowCarriesTheAppsTitleAndIcon) {
+  window.reset();
+  poise_test::TempContent content;
+  std::string error;
+  ASSERT_TRUE(WritePng(content.Root() / "Icon.png", Picture(2, 2, std::vector<uint8_t>(16, 200)), &error)) << error;
+  AppInfo::SetTitle("시험 창 제목");
+  AppInfo::SetIconPath("Icon");
+  poise_test::ErrorLines errors;
+  window = Window::Open({}, &error);
+  ASSERT_NE(window, nullptr) << error;
+  EXPECT_EQ(errors.lines, std::vector<std::string>{});
+  SDL_Window* sdl = SDL_GL_GetCurrentWindow();
+  ASSERT_NE(sdl, nullptr);
+  EXPECT_STREQ(SDL_GetWindowTitle(sdl), "시험 창 제목");
+
+  // A missing icon is a content fault with its line; the window opens all the same.
+  window.reset();
+  AppInfo::SetIconPath("NoSuchIcon");
+  window = Window::Open({}, &error);
+  ASSERT_NE(window, nullptr) << error;
+  EXPECT_EQ(errors.lines.size(), 1u);
+  EXPECT_TRUE(errors.Contains("NoSuchIcon")) << ::testing::PrintToString(errors.lines);
+  AppInfo::SetTitle("");
+  EXPECT_EQ(AppInfo::Title(), AppInfo::Name()) << "without a title of its own the window says the name";
+  AppInfo::SetIconPath("");
 }
 
 }  // namespace

@@ -24,7 +24,8 @@ volatile int g_sink = 0;
 
 TEST(LogTest, ListenersSeeConditionRealStackTraceAndType) {
   std::vector<Seen> seen;
-  int id = Log::AddListener([&](const std::string& c, const std::string& s, LogType t) { seen.push_back({c, s, t}); });
+  int id = Log::AddListener([&](const std::string& c, const std::string& s, LogType t) { seen.push_back({c, s, t}); },
+                            LogTypes::All());
   LogFromANamedFunction();
   Log::Warning("careful");
   Log::Info("fyi");
@@ -37,9 +38,46 @@ TEST(LogTest, ListenersSeeConditionRealStackTraceAndType) {
   EXPECT_NE(seen[0].stack.find("LogFromANamedFunction"), std::string::npos) << seen[0].stack;
   EXPECT_EQ(seen[1].type, LogType::Warning);
   EXPECT_EQ(seen[2].type, LogType::Log);
+  EXPECT_FALSE(seen[2].stack.empty());
   EXPECT_EQ(seen[3].type, LogType::Exception);
   EXPECT_EQ(static_cast<int>(LogType::Exception), 4);
   EXPECT_EQ(static_cast<int>(LogType::Assert), 1);
+}
+
+// A trace is rendered only for a line some listener wants it for, and once however many
+// listeners want it; the others see the line with an empty trace.
+TEST(LogTest, StackTracesAreRenderedOnlyForTheTypesAListenerAskedFor) {
+  std::vector<Seen> errorsOnly, none, alsoErrors;
+  auto into = [](std::vector<Seen>& v) {
+    return [&v](const std::string& c, const std::string& s, LogType t) { v.push_back({c, s, t}); };
+  };
+  int a = Log::AddListener(into(errorsOnly), {LogType::Error, LogType::Exception});
+  int b = Log::AddListener(into(none));
+  int c = Log::AddListener(into(alsoErrors), {LogType::Error});
+  bool wasStderr = Log::StderrEnabled();
+  Log::SetStderr(false);
+
+  const uint64_t before = Log::StackTracesRendered();
+  for (int i = 0; i < 50; ++i) Log::Info("an information line");
+  Log::Warning("a warning");
+  EXPECT_EQ(Log::StackTracesRendered(), before) << "nobody asked for these lines' traces";
+  LogFromANamedFunction();
+  EXPECT_EQ(Log::StackTracesRendered(), before + 1) << "one rendering serves both listeners";
+  Log::Exception("thrown");
+  EXPECT_EQ(Log::StackTracesRendered(), before + 2);
+
+  Log::SetStderr(wasStderr);
+  for (int id : {a, b, c}) Log::RemoveListener(id);
+  ASSERT_EQ(errorsOnly.size(), 53u);
+  ASSERT_EQ(none.size(), 53u);
+  ASSERT_EQ(alsoErrors.size(), 53u);
+  EXPECT_TRUE(errorsOnly[0].stack.empty());
+  EXPECT_TRUE(errorsOnly[50].stack.empty()) << "the warning";
+  EXPECT_NE(errorsOnly[51].stack.find("LogFromANamedFunction"), std::string::npos) << errorsOnly[51].stack;
+  EXPECT_EQ(alsoErrors[51].stack, errorsOnly[51].stack);
+  EXPECT_FALSE(errorsOnly[52].stack.empty()) << "the exception";
+  EXPECT_TRUE(alsoErrors[52].stack.empty()) << "this one asked for errors only";
+  for (const Seen& s : none) EXPECT_TRUE(s.stack.empty()) << s.condition;
 }
 
 TEST(EventListTest, InvokesEveryListenerAndSurvivesClearingFromInside) {

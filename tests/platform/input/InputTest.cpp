@@ -80,6 +80,38 @@ TEST_F(InputTest, PointerChangesKeepTheirOrderAndMergeMoves) {
   EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Began);
 }
 
+// A cancel (focus lost mid-drag) carries no position of its own: the finger goes away where
+// it last was, and the UI hears a cancel, not a drag to the corner and a release there.
+TEST_F(InputTest, ACancelEndsTheTouchWhereItLastWas) {
+  Input::Push({TouchEvent::Kind::Down, 0, {100, 200}});
+  Step();
+  Input::Push({TouchEvent::Kind::Move, 0, {150, 250}});
+  Step();
+  Input::Push({TouchEvent::Kind::Cancel, 0, {}});
+  auto c = Step();
+  ASSERT_EQ(c.size(), 1u);
+  EXPECT_EQ(c[0].kind, PointerChange::Kind::Cancel);
+  EXPECT_EQ(c[0].position, (Vec2{150, 250}));
+  ASSERT_EQ(Input::TouchCount(), 1);
+  EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Canceled);
+  EXPECT_EQ(Input::GetTouch(0).position, (Vec2{150, 250}));
+  EXPECT_EQ(Input::GetTouch(0).deltaPosition, (Vec2{0, 0}));
+  Step();
+  EXPECT_EQ(Input::TouchCount(), 0) << "and the game sees it go";
+
+  // The moves made before the cancel in the same frame still count.
+  Input::Push({TouchEvent::Kind::Down, 1, {10, 10}});
+  Step();
+  Input::Push({TouchEvent::Kind::Move, 1, {40, 10}});
+  Input::Push({TouchEvent::Kind::Cancel, 1, {}});
+  c = Step();
+  ASSERT_EQ(c.size(), 2u);
+  EXPECT_EQ(c[0].kind, PointerChange::Kind::Drag);
+  EXPECT_EQ(c[0].position, (Vec2{40, 10}));
+  EXPECT_EQ(c[1].kind, PointerChange::Kind::Cancel);
+  EXPECT_EQ(c[1].position, (Vec2{40, 10}));
+}
+
 TEST_F(InputTest, BrokenEventsNeverReachTheGame) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   Input::Push({TouchEvent::Kind::Down, 0, {nan, 1}});

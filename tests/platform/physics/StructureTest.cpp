@@ -2,6 +2,8 @@
 // (parents too), joints, degenerate shapes and authored content.
 #include <cmath>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/physics/Joint.h"
 #include "platform/resources/ObjectBuilder.h"
 #include "platform/resources/Template.h"

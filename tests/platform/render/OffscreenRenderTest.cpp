@@ -1,6 +1,4 @@
-// Real frames through OpenGL ES 3 on Mesa's llvmpipe, offscreen. CTest sets
-// LP_NATIVE_VECTOR_WIDTH=128 so llvmpipe gives the same pixels on every CPU; the fixture
-// sets it too for runs by hand.
+// Real frames through OpenGL ES 3 on Mesa's llvmpipe, offscreen: what they show.
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -18,79 +16,14 @@
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/PictureIo.h"
 #include "support/UiTree.h"
+#include "tests/platform/render/OffscreenFixture.h"
 
 using namespace platform;
+using namespace render_test;
 
 namespace {
 
-struct Rgb {
-  int r, g, b;
-};
-Rgb At(const Picture& p, int x, int yFromTop) {
-  const uint8_t* px = p.PixelAt(x, yFromTop);
-  return {px[0], px[1], px[2]};
-}
-bool Near(Rgb a, Rgb b, int tol) {
-  return std::abs(a.r - b.r) <= tol && std::abs(a.g - b.g) <= tol && std::abs(a.b - b.b) <= tol;
-}
-std::string Str(Rgb c) { return std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b); }
-float Luma(Rgb c) { return 0.299f * static_cast<float>(c.r) + 0.587f * static_cast<float>(c.g) + 0.114f * static_cast<float>(c.b); }
-
-class OffscreenRenderTest : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    setenv("LP_NATIVE_VECTOR_WIDTH", "128", 0);
-    std::string error;
-    context = EglContext::Create(&error).release();
-    ASSERT_NE(context, nullptr) << "Mesa's EGL is a dependency (scripts/setup.sh): " << error;
-    renderer = GlRenderer::Create({}, &error).release();
-    ASSERT_NE(renderer, nullptr) << error;
-  }
-  static void TearDownTestSuite() {
-    delete renderer;
-    delete context;
-    renderer = nullptr;
-    context = nullptr;
-  }
-  void SetUp() override {
-    ASSERT_NE(renderer, nullptr);
-    context->MakeCurrent();
-  }
-  void TearDown() override { Screen::SetSize(Screen::kHeadlessWidth, Screen::kHeadlessHeight); }
-
-  Scene& scene() { return engine.ActiveScene(); }
-  Camera* AddCamera(Vec3 pos, Vec3 euler, Color bg) {
-    SceneObject* o = scene().CreateObject("Camera");
-    o->Node().SetPosition(pos);
-    o->Node().SetEulerAngles(euler);
-    auto* c = o->AddComponent<Camera>();
-    c->BackgroundColor = bg;
-    return c;
-  }
-  MeshRenderer* AddBox(Vec3 pos, Vec3 size, Color color, Vec3 euler = {}) {
-    SceneObject* o = scene().CreateObject("Box");
-    o->Node().SetPosition(pos);
-    o->Node().SetEulerAngles(euler);
-    auto* m = o->AddComponent<MeshRenderer>();
-    m->Size = size;
-    m->Tint = color;
-    return m;
-  }
-  std::shared_ptr<Picture> Render(int w, int h) {
-    Screen::SetSize(w, h);
-    services.SetRenderer(renderer);
-    services.RenderNow(engine);
-    services.SetRenderer(nullptr);
-    return renderer->ReadPixels();
-  }
-
-  static EglContext* context;
-  static GlRenderer* renderer;
-  Engine engine;
-  FrameServices services{engine};
-};
-EglContext* OffscreenRenderTest::context = nullptr;
-GlRenderer* OffscreenRenderTest::renderer = nullptr;
+class OffscreenRenderTest : public render_test::OffscreenTest {};
 
 // The scene of the golden image: lit boxes with a shadow, a sphere, a textured crate,
 // and UI (a panel, an image with a picture).

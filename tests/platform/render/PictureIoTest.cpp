@@ -4,6 +4,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "platform/app/ContentValidator.h"
 #include "platform/app/Engine.h"
@@ -56,6 +57,10 @@ TEST(PictureIoTest, WrittenPngDecodesToTheSamePixels) {
   EXPECT_EQ(back->PixelAt(36, 0)[0], 255) << "rows from the top";
   ASSERT_TRUE(WritePng(content.Root() / "opaque.png", p, &error, true));
   EXPECT_EQ(DecodePngFile(content.Root() / "opaque.png", &error)->PixelAt(0, 0)[3], 255);
+  // Into a folder that is not there: an error, and no folder made.
+  EXPECT_FALSE(WritePng(content.Root() / "missing/deeper/g.png", p, &error));
+  EXPECT_EQ(error, "there is no folder " + (content.Root() / "missing/deeper").string());
+  EXPECT_FALSE(std::filesystem::exists(content.Root() / "missing"));
 }
 
 TEST(PictureIoTest, BadFilesAreRefusedWithAReason) {
@@ -96,6 +101,7 @@ TEST(PictureIoTest, BadFilesAreRefusedWithAReason) {
 TEST(PictureIoTest, ResourcesLoadPicturesAndABrokenOneShowsThePlaceholder) {
   poise_test::TempContent content;
   std::string error;
+  std::filesystem::create_directories(content.Root() / "UI");
   ASSERT_TRUE(WritePng(content.Root() / "UI/Icon.png", Gradient(8, 8), &error));
   content.Write("UI/Broken.png", "\x89PNG\r\n\x1a\n not really");
   poise_test::LogRecorder log;
@@ -126,14 +132,23 @@ TEST(PictureIoTest, ResourcesLoadPicturesAndABrokenOneShowsThePlaceholder) {
 
 TEST(PictureIoTest, ValidatorReportsBrokenPicturesWithTheirFile) {
   poise_test::TempContent content;
-  content.Write("scenes.json", R"({ "scenes": [] })");
+  content.Write("scenes.json", R"({ "scenes": ["S"] })");
+  content.Write("S.json", R"({"objects": [{"name": "a", "components": [{"type": "UiImage", "Image": "Good"}]},
+                                          {"name": "b", "components": [{"type": "UiImage", "Image": "Pics/Bad"}]}]})");
   std::string error;
   ASSERT_TRUE(WritePng(content.Root() / "Good.png", Gradient(4, 4), &error));
+  ASSERT_TRUE(WritePng(content.Root() / "Unused.png", Gradient(4, 4), &error));
   content.Write("Pics/Bad.png", "garbage");
   poise_test::LogRecorder log;
-  auto errors = ContentValidator::ValidateAll();
-  ASSERT_EQ(errors.size(), 1u);
-  EXPECT_NE(errors[0].file.find("Pics/Bad.png"), std::string::npos) << errors[0].Line();
+  auto errors = ContentValidator::ValidateAll({});
+  std::vector<std::string> lines;
+  for (const auto& e : errors) lines.push_back(e.Line());
+  ASSERT_EQ(errors.size(), 3u) << ::testing::PrintToString(lines);
+  EXPECT_NE(lines[0].find("Pics/Bad.png: (file): "), std::string::npos) << lines[0];
+  EXPECT_NE(lines[1].find("S.json: objects[1].components[0].Image: the resource at \"Pics/Bad\" does not load as Picture"),
+            std::string::npos)
+      << lines[1];
+  EXPECT_NE(lines[2].find("Unused.png: (file): nothing loads this file"), std::string::npos) << lines[2];
 }
 
 }  // namespace

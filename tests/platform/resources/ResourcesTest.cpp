@@ -189,14 +189,22 @@ TEST(ResourcesTest, TemplateFieldsLoadByPath) {
 
 TEST(ContentValidatorTest, ReportsEveryBrokenFileAndPassesSoundOnes) {
   ContentFolder content;
-  content.Write("scenes.json", R"({"scenes": ["Scenes/Good"]})");
+  ErrorLines quiet;
+  content.Write("scenes.json", R"({"scenes": ["Scenes/Good", "Broken/Ref"]})");
   content.Write("Scenes/Good.json", R"({"objects": [{"name": "a", "components": [{"type": "Linker", "Speed": 2}]}]})");
-  EXPECT_TRUE(ContentValidator::ValidateAll().empty());
+  const std::vector<ContentPath> declared = {ContentPaths::Path<Template>("Broken/Syntax"),
+                                             ContentPaths::Path<Template>("Broken/Type"),
+                                             ContentPaths::Path<TuningAsset>("Broken/Settings")};
+  content.Write("Broken/Ref.json", R"({"objects": []})");
+  content.Write("Broken/Syntax.json", R"({"name": "s"})");
+  content.Write("Broken/Type.json", R"({"name": "t"})");
+  content.Write("Broken/Settings.json", R"({"$type": "TuningAsset", "Ids": [1]})");
+  EXPECT_TRUE(ContentValidator::ValidateAll(declared).empty());
   content.Write("Broken/Syntax.json", "{ \"name\": ");
   content.Write("Broken/Type.json", R"({"name": "x", "components": [{"type": "Linker", "Speed": true}]})");
   content.Write("Broken/Settings.json", R"({"$type": "TuningAsset", "Ids": []})");
   content.Write("Broken/Ref.json", R"({"objects": [{"name": "x", "components": [{"type": "Linker", "Target": "nope"}]}]})");
-  auto errors = ContentValidator::ValidateAll();
+  auto errors = ContentValidator::ValidateAll(declared);
   std::vector<std::string> lines;
   for (auto& e : errors) lines.push_back(e.Line());
   ASSERT_EQ(lines.size(), 4u) << ::testing::PrintToString(lines);

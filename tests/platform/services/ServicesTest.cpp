@@ -12,6 +12,7 @@
 #include "platform/app/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/services/Services.h"
+#include "tests/platform/EngineTestEnvironment.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempFiles.h"
 
@@ -154,14 +155,14 @@ TEST_F(ServicesTest, TheSocialSdkIsReadyAfterTheNextDrainAndOnlyThenActivates) {
 TEST_F(ServicesTest, AnalyticsRecordsTheRunStartBesideTheCrashLogUnlessTurnedOff) {
   TempDir tmp;
   ScopedEnv xdg("XDG_STATE_HOME", tmp.Path().string());
-  auto file = tmp.Path() / "poise" / "analytics-events.jsonl";
+  auto file = tmp.Path() / engine_test::kAppName / "analytics-events.jsonl";
   {
     ScopedEnv off("POISE_NO_ANALYTICS", "1");
     LogLines log;
     LocalAnalytics analytics;
     analytics.Initialize();
     EXPECT_FALSE(analytics.IsInitialized());
-    EXPECT_FALSE(std::filesystem::exists(tmp.Path() / "poise"));
+    EXPECT_FALSE(std::filesystem::exists(tmp.Path() / engine_test::kAppName));
     EXPECT_EQ(log.Count("[Analytics] off (POISE_NO_ANALYTICS=1): no events are recorded"), 1);
   }
   ScopedEnv on("POISE_NO_ANALYTICS", "0");

@@ -5,6 +5,7 @@
 
 #include "platform/app/Engine.h"
 #include "platform/app/FrameServices.h"
+#include "platform/input/Input.h"
 #include "platform/ui/UiEvents.h"
 #include "support/UiTree.h"
 
@@ -20,7 +21,9 @@ class PointerProbe : public Component {
   std::vector<std::string>* log = nullptr;
   bool consume = true;
   bool OnPointerDown(const PointerEvent& e) override { return Note("Down", e); }
-  bool OnPointerUp(const PointerEvent& e) override { return Note("Up", e); }
+  bool OnPointerUp(const PointerEvent& e) override {
+    return Note(e.kind == PointerEvent::Kind::Cancel ? "Cancel" : "Up", e);
+  }
   bool OnPointerDrag(const PointerEvent& e) override { return Note("Drag", e); }
 
  private:
@@ -186,6 +189,34 @@ TEST_F(ButtonTest, ReleaseOutsideOrAfterDisablingCancelsTheClick) {
   button->SetInteractable(false);
   Frames(3);
   EXPECT_EQ(clicks, 0) << "disabled while held";
+}
+
+// Alt-Tab in the middle of a press: the window cancels every touch. The press ends where the
+// finger was, a held handle is let go there, and a pressed button does not click, even
+// one in the corner that a cancel at the screen's origin would have landed on.
+TEST_F(UiPointerTest, ACancelledPressEndsWhereTheFingerWasWithoutItsAction) {
+  SceneObject* corner = poise_test::MakeRect(scene(), canvas, "Corner", {0, 0}, {0, 0}, {0, 0}, {0, 0}, {200, 200});
+  corner->AddComponent<UiImage>();
+  auto* button = corner->AddComponent<UiButton>();
+  int clicks = 0;
+  button->OnClick().Add([&] { ++clicks; });
+  SceneObject* handle = MakeImage(scene(), canvas, "Handle", {0, 0}, {100, 100});
+  Probe(handle);
+  Frames(1);
+  services.Script().Down(0, {20, 20}).Down(1, {360, 640}).Wait(1).MoveTo(1, {380, 660});
+  Frames(3);
+  EXPECT_EQ(corner->GetComponent<UiImage>()->Tint, button->PressedColor);
+  // What the window sends when it loses the focus.
+  Input::Push({TouchEvent::Kind::Cancel, 0, {}});
+  Input::Push({TouchEvent::Kind::Cancel, 1, {}});
+  Frames(2);
+  EXPECT_EQ(clicks, 0);
+  EXPECT_EQ(corner->GetComponent<UiImage>()->Tint, button->NormalColor) << "released";
+  EXPECT_EQ(log, (std::vector<std::string>{"Handle.Down@360,640", "Handle.Drag@380,660", "Handle.Cancel@380,660"}));
+  EXPECT_EQ(Input::TouchCount(), 0);
+  services.Script().Tap({20, 20});
+  Frames(3);
+  EXPECT_EQ(clicks, 1) << "the next press clicks as usual";
 }
 
 TEST_F(ButtonTest, TurnedButtonIsHitOnlyInsideItsTurnedRectangle) {

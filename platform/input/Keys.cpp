@@ -1,0 +1,14 @@
+#include "platform/input/Keys.h"
+
+namespace platform {
+
+const char* KeyName(Key key) {
+  switch (key) {
+    case Key::Enter: return "Enter";
+    case Key::Space: return "Space";
+    case Key::Escape: return "Escape";
+  }
+  return "?";
+}
+
+}  // namespace platform

@@ -1,0 +1,290 @@
+// What a frame costs the GL renderer, and that the savings never show: multisampling and
+// shadows chosen by renderer, the shadow map kept while nothing moved, UI batches, program
+// binaries kept between runs, pictures let go once uploaded, and a skipped frame that
+// never leaves a stale picture behind.
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "platform/render/Light.h"
+#include "platform/render/PictureIo.h"
+#include "platform/ui/UiGradient.h"
+#include "support/LogCapture.h"
+#include "support/TempContent.h"
+#include "support/UiTree.h"
+#include "tests/platform/render/OffscreenFixture.h"
+#include "tests/support/TempFiles.h"
+
+using namespace platform;
+using namespace render_test;
+using testsupport::ScopedEnv;
+using testsupport::TempDir;
+
+namespace {
+
+class LeanFrameTest : public OffscreenTest {
+ protected:
+  // Frames through the engine's own frame step, as the window loop runs them.
+  void Frames(int n, int w, int h) {
+    Screen::SetSize(w, h);
+    services.SetRenderer(renderer);
+    engine.RunFrames(n);
+  }
+};
+
+TEST(GlRendererNamesTest, SoftwareRenderersAreKnownByName) {
+  struct Case {
+    const char* name;
+    bool software;
+  } cases[] = {
+      {"llvmpipe (LLVM 15.0.6, 256 bits)", true},
+      {"softpipe", true},
+      {"Google SwiftShader", true},
+      {"Software Rasterizer", true},
+      {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false},
+      {"Mali-G78", false},
+      {"Adreno (TM) 650", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(GlRenderer::IsSoftwareRenderer(c.name), c.software) << c.name;
+}
+
+// llvmpipe gets one sample unless POISE_MSAA says otherwise; an explicit count wins.
+TEST_F(LeanFrameTest, SamplesComeFromTheRendererUnlessPoiseMsaaOrTheCallerSays) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> env;
+    int asked;
+    int samples;
+    bool warns;
+  } cases[] = {
+      {"software default", std::nullopt, 0, 1, false},
+      {"POISE_MSAA=4", "4", 0, 4, false},
+      {"POISE_MSAA=0 is none", "0", 0, 1, false},
+      {"POISE_MSAA=lots", "lots", 0, 1, true},
+      {"POISE_MSAA=99", "99", 0, 1, true},
+      {"asked for 2 over POISE_MSAA=4", "4", 2, 2, false},
+  };
+  for (const Case& c : cases) {
+    ScopedEnv msaa("POISE_MSAA", c.env);
+    poise_test::LogRecorder log;
+    std::string error;
+    auto r = GlRenderer::Create({.samples = c.asked, .programCache = {}}, &error);
+    ASSERT_NE(r, nullptr) << c.name << ": " << error;
+    EXPECT_EQ(r->Samples(), c.samples) << c.name;
+    EXPECT_EQ(log.CountContaining("POISE_MSAA", LogType::Warning), c.warns ? 1 : 0) << c.name;
+    if (!c.env && !c.asked) {
+      EXPECT_EQ(r->ShadowMapSize(), 512);
+      EXPECT_EQ(r->Shadows(), ShadowFilter::Single);
+      EXPECT_NE(r->Description().find("1 sample in the 3D pass"), std::string::npos) << r->Description();
+    }
+  }
+  context->MakeCurrent();
+}
+
+// A box edge across a flat background: with four samples its pixels blend, with one they
+// are either colour.
+TEST_F(LeanFrameTest, MultisamplingSmoothsTheEdgesOfThe3DPass) {
+  AddCamera({0, 0, -5}, {}, Color::Black());
+  AddBox({0, 0, 0}, {1.5f, 1.5f, 1.5f}, {1, 1, 1, 1}, {0, 0, 17});
+  scene().CreateObject("Sun")->AddComponent<DirectionalLight>()->Shadows = false;
+  auto blended = [&](GlRenderer& r) {
+    Screen::SetSize(64, 64);
+    services.SetRenderer(&r);
+    services.RenderNow(engine);
+    services.SetRenderer(nullptr);
+    auto frame = r.ReadPixels();
+    int n = 0;
+    for (int y = 0; y < 64; ++y)
+      for (int x = 0; x < 64; ++x) {
+        float l = Luma(At(*frame, x, y)), lit = Luma(At(*frame, 32, 32));
+        n += l > 12 && l < lit - 12 ? 1 : 0;
+      }
+    return n;
+  };
+  std::string error;
+  auto four = GlRenderer::Create({.samples = 4, .programCache = {}}, &error);
+  ASSERT_NE(four, nullptr) << error;
+  ASSERT_EQ(four->Samples(), 4);
+  int smooth = blended(*four);
+  int hard = blended(*renderer);
+  EXPECT_LT(hard, 4) << "one sample: no pixel between the box and the background";
+  EXPECT_GT(smooth, 40) << "four samples: the turned edges blend";
+}
+
+TEST_F(LeanFrameTest, TheShadowMapIsDrawnAgainOnlyWhenACasterOrTheLightMoved) {
+  Camera* cam = AddCamera({0, 6, -6}, {45, 0, 0}, Color::Black());
+  DirectionalLight* sun = scene().CreateObject("Sun")->AddComponent<DirectionalLight>();
+  AddBox({0, -0.5f, 0}, {8, 1, 8}, {0.6f, 0.6f, 0.6f});
+  MeshRenderer* caster = AddBox({0, 1.5f, 0}, {1, 1, 1}, {0.9f, 0.3f, 0.2f});
+  SceneObject* canvas = poise_test::MakeCanvas(scene());
+  auto* img = poise_test::MakeImage(scene(), canvas, "Image", {0, 0}, {40, 40})->GetComponent<UiImage>();
+  Frames(1, 80, 80);
+  const long first = renderer->Stats().shadowMapDraws;
+  struct Case {
+    const char* name;
+    std::function<void()> change;
+    long drawsMore;
+  } cases[] = {
+      {"the camera moved", [&] { cam->Node().SetPosition({0, 6, -7}); }, 0},
+      {"the UI changed", [&] { img->Tint = {0, 1, 0, 1}; }, 0},
+      {"a caster changed colour", [&] { caster->Tint = {0.2f, 0.3f, 0.9f, 1}; }, 0},
+      {"a caster moved", [&] { caster->Node().SetPosition({0.3f, 1.5f, 0}); }, 1},
+      {"the light turned", [&] { sun->Node().SetEulerAngles({60, 20, 0}); }, 1},
+  };
+  for (const Case& c : cases) {
+    long before = renderer->Stats().shadowMapDraws, frames = renderer->Stats().frames;
+    c.change();
+    Frames(2, 80, 80);
+    EXPECT_EQ(renderer->Stats().frames - frames, 1) << c.name << ": the frame itself is drawn";
+    EXPECT_EQ(renderer->Stats().shadowMapDraws - before, c.drawsMore) << c.name;
+  }
+  EXPECT_GE(first, 1);
+}
+
+// The lobby's case: an opaque gradient under pictures and text. Plain colours and opaque
+// runs make batches of their own; the gradient's colours reach its edges.
+TEST_F(LeanFrameTest, AGradientIsDrawnAsGeometryWithItsColoursAtItsEdges) {
+  AddCamera({0, 0, -5}, {}, Color::Black());
+  SceneObject* canvas = poise_test::MakeCanvas(scene());
+  canvas->GetComponent<UiCanvas>()->ReferenceResolution = {64, 128};
+  auto* g = poise_test::MakeRect(scene(), canvas, "Background", {0, 0}, {1, 1}, {.5f, .5f}, {0, 0}, {0, 0})
+                ->AddComponent<UiGradient>();
+  g->Top = Color::FromRgb(0xf7f1e7);
+  g->Bottom = Color::FromRgb(0x3e5c76);
+  auto* img = poise_test::MakeImage(scene(), canvas, "Badge", {0, 0}, {20, 20})->GetComponent<UiImage>();
+  img->Tint = {1, 0, 0, 0.5f};
+  auto frame = Render(64, 128);
+  ASSERT_NE(frame, nullptr);
+  EXPECT_TRUE(Near(At(*frame, 3, 0), {0xf7, 0xf1, 0xe7}, 3)) << Str(At(*frame, 3, 0));
+  EXPECT_TRUE(Near(At(*frame, 3, 127), {0x3e, 0x5c, 0x76}, 3)) << Str(At(*frame, 3, 127));
+  Rgb mid = At(*frame, 3, 32);
+  EXPECT_GT(mid.r, 0x3e + 60) << "a quarter down it is still mostly the top colour: " << Str(mid);
+  Rgb badge = At(*frame, 32, 64), behind = At(*frame, 3, 64);
+  EXPECT_NEAR(badge.r, (255 + behind.r) / 2, 3) << "the half-transparent image blends over it";
+  EXPECT_EQ(renderer->Stats().uiBatches, 2) << "the opaque gradient alone, then the blended image";
+
+  // A gradient with alpha shades what is under it, and its clear end leaves it as it was.
+  g->Top = {0, 0, 0, 0};
+  g->Bottom = {0, 0, 0, 0.5f};
+  frame = Render(64, 128);
+  EXPECT_TRUE(Near(At(*frame, 3, 0), {0, 0, 0}, 1)) << "the camera's black shows at the top";
+  EXPECT_TRUE(Near(At(*frame, 3, 127), {0, 0, 0}, 1));
+}
+
+// A frame left undrawn while nothing changed must never hide a change: one second of
+// idle frames, then a colour changes, and the very next frame shows it.
+TEST_F(LeanFrameTest, AChangeAfterAnIdleSecondAppearsInTheNextFrame) {
+  AddCamera({0, 0, -5}, {}, Color::Black());
+  MeshRenderer* box = AddBox({0, 0, 0}, {2, 2, 2}, {0.9f, 0.1f, 0.1f});
+  SceneObject* canvas = poise_test::MakeCanvas(scene());
+  canvas->GetComponent<UiCanvas>()->ReferenceResolution = {64, 64};
+  auto* corner = poise_test::MakeRect(scene(), canvas, "Corner", {0, 0}, {0, 0}, {0, 0}, {0, 0}, {8, 8})
+                     ->AddComponent<UiImage>();
+  Frames(1, 64, 64);
+  const long drawn = renderer->Stats().frames;
+  Frames(60, 64, 64);
+  EXPECT_EQ(renderer->Stats().frames, drawn) << "an idle second draws nothing";
+
+  box->Tint = {0.1f, 0.2f, 0.9f, 1};
+  Frames(1, 64, 64);
+  EXPECT_EQ(renderer->Stats().frames, drawn + 1);
+  auto frame = renderer->ReadPixels();
+  Rgb c = At(*frame, 32, 32);
+  EXPECT_GT(c.b, 100) << Str(c);
+  EXPECT_LT(c.r, 60) << Str(c);
+
+  Frames(60, 64, 64);
+  corner->Tint = {0, 1, 0, 1};
+  Frames(1, 64, 64);
+  EXPECT_TRUE(Near(At(*renderer->ReadPixels(), 2, 61), {0, 255, 0}, 1)) << "and so does a UI change";
+}
+
+// Program binaries are kept between runs; a binary the driver refuses is built again.
+TEST_F(LeanFrameTest, ProgramsAreKeptForTheNextStartAndABadOneIsBuiltAgain) {
+  TempDir cache;
+  GlRenderer::Options o = kLean;
+  o.programCache = cache.Path() / "programs";
+  std::string error;
+  {
+    auto first = GlRenderer::Create(o, &error);
+    ASSERT_NE(first, nullptr) << error;
+    EXPECT_EQ(first->ProgramsFromCache(), 0);
+  }
+  std::vector<std::filesystem::path> files;
+  for (const auto& e : std::filesystem::directory_iterator(o.programCache)) files.push_back(e.path());
+  ASSERT_EQ(files.size(), 2u) << "the UI's two programs; the 3D ones wait for a mesh";
+  {
+    auto second = GlRenderer::Create(o, &error);
+    ASSERT_NE(second, nullptr) << error;
+    EXPECT_EQ(second->ProgramsFromCache(), 2);
+  }
+  for (const auto& f : files) {
+    std::string bytes = testsupport::ReadFile(f);
+    bytes[bytes.size() - 8] = static_cast<char>(bytes[bytes.size() - 8] ^ 0x5a);
+    std::ofstream(f, std::ios::binary | std::ios::trunc) << bytes;
+  }
+  std::ofstream(files[0], std::ios::binary | std::ios::trunc) << "gl-program-binary 1\n";  // cut short
+  auto third = GlRenderer::Create(o, &error);
+  ASSERT_NE(third, nullptr) << error;
+  EXPECT_LE(third->ProgramsFromCache(), 1) << "refused binaries are compiled instead";
+  AddCamera({0, 0, -5}, {}, Color::Black());
+  SceneObject* canvas = poise_test::MakeCanvas(scene());
+  poise_test::MakeImage(scene(), canvas, "Image", {0, 0}, {40, 40});
+  Screen::SetSize(32, 32);
+  services.SetRenderer(third.get());
+  services.RenderNow(engine);
+  services.SetRenderer(nullptr);
+  EXPECT_TRUE(Near(At(*third->ReadPixels(), 16, 16), {255, 255, 255}, 1)) << "and they draw";
+  auto fourth = GlRenderer::Create(o, &error);
+  EXPECT_EQ(fourth->ProgramsFromCache(), 2) << "the rebuilt ones were stored again";
+  context->MakeCurrent();
+}
+
+// A content picture holds no decoded pixels once a renderer has them, and is decoded
+// again for a renderer that needs them later.
+TEST_F(LeanFrameTest, APictureFromContentIsLetGoOnceUploadedAndReadAgainWhenNeeded) {
+  poise_test::TempContent content;
+  std::vector<uint8_t> px(16 * 16 * 4, 255);
+  for (size_t i = 0; i < px.size(); i += 4) px[i + 1] = px[i + 2] = 0;  // red
+  std::string error;
+  std::filesystem::create_directories(content.Root() / "UI");
+  ASSERT_TRUE(WritePng(content.Root() / "UI/Red.png", Picture(16, 16, px), &error)) << error;
+  auto red = Picture::Load("UI/Red");
+  ASSERT_FALSE(red->IsPlaceholder());
+  EXPECT_FALSE(red->HoldsPixels()) << "checked on load, then let go until drawn";
+  EXPECT_TRUE(red->IsOpaque());
+
+  AddCamera({0, 0, -5}, {}, Color::Black());
+  SceneObject* canvas = poise_test::MakeCanvas(scene());
+  canvas->GetComponent<UiCanvas>()->ReferenceResolution = {32, 32};
+  poise_test::MakeImage(scene(), canvas, "Red", {0, 0}, {16, 16})->GetComponent<UiImage>()->Image = red;
+  auto frame = Render(32, 32);
+  EXPECT_TRUE(Near(At(*frame, 16, 16), {255, 0, 0}, 1)) << Str(At(*frame, 16, 16));
+  EXPECT_FALSE(red->HoldsPixels()) << "uploaded, then let go";
+
+  auto other = GlRenderer::Create(kLean, &error);
+  ASSERT_NE(other, nullptr) << "error: " << error;
+  Screen::SetSize(32, 32);
+  services.SetRenderer(other.get());
+  services.RenderNow(engine);
+  services.SetRenderer(nullptr);
+  EXPECT_TRUE(Near(At(*other->ReadPixels(), 16, 16), {255, 0, 0}, 1)) << "decoded again for another renderer";
+  EXPECT_EQ(red->Pixels(), px);
+
+  // A file gone since is said once, and the picture keeps its size as a visible checker.
+  red->ReleasePixels();
+  std::filesystem::remove(content.Root() / "UI/Red.png");
+  poise_test::LogRecorder log;
+  EXPECT_EQ(red->Pixels().size(), px.size());
+  EXPECT_EQ(log.CountContaining("[Picture.Pixels]", LogType::Error), 1);
+  EXPECT_EQ(log.CountContaining("Red.png", LogType::Error), 1);
+  Picture made(2, 2, std::vector<uint8_t>(16, 9));
+  EXPECT_FALSE(made.ReleasePixels()) << "a picture made in code has nothing to read again";
+  EXPECT_EQ(made.Pixels().size(), 16u);
+  context->MakeCurrent();
+}
+
+}  // namespace

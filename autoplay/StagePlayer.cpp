@@ -1,0 +1,341 @@
+#include "autoplay/StagePlayer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/physics/Collider.h"
+#include "platform/scene/SceneObject.h"
+
+namespace autoplay {
+
+namespace {
+
+using platform::Vec2;
+using platform::Vec3;
+
+constexpr const char* kLobby = "UI/Lobby";
+constexpr const char* kStartButton = "UI/Lobby/BTN_TabToStart";
+constexpr const char* kCover = "UI/Loading";
+constexpr const char* kCanvas = "UI";
+constexpr const char* kHudRoot = "UI/Ingame/HUDRoot";
+constexpr const char* kBottom = "UI/Ingame/OBJ_BottomUI";
+constexpr const char* kFinish = "UI/Ingame/OBJ_BottomUI/BTN_TryFinish";
+constexpr const char* kSuccess = "UI/Ingame/TXT_Success";
+constexpr const char* kDefeat = "UI/Ingame/TXT_Defeat";
+constexpr const char* kNext = "UI/Ingame/BTN_Next";
+constexpr const char* kRetry = "UI/Ingame/BTN_Retry";
+constexpr const char* kCentreHandle = "Center";
+constexpr const char* kTurnHandle = "RotationZ";
+// The turn handle's distance from its HUD's middle, in canvas units, when it is not shown.
+constexpr float kTurnHandleReach = 140;
+// Room kept from the screen's edges and its bars for a handle to be worked.
+constexpr float kEdge = 50, kBottomBar = 250, kTopBar = 160;
+
+Vec2 Centre(const platform::ScreenRect& r) { return r.Center(); }
+
+// A box polygon from corners.
+Polygon Box(Vec2 lo, Vec2 hi) { return Hull({lo, {hi.x, lo.y}, hi, {lo.x, hi.y}}); }
+
+void Bounds(const std::vector<Polygon>& ps, Vec2& lo, Vec2& hi) {
+  lo = {1e30f, 1e30f};
+  hi = {-1e30f, -1e30f};
+  for (const Polygon& p : ps) {
+    lo = {std::min(lo.x, p.min.x), std::min(lo.y, p.min.y)};
+    hi = {std::max(hi.x, p.max.x), std::max(hi.y, p.max.y)};
+  }
+}
+
+}  // namespace
+
+std::string StagePlayer::PiecePath(size_t piece) const { return _key.rootName + "/" + _key.objects[piece].name; }
+
+bool StagePlayer::See(PlayContext& ctx, size_t piece, Seen& out) const {
+  out = {};
+  out.root = ctx.view.Find(PiecePath(piece));
+  out.main = ctx.view.Find(_key.rootName + "/" + _key.objects[piece].mainPath);
+  platform::SceneObject* huds = ctx.view.Find(kHudRoot);
+  if (!out.root || !out.main || !huds) return false;
+  // The HUD whose middle stands on the piece's main model.
+  const Vec2 on = SceneView::ToScreen(out.main->Node().Position());
+  for (platform::SceneNode* child : huds->Node().Children()) {
+    platform::SceneObject& hud = child->Object();
+    if (!hud.ActiveInHierarchy() || hud.IsDestroyRequested()) continue;
+    auto* rect = hud.GetComponent<platform::UiRect>();
+    if (rect && Vec2::Distance(Centre(rect->OnScreen()), on) < 2.0f) {
+      out.hud = &hud;
+      break;
+    }
+  }
+  return out.hud != nullptr;
+}
+
+std::vector<Polygon> StagePlayer::AnswerOutline(size_t piece) const {
+  return autoplay::Placed(_shapes[piece], _key.objects[piece].answer);
+}
+
+PlanWorld StagePlayer::Look(PlayContext& ctx) const {
+  PlanWorld w;
+  w.fixed = _walls;
+  w.areaMin = _areaMin;
+  w.areaMax = _areaMax;
+  for (size_t i = 0; i < _key.objects.size(); ++i) {
+    platform::SceneObject* main = ctx.view.Find(_key.rootName + "/" + _key.objects[i].mainPath);
+    w.pieces.push_back({_shapes[i], main ? PoseOf(main->Node()) : Pose2{}});
+  }
+  return w;
+}
+
+bool StagePlayer::Placed(const PlanWorld& world, size_t piece) const {
+  const StageObjectKey& k = _key.objects[piece];
+  const Pose2 now = world.pieces[piece].pose;
+  return k.answered && Vec2::Distance(now.at, k.answer.at) <= kPlaceTolerance &&
+         std::fabs(AngleDelta(k.answer.degrees, now.degrees)) <= kAngleTolerance;
+}
+
+bool StagePlayer::StartAttempt(PlayContext& ctx) {
+  if (_list.empty()) {
+    std::string error;
+    _list = StageListFromContent(&error);
+    if (_list.empty()) {
+      ctx.Fail("no stages to play: " + error);
+      return false;
+    }
+  }
+  std::string error;
+  if (!ReadStageKey(_list[static_cast<size_t>(_index) % _list.size()], _key, &error)) {
+    ctx.Fail(error);
+    return false;
+  }
+  const size_t n = _key.objects.size();
+  _shapes.assign(n, {});
+  for (size_t i = 0; i < n; ++i) {
+    Seen s;
+    if (!See(ctx, i, s)) {
+      ctx.Fail("cannot see " + PiecePath(i) + " or its HUD");
+      return false;
+    }
+    _shapes[i] = OutlineOf(*s.root, PoseOf(s.main->Node()));
+    _planeZ = s.main->Node().Position().z;
+  }
+  _walls.clear();
+  for (const std::string& w : _key.walls)
+    if (platform::SceneObject* o = ctx.view.Find(_key.rootName + "/" + w))
+      for (const Polygon& p : OutlineOf(*o)) _walls.push_back(p);
+  platform::SceneObject* plane = ctx.view.Find(_key.rootName + "/" + _key.pickingPlane);
+  auto* box = plane ? plane->GetComponent<platform::BoxCollider>() : nullptr;
+  if (_key.pickingPlane.empty() || !box) {
+    ctx.Fail(_key.path + ": no picking plane to drag the pieces on");
+    return false;
+  }
+  const Vec3 at = plane->Node().Position(), size = box->Size();
+  const float inset = 0.05f;
+  _areaMin = {at.x - size.x / 2 + inset, at.y - size.y / 2 + inset};
+  _areaMax = {at.x + size.x / 2 - inset, at.y + size.y / 2 - inset};
+  _order.clear();
+  for (size_t i = 0; i < n; ++i)
+    if (_key.objects[i].answered) _order.push_back(i);
+  // Supports first: by the lowest point each piece's answer reaches, then left to right.
+  std::stable_sort(_order.begin(), _order.end(), [this](size_t a, size_t b) {
+    float ya = Bottom(AnswerOutline(a)), yb = Bottom(AnswerOutline(b));
+    if (std::fabs(ya - yb) > 1e-3f) return ya < yb;
+    return _key.objects[a].answer.at.x < _key.objects[b].answer.at.x;
+  });
+  _gestures.assign(n, 0);
+  _badTurnSpots.clear();
+  return true;
+}
+
+std::optional<Vec2> StagePlayer::PressPoint(PlayContext& ctx, const platform::SceneObject& handle) const {
+  platform::ScreenRect r = SceneView::RectOf(&handle);
+  if (r.Size().x <= 0 || r.Size().y <= 0) return std::nullopt;
+  const Vec2 c = Centre(r), size = r.Size(), screen = SceneView::ScreenSize();
+  std::optional<Vec2> best;
+  float bestDist = 1e30f;
+  for (int iy = -3; iy <= 3; ++iy)
+    for (int ix = -3; ix <= 3; ++ix) {
+      Vec2 p{c.x + size.x * 0.13f * static_cast<float>(ix), c.y + size.y * 0.13f * static_cast<float>(iy)};
+      if (p.x < 1 || p.y < 1 || p.x > screen.x - 1 || p.y > screen.y - 1) continue;
+      float d = Vec2::Distance(p, c);
+      if (d < bestDist && ctx.view.HitAt(p) == &handle) best = p, bestDist = d;
+    }
+  return best;
+}
+
+bool StagePlayer::TurnHandleUsable(PlayContext& ctx, Vec2 at, float degrees) const {
+  for (Vec2 bad : _badTurnSpots)
+    if (Vec2::Distance(bad, at) < 0.4f) return false;
+  platform::SceneObject* canvas = ctx.view.Find(kCanvas);
+  const float scale = canvas ? canvas->Node().LocalScale().x : 1.0f;
+  const Vec2 screen = SceneView::ScreenSize();
+  const Vec2 origin = SceneView::ToScreen({at.x, at.y, _planeZ});
+  const float a = degrees * platform::kDeg2Rad;
+  const Vec2 handle = origin + Vec2(-std::sin(a), std::cos(a)) * (kTurnHandleReach * scale);
+  auto inside = [&](Vec2 p) {
+    return p.x >= kEdge && p.x <= screen.x - kEdge && p.y >= kBottomBar && p.y <= screen.y - kTopBar;
+  };
+  return inside(origin) && inside(handle);
+}
+
+bool StagePlayer::Move(PlayContext& ctx, size_t piece, const std::vector<Vec2>& path) {
+  Seen s;
+  if (!See(ctx, piece, s)) return false;
+  platform::SceneNode* handle = s.hud->Node().Find(kCentreHandle);
+  std::optional<Vec2> press = handle ? PressPoint(ctx, handle->Object()) : std::nullopt;
+  if (!press) return false;
+  const Vec3 at = s.main->Node().Position();
+  std::vector<Vec2> points;
+  for (Vec2 p : path) points.push_back(SceneView::ToScreen({p.x, p.y, at.z}));
+  ctx.hands.Grab(*press, SceneView::ToScreen(at), points);
+  return true;
+}
+
+bool StagePlayer::Select(PlayContext& ctx, size_t piece) { return Move(ctx, piece, {}); }
+
+bool StagePlayer::TurnTo(PlayContext& ctx, size_t piece, float degrees) {
+  Seen s;
+  if (!See(ctx, piece, s)) return false;
+  platform::SceneNode* handle = s.hud->Node().Find(kTurnHandle);
+  std::optional<Vec2> press = handle ? PressPoint(ctx, handle->Object()) : std::nullopt;
+  if (!press) return false;
+  const Vec2 origin = SceneView::ToScreen(s.main->Node().Position()), screen = SceneView::ScreenSize();
+  // Round the middle close in: the angle is the finger's direction from it, whatever the
+  // distance, and a small circle stays on the screen.
+  const float room = std::min({origin.x, origin.y, screen.x - origin.x, screen.y - origin.y}) - 4;
+  const float radius = std::clamp(room, 30.0f, 90.0f);
+  ctx.hands.Turn(*press, origin, radius, s.main->Node().EulerAngles().z, degrees);
+  return true;
+}
+
+bool StagePlayer::Park(PlayContext& ctx, const PlanWorld& world, size_t piece, size_t forPiece) {
+  StagePlanner planner(world);
+  std::vector<Polygon> goal = AnswerOutline(forPiece), avoid;
+  Vec2 lo, hi;
+  Bounds(goal, lo, hi);
+  std::vector<Polygon> keepOut = goal;
+  keepOut.push_back(Box({lo.x - 0.1f, lo.y}, {hi.x + 0.1f, _areaMax.y + 2}));
+  bool later = false;
+  for (size_t k : _order) {
+    later |= k == forPiece;
+    if (later && k != piece)
+      for (const Polygon& p : AnswerOutline(k)) avoid.push_back(p);
+  }
+  std::optional<Vec2> spot = planner.ParkingSpot(static_cast<int>(piece), keepOut, avoid);
+  if (!spot) spot = planner.ParkingSpot(static_cast<int>(piece), goal, avoid);
+  if (!spot) return false;
+  std::optional<std::vector<Vec2>> path = planner.PathTo(static_cast<int>(piece), *spot);
+  return path && Move(ctx, piece, *path);
+}
+
+void StagePlayer::PlayNext(PlayContext& ctx) {
+  const PlanWorld world = Look(ctx);
+  std::optional<size_t> next;
+  for (size_t k : _order)
+    if (!Placed(world, k)) {
+      next = k;
+      break;
+    }
+  if (!next) {
+    _phase = Phase::Finish;
+    _waitSince = ctx.frame;
+    return;
+  }
+  const size_t k = *next;
+  if (++_gestures[k] > kGesturesPerPiece) return ctx.Fail("piece " + PiecePath(k) + " does not come to its place");
+  const StageObjectKey& key = _key.objects[k];
+  const std::vector<Polygon> goal = AnswerOutline(k);
+  auto movable = [&](size_t j) { return j != k && !Placed(world, j); };
+  auto outlineNow = [&](size_t j) { return autoplay::Placed(_shapes[j], world.pieces[j].pose); };
+  // What stands where the piece goes is moved out of the way first.
+  for (size_t j = 0; j < world.pieces.size(); ++j)
+    if (movable(j) && !Apart(outlineNow(j), goal, 0.08f)) {
+      if (!Park(ctx, world, j, k)) ctx.Fail("no room to move " + PiecePath(j) + " out of the way");
+      return;
+    }
+  StagePlanner planner(world);
+  const Pose2 pose = world.pieces[k].pose;
+  // Then what stands above it, when there is no way in.
+  auto clearTheWayIn = [&](const char* what) {
+    Vec2 lo, hi;
+    Bounds(goal, lo, hi);
+    const Polygon corridor = Box({lo.x - 0.15f, lo.y}, {hi.x + 0.15f, _areaMax.y + 2});
+    for (size_t j = 0; j < world.pieces.size(); ++j)
+      if (movable(j) && !Apart(outlineNow(j), {corridor}, 0.05f)) {
+        if (!Park(ctx, world, j, k)) ctx.Fail("no room to move " + PiecePath(j) + " out of the way");
+        return;
+      }
+    ctx.Fail(std::string("no way to ") + what + " " + PiecePath(k));
+  };
+  if (std::fabs(AngleDelta(key.answer.degrees, pose.degrees)) > kAngleTolerance) {
+    auto usable = [&](Vec2 at) { return TurnHandleUsable(ctx, at, pose.degrees); };
+    std::optional<Vec2> spot = planner.TurnSpot(static_cast<int>(k), key.answer.degrees, key.answer.at, usable);
+    if (!spot) return clearTheWayIn("turn");
+    if (Vec2::Distance(*spot, pose.at) > 1e-3f) {
+      std::optional<std::vector<Vec2>> path = planner.PathTo(static_cast<int>(k), *spot);
+      if (!path || !Move(ctx, k, *path)) ctx.Fail("cannot take " + PiecePath(k) + " where it can turn");
+      return;
+    }
+    Seen s;
+    if (!See(ctx, k, s)) return ctx.Fail("cannot see " + PiecePath(k) + " or its HUD");
+    platform::SceneNode* turn = s.hud->Node().Find(kTurnHandle);
+    if (!turn || !turn->Object().ActiveInHierarchy()) {
+      if (!Select(ctx, k)) ctx.Fail("cannot press the centre handle of " + PiecePath(k));
+      return;
+    }
+    if (!TurnTo(ctx, k, key.answer.degrees)) {
+      // Covered here: somewhere else, next time.
+      _badTurnSpots.push_back(pose.at);
+    }
+    return;
+  }
+  std::optional<std::vector<Vec2>> path = planner.PathTo(static_cast<int>(k), key.answer.at);
+  if (!path) return clearTheWayIn("place");
+  if (!Move(ctx, k, *path)) ctx.Fail("cannot press the centre handle of " + PiecePath(k));
+}
+
+void StagePlayer::Step(PlayContext& ctx) {
+  if (_phase == Phase::Play && ctx.frame - _attemptStart > kAttemptFrames) return ctx.Fail("a stage takes too long");
+  switch (_phase) {
+    case Phase::Lobby:
+      if (ctx.view.Shows(kLobby) && !ctx.view.Shows(kCover) && ctx.view.Pressable(kStartButton)) {
+        ctx.hands.Tap(Centre(ctx.view.RectOf(kStartButton)));
+        _phase = Phase::WaitStage;
+        _attemptStart = ctx.frame;
+      }
+      return;
+    case Phase::WaitStage:
+      if (ctx.view.Shows(kLobby) && ctx.frame - _attemptStart > 10) return ctx.Fail("stage play went back to the lobby");
+      if (ctx.frame - _attemptStart > 60 * 30) return ctx.Fail("no stage became playable");
+      if (!ctx.view.Shows(kBottom) || ctx.view.Shows(kCover)) return;
+      if (StartAttempt(ctx)) _phase = Phase::Play;
+      return;
+    case Phase::Play: return PlayNext(ctx);
+    case Phase::Finish:
+      if (ctx.view.Pressable(kFinish)) {
+        _score = ctx.view.Gauge();
+        ctx.hands.Tap(Centre(ctx.view.RectOf(kFinish)));
+        _phase = Phase::Result;
+      } else if (ctx.frame - _waitSince > 30) {
+        ctx.Fail("every piece is placed but the finish button stays shut (gauge " + std::to_string(ctx.view.Gauge()) +
+                 ")");
+      }
+      return;
+    case Phase::Result:
+      if (!ctx.view.Shows(kSuccess) && !ctx.view.Shows(kDefeat)) return;
+      _success = ctx.view.Shows(kSuccess);
+      ctx.Report({"stage", _index % static_cast<int>(_list.size()), _key.path, _score, _success,
+                  ctx.frame - _attemptStart, _key.id});
+      _phase = Phase::Choice;
+      return;
+    case Phase::Choice: {
+      const char* button = _success ? kNext : kRetry;
+      if (!ctx.view.Pressable(button)) return;
+      ctx.hands.Tap(Centre(ctx.view.RectOf(button)));
+      if (_success) _index = (_index + 1) % static_cast<int>(_list.size());
+      _phase = Phase::WaitStage;
+      _attemptStart = ctx.frame;
+      return;
+    }
+  }
+}
+
+}  // namespace autoplay

@@ -1,0 +1,75 @@
+#pragma once
+// Stage mode for the built-in player. From the lobby it presses the start button; in each
+// stage it reads the answer from the stage's template, looks at where the pieces settled,
+// and builds the answer bottom-up through the pieces' HUDs: it moves out of the way what
+// stands where the next piece goes, turns that piece with its turn handle where it has room
+// to, drags it along a clear way into its place with the centre handle, and looks again,
+// correcting what is off. Then it presses the finish button, reads the result, and goes on
+// with Next (or Retry).
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "autoplay/AutoPlayer.h"
+#include "autoplay/StageKey.h"
+#include "autoplay/StagePlanner.h"
+
+namespace autoplay {
+
+class StagePlayer final : public ModePlayer {
+ public:
+  void Step(PlayContext& ctx) override;
+
+  // How close a piece must come to its answer before the player moves on.
+  static constexpr float kPlaceTolerance = 0.01f;
+  static constexpr float kAngleTolerance = 0.3f;
+  // Gestures one piece may take before the player gives up on the stage.
+  static constexpr int kGesturesPerPiece = 16;
+  // An attempt that takes longer than this has gone wrong.
+  static constexpr long kAttemptFrames = 60 * 240;
+
+ private:
+  enum class Phase { Lobby, WaitStage, Play, Finish, Result, Choice };
+
+  // What the player sees of one piece now.
+  struct Seen {
+    platform::SceneObject* root = nullptr;
+    platform::SceneObject* main = nullptr;
+    platform::SceneObject* hud = nullptr;  // the HUD standing on it
+  };
+
+  bool StartAttempt(PlayContext& ctx);
+  bool See(PlayContext& ctx, size_t piece, Seen& out) const;
+  PlanWorld Look(PlayContext& ctx) const;
+  bool Placed(const PlanWorld& world, size_t piece) const;
+  void PlayNext(PlayContext& ctx);
+  // One gesture each; false when the gesture cannot be made.
+  bool Move(PlayContext& ctx, size_t piece, const std::vector<platform::Vec2>& path);
+  bool Select(PlayContext& ctx, size_t piece);
+  bool TurnTo(PlayContext& ctx, size_t piece, float degrees);
+  bool Park(PlayContext& ctx, const PlanWorld& world, size_t piece, size_t forPiece);
+  // A point of a handle that a finger would press, nearest its middle; none if covered.
+  std::optional<platform::Vec2> PressPoint(PlayContext& ctx, const platform::SceneObject& handle) const;
+  // Whether the turn handle of a piece standing at `at` could be worked.
+  bool TurnHandleUsable(PlayContext& ctx, platform::Vec2 at, float degrees) const;
+  std::vector<Polygon> AnswerOutline(size_t piece) const;
+  std::string PiecePath(size_t piece) const;
+
+  Phase _phase = Phase::Lobby;
+  std::vector<int> _list;
+  int _index = 0;
+  StageKey _key;
+  std::vector<std::vector<Polygon>> _shapes;  // of each piece, in its own frame
+  std::vector<Polygon> _walls;
+  platform::Vec2 _areaMin, _areaMax;
+  float _planeZ = 0;  // the stage plane's depth
+  std::vector<size_t> _order;  // placement order: supports first
+  std::vector<int> _gestures;  // per piece
+  std::vector<platform::Vec2> _badTurnSpots;
+  long _attemptStart = 0;
+  long _waitSince = 0;
+  float _score = 0;
+  bool _success = false;
+};
+
+}  // namespace autoplay

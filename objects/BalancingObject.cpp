@@ -50,6 +50,17 @@ void BalancingObject::SetMainModelRotationZ(float degrees) {
     main->Node().SetRotation(platform::Quat::FromEuler(0, 0, degrees));
 }
 
+void BalancingObject::PlaceMainModel(Vec3 position, float degrees) {
+  platform::SceneObject* main = _mainBasicModel.Get();
+  if (!main) return;
+  platform::SceneNode& root = GetObject().Node();
+  platform::Quat turn = platform::Quat::FromEuler(0, 0, degrees) * main->Node().Rotation().Inverse();
+  Vec3 offset = root.Position() - main->Node().Position();
+  root.SetPositionAndRotation(position + turn * offset, turn * root.Rotation());
+  // Exactly on the point, whatever the rounding of the move.
+  main->Node().SetPosition(position);
+}
+
 // --- Physics state --------------------------------------------------------------------
 
 void BalancingObject::ChangePhysicState(EBObjPhysicState state) {

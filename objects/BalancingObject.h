@@ -41,6 +41,10 @@ class BalancingObject : public platform::Component {
   // to (0, 0, degrees), dropping any X and Y angle.
   float MainModelRotationZ() const;
   void SetMainModelRotationZ(float degrees);
+  // Moves the whole object, every model with it, so that its main model stands at
+  // `position`, turned to `degrees` about Z alone: a stage template holds its objects in
+  // the answer pose, and play starts them from their start points.
+  void PlaceMainModel(platform::Vec3 position, float degrees);
 
   // Plain storage for the score calculator.
   float LastScore() const { return _lastScore; }

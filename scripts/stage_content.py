@@ -1,11 +1,13 @@
 #!/usr/bin/env python3
 """Writes the stage templates of content/Stage from the layouts below: the shared scenery
 of a stage (defeat board, success goal, walls, gravity source, picking plane, framing) and
-each stage's objects, start points and answers. Answer heights and link directions are
-derived from the objects' sizes (an object rests on the top of what it stands on), so
-nothing here is placed by eye.
+each stage's objects, start points and answers. The objects stand in the template in the
+answer pose, their heights derived from the objects' sizes (an object rests on the top of
+what it stands on), so nothing here is placed by eye; play starts them from the start
+points. The answers only name their objects: `poise --bake-all` (or `--bake-stage ID`)
+measures the pose into them and renders the answer pictures, so run it after this.
 
-    python3 scripts/stage_content.py content
+    python3 scripts/stage_content.py content && build/poise --bake-all
 
 Stage conventions (every stage template follows them):
 - everything stands on the stage plane z = STAGE_Z, behind the scene's puzzle set (which
@@ -115,12 +117,16 @@ def scenery():
 
 
 def stage(ident, objects, answers):
-    """objects: (kind, name, id, start x, start y); answers: records naming object ids."""
+    """objects: (kind, name, id, start (x, y), answer pose (x, y, z angle));
+    answers: records naming object ids."""
     children = scenery()
-    for i, (_, _, _, x, y) in enumerate(objects):
+    for i, (_, _, _, (x, y), _) in enumerate(objects):
         children.append({"name": f"Start{i}", "id": f"start{i}", "position": at(x, y)})
-    for kind, name, oid, x, y in objects:
-        children.append({"template": LIBRARY[kind][0], "name": name, "id": oid, "position": at(x, y)})
+    for kind, name, oid, _, (x, y, rot_z) in objects:
+        placed = {"template": LIBRARY[kind][0], "name": name, "id": oid, "position": at(x, y)}
+        if rot_z:
+            placed["rotation"] = [0, 0, rot_z]
+        children.append(placed)
     return {
         "name": f"Stage_{ident}",
         "components": [
@@ -134,18 +140,11 @@ def stage(ident, objects, answers):
     }
 
 
-def answer(index, oid, kind_id, pos, rot_z=0, link=None):
-    """link: (linked object id, its kind id, its answer position)."""
-    a = {"AnswerIndex": index, "Balancingobject": oid, "AnswerPosition": at(*pos), "AnswerRotationZ": rot_z,
-         "BalancingObjectId": kind_id}
+def answer(index, oid, kind_id, link=None):
+    """link: (linked object id, its kind id). The measured fields are the bake's."""
+    a = {"AnswerIndex": index, "Balancingobject": oid, "BalancingObjectId": kind_id}
     if link:
-        lid, lkind, lpos = link
-        dx, dy = lpos[0] - pos[0], lpos[1] - pos[1]
-        length = math.hypot(dx, dy)
-        a.update({"LinkedBalancingObject": lid, "LinkedBalancingObjectId": lkind,
-                  "AngleForLinkedObject": [r(dx), r(dy), 0],
-                  "AngleNormalForLInkedObject": [r(dx / length), r(dy / length), 0],
-                  "LengthForLinkedObject": r(length)})
+        a.update({"LinkedBalancingObject": link[0], "LinkedBalancingObjectId": link[1]})
     return a
 
 
@@ -154,22 +153,24 @@ def stages():
     plank_h = LIBRARY["Plank"][1][1]
     # 900: one box, to stand on a corner on the post.
     corner_up = POST_TOP + box_w / math.sqrt(2)
-    s900 = stage(900, [("Box", "Box", "box", 0, 10)],
-                 [answer(0, "box", 1, (0, corner_up), rot_z=45)])
+    s900 = stage(900, [("Box", "Box", "box", (0, 10), (0, corner_up, 45))],
+                 [answer(0, "box", 1)])
     # 901: a plank across the post with two interchangeable boxes (one id) on its ends; the
     # left box's answer links the plank below it.
     plank = (0, POST_TOP + plank_h / 2)
     box_y = POST_TOP + plank_h + box_h / 2
-    s901 = stage(901, [("Box", "BoxLeft", "boxL", -3.3, 10), ("Box", "BoxRight", "boxR", 3.3, 10),
-                       ("Plank", "Plank", "plank", 0, 11)],
-                 [answer(0, "boxL", 1, (-1.2, box_y), link=("plank", 2, plank)),
-                  answer(1, "boxR", 1, (1.2, box_y)),
-                  answer(2, "plank", 2, plank)])
+    s901 = stage(901, [("Box", "BoxLeft", "boxL", (-3.3, 10), (-1.2, box_y, 0)),
+                       ("Box", "BoxRight", "boxR", (3.3, 10), (1.2, box_y, 0)),
+                       ("Plank", "Plank", "plank", (0, 11), (plank[0], plank[1], 0))],
+                 [answer(0, "boxL", 1, link=("plank", 2)),
+                  answer(1, "boxR", 1),
+                  answer(2, "plank", 2)])
     return [s900, s901]
 
 
 def dumps(doc):
-    """Indented JSON with short arrays of numbers or ids kept on one line."""
+    """The content tools' canonical form (bake/CanonicalJson.h): one space of indent per
+    level, arrays of plain values on one line."""
     text = json.dumps(doc, ensure_ascii=False, indent=1)
     return re.sub(r"\[\s+([^\[\]{}]*?)\s+\]", lambda m: "[" + re.sub(r"\s+", " ", m.group(1)) + "]", text)
 

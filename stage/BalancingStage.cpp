@@ -40,7 +40,8 @@ void BalancingStage::InitForIngame(std::shared_ptr<const platform::Template> hud
                             object->GetObject().Name());
       continue;
     }
-    object->SetMainModelPosition(start->Node().Position());
+    // The template holds the answer pose; play starts from the start point's pose.
+    object->PlaceMainModel(start->Node().Position(), start->Node().EulerAngles().z);
   }
   // A calculator that refuses logs why and scores 0; the stage goes on.
   _scoreCalculator.Init(&_balancingObjects, &_answers);

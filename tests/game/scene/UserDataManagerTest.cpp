@@ -36,6 +36,9 @@ class UserDataManagerTest : public ::testing::Test {
 };
 
 TEST_F(UserDataManagerTest, ThreeStagesRunZeroOneTwoAndWrapToZero) {
+  TempDir content;
+  WriteSettings(content, "[5, 9, 14]", R"(["Puzzle/P"])");
+  Use(content.Path());
   auto& progress = UserDataManager::Instance();
   ASSERT_EQ(StageSettings::Instance()->StageIds().size(), 3u);
   EXPECT_EQ(progress.CurrentPuzzleIndex(), 0);

@@ -97,7 +97,8 @@ std::string FilesFooter() {
   text += "  " + platform::PicturesDir().string() + "/  the pictures folder: F12 screenshots in a window\n";
   text += "Analytics off: set POISE_NO_ANALYTICS=1 and no events are recorded.\n";
   text += "Content: " + poise_main::ContentSearchText() + ".\n";
-  text += "Also read: POISE_UI_SCALE (window scale, 0.5 to 4), POISE_FONT (a font file). See man 6 poise.";
+  text += "Also read: POISE_UI_SCALE (window scale, 0.5 to 4), POISE_FONT (a font file), POISE_MSAA (3D samples,\n"
+          "1 for none). See man 6 poise.";
   return text;
 }
 

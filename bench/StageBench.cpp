@@ -21,6 +21,7 @@
 #include <nlohmann/json.hpp>
 
 #include "bench/AllocCounter.h"
+#include "bench/BareBullet.h"
 #include "platform/app/Engine.h"
 #include "platform/app/FrameServices.h"
 #include "platform/app/SceneCatalog.h"
@@ -145,15 +146,7 @@ BENCHMARK(BM_StagePlayFrame)->Unit(benchmark::kMicrosecond);
 
 // Every simulated body of the scene in play, rebuilt on Bullet with the engine's own shapes
 // and settings; colliders without a body are static.
-struct BareStage {
-  const platform::PhysicsSettings& s = platform::PhysicsWorld::Defaults();
-  btDefaultCollisionConfiguration config;
-  btCollisionDispatcher dispatcher{&config};
-  btDbvtBroadphase broadphase;
-  btSequentialImpulseConstraintSolver solver;
-  btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
-  std::vector<std::unique_ptr<btCollisionShape>> shapes;
-  std::vector<std::unique_ptr<btRigidBody>> bodies;
+struct BareStage : poise_bench::BareBulletWorld {
   btRigidBody* held = nullptr;
 
   static btTransform Pose(const platform::SceneNode& n) {
@@ -163,9 +156,6 @@ struct BareStage {
   }
 
   explicit BareStage(platform::Scene& scene, const platform::PhysicsBody* heldBody) {
-    world.setGravity(btVector3(s.gravity.x, s.gravity.y, s.gravity.z));
-    world.getSolverInfo().m_numIterations = s.solverIterations;
-    if (s.twoFrictionDirections) world.getSolverInfo().m_solverMode |= SOLVER_USE_2_FRICTION_DIRECTIONS;
     // Colliders grouped by the body that carries them (null: static).
     std::vector<std::pair<const platform::PhysicsBody*, std::vector<const platform::Collider*>>> groups;
     for (const platform::Collider* c : scene.FindComponents<platform::Collider>()) {
@@ -213,9 +203,6 @@ struct BareStage {
       shapes.push_back(std::move(compound));
       bodies.push_back(std::move(rb));
     }
-  }
-  ~BareStage() {
-    for (auto& b : bodies) world.removeRigidBody(b.get());
   }
   // One frame: the held body pushed along (the controller sets its velocity each step),
   // then the world stepped at the engine's fixed step.

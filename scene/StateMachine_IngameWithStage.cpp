@@ -5,6 +5,7 @@
 #include "input/BObjHUD.h"
 #include "platform/core/Log.h"
 #include "scene/IngameSceneMain.h"
+#include "scene/IngameScreenBinding.h"
 #include "scene/RoutineWaiter.h"
 #include "scene/UserDataManager.h"
 #include "stage/StageSettings.h"
@@ -28,16 +29,8 @@ void StateMachine_IngameWithStage::Init(IngameSceneMain* owner) {
 }
 
 void StateMachine_IngameWithStage::BindButtons() {
-  // The buttons may outlive this machine if the driver goes first; its handle says
-  // whether the machine is still there.
-  platform::Ref<IngameSceneMain> alive = _owner;
-  auto bind = [this, alive](void (StateMachine_IngameWithStage::*handler)()) {
-    return [this, alive, handler] {
-      if (alive) (this->*handler)();
-    };
-  };
-  _ui->Init(bind(&StateMachine_IngameWithStage::OnClickExit), bind(&StateMachine_IngameWithStage::OnClickTryFinish),
-            bind(&StateMachine_IngameWithStage::OnClickRetry), bind(&StateMachine_IngameWithStage::OnClickNext));
+  using M = StateMachine_IngameWithStage;
+  BindIngameScreen(*_ui, _owner, this, &M::OnClickExit, &M::OnClickTryFinish, &M::OnClickRetry, &M::OnClickNext);
 }
 
 void StateMachine_IngameWithStage::StartOnScreen(platform::Routine routine) {

@@ -242,7 +242,9 @@ TEST_F(StagePlayTest, TheFinishButtonCannotBePressedWhileAStageLoads) {
     bool prepared = false;
     for (int frame = 0; !Shows(kBottom) && frame < kShowFrames; ++frame) {
       prepared = prepared || (Stage() && !Stage()->HUDs().empty());
-      if (!prepared) EXPECT_FALSE(FinishButton()->Interactable()) << "frame " << frame << ", before the stage is prepared";
+      if (!prepared) {
+        EXPECT_FALSE(FinishButton()->Interactable()) << "frame " << frame << ", before the stage is prepared";
+      }
       EXPECT_FALSE(Shows(kFinish) && FinishButton()->Interactable()) << "frame " << frame;
       game->Frames(1);
     }

@@ -196,23 +196,32 @@ std::optional<Vec2> StagePlanner::TurnSpot(int k, float degrees, Vec2 goal,
   return std::nullopt;
 }
 
-std::optional<Vec2> StagePlanner::ParkingSpot(int k, const std::vector<Polygon>& keepOut,
-                                              const std::vector<Polygon>& avoid) const {
+std::vector<Vec2> StagePlanner::ParkingSpots(int k, const std::vector<Polygon>& keepOut,
+                                             const std::vector<Polygon>& avoid, float above, size_t count) const {
   const Pose2 pose = _world.pieces[static_cast<size_t>(k)].pose;
   const std::vector<Polygon>& shape = _world.pieces[static_cast<size_t>(k)].shape;
   Grid grid(_world);
   Reach r = Explore(grid, k, pose, std::nullopt, nullptr);
-  std::optional<Vec2> best;
-  float bestCost = 1e30f;
+  std::vector<std::pair<float, Vec2>> spots;
   for (int c = 0; c < grid.Size(); ++c) {
     float cost = r.cost[static_cast<size_t>(c)];
     if (cost < 0) continue;
     const std::vector<Polygon> there = Placed(shape, {grid.At(c), pose.degrees});
     if (!Apart(there, keepOut, 0.1f)) continue;
     if (!Apart(there, avoid, 0.1f)) cost += 100;
-    if (cost < bestCost) bestCost = cost, best = grid.At(c);
+    // Below what is being built a piece may find itself shut in: higher is better.
+    if (float under = above - Bottom(there); under > 0) cost += 10 + 2 * under;
+    spots.push_back({cost, grid.At(c)});
   }
-  return best;
+  std::sort(spots.begin(), spots.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<Vec2> out;
+  for (size_t i = 0; i < spots.size() && out.size() < count; ++i) {
+    // One per neighbourhood: the next choice is a real alternative.
+    bool near = false;
+    for (Vec2 o : out) near = near || Vec2::Distance(o, spots[i].second) < 0.5f;
+    if (!near) out.push_back(spots[i].second);
+  }
+  return out;
 }
 
 }  // namespace autoplay

@@ -43,10 +43,11 @@ class StagePlanner {
   // (the turn handle can be worked there), and from which it can then reach `goal`.
   std::optional<platform::Vec2> TurnSpot(int k, float degrees, platform::Vec2 goal,
                                          const std::function<bool(platform::Vec2)>& usable) const;
-  // The nearest place piece k can reach, at its angle, clear of `keepOut`; places clear of
-  // `avoid` too are preferred.
-  std::optional<platform::Vec2> ParkingSpot(int k, const std::vector<Polygon>& keepOut,
-                                            const std::vector<Polygon>& avoid) const;
+  // Places piece k can reach, at its angle, clear of `keepOut`, best first and one per
+  // neighbourhood, at most `count`: near ones first, clear of `avoid` and with the bottom
+  // not below `above` before the others.
+  std::vector<platform::Vec2> ParkingSpots(int k, const std::vector<Polygon>& keepOut,
+                                           const std::vector<Polygon>& avoid, float above, size_t count) const;
   // Whether piece k at `pose` is clear of every other piece and wall by `margin`.
   bool Free(int k, Pose2 pose, float margin) const;
 

@@ -69,6 +69,12 @@ bool StagePlayer::See(PlayContext& ctx, size_t piece, Seen& out) const {
   return out.hud != nullptr;
 }
 
+Polygon StagePlayer::WayIn(const std::vector<Polygon>& goal) const {
+  Vec2 lo, hi;
+  Bounds(goal, lo, hi);
+  return Box({lo.x - 0.15f, lo.y}, {hi.x + 0.15f, _areaMax.y + 2});
+}
+
 std::vector<Polygon> StagePlayer::AnswerOutline(size_t piece) const {
   return autoplay::Placed(_shapes[piece], _key.objects[piece].answer);
 }
@@ -206,24 +212,99 @@ bool StagePlayer::TurnTo(PlayContext& ctx, size_t piece, float degrees) {
   return true;
 }
 
-bool StagePlayer::Park(PlayContext& ctx, const PlanWorld& world, size_t piece, size_t forPiece) {
+StagePlayer::Parking StagePlayer::ChooseParking(const PlanWorld& world, size_t piece, size_t forPiece,
+                                                const std::vector<Polygon>& keepOut) const {
   StagePlanner planner(world);
-  std::vector<Polygon> goal = AnswerOutline(forPiece), avoid;
   Vec2 lo, hi;
-  Bounds(goal, lo, hi);
-  std::vector<Polygon> keepOut = goal;
-  keepOut.push_back(Box({lo.x - 0.1f, lo.y}, {hi.x + 0.1f, _areaMax.y + 2}));
+  Bounds(AnswerOutline(forPiece), lo, hi);
+  std::vector<Polygon> avoid;
   bool later = false;
   for (size_t k : _order) {
     later |= k == forPiece;
     if (later && k != piece)
       for (const Polygon& p : AnswerOutline(k)) avoid.push_back(p);
   }
-  std::optional<Vec2> spot = planner.ParkingSpot(static_cast<int>(piece), keepOut, avoid);
-  if (!spot) spot = planner.ParkingSpot(static_cast<int>(piece), goal, avoid);
-  if (!spot) return false;
-  std::optional<std::vector<Vec2>> path = planner.PathTo(static_cast<int>(piece), *spot);
-  return path && Move(ctx, piece, *path);
+  Parking out;
+  std::vector<Vec2> spots = planner.ParkingSpots(static_cast<int>(piece), keepOut, avoid, hi.y, 16);
+  if (spots.empty()) return out;
+  // Best of all a place from which the piece can still come to its own answer once the
+  // rest stands: with everything else in its answer pose, is there a way?
+  std::optional<Vec2> spot;
+  if (_key.objects[piece].answered) {
+    PlanWorld done = world;
+    for (size_t j = 0; j < done.pieces.size(); ++j)
+      if (j != piece && _key.objects[j].answered) done.pieces[j].pose = _key.objects[j].answer;
+    StagePlanner later(done);
+    const Pose2 own = _key.objects[piece].answer;
+    for (Vec2 s : spots)
+      if (later.PathFrom(static_cast<int>(piece), {s, own.degrees}, own.at)) {
+        spot = s;
+        break;
+      }
+  }
+  out.good = spot.has_value();
+  std::optional<std::vector<Vec2>> path = planner.PathTo(static_cast<int>(piece), spot.value_or(spots.front()));
+  if (path) out.path = std::move(*path);
+  return out;
+}
+
+bool StagePlayer::Park(PlayContext& ctx, const PlanWorld& world, size_t piece, size_t forPiece,
+                       const std::vector<Polygon>& keepOut) {
+  Parking parking = ChooseParking(world, piece, forPiece, keepOut);
+  if (!parking.good) {
+    // Shut in where it could go: what stands over it moves first (the piece being placed
+    // too, when it is in the way), clear of the way up and of the place.
+    std::vector<Polygon> now = autoplay::Placed(_shapes[piece], world.pieces[piece].pose);
+    const Polygon up = WayIn(now);
+    std::vector<Polygon> clear = keepOut;
+    clear.push_back(up);
+    for (const Polygon& p : now) clear.push_back(p);
+    for (size_t m = 0; m < world.pieces.size(); ++m) {
+      if (m == piece || Placed(world, m)) continue;
+      if (Apart(autoplay::Placed(_shapes[m], world.pieces[m].pose), {up}, 0.05f)) continue;
+      Parking aside = ChooseParking(world, m, forPiece, clear);
+      if (!aside.path.empty()) return Move(ctx, m, aside.path);
+    }
+  }
+  return !parking.path.empty() && Move(ctx, piece, parking.path);
+}
+
+std::optional<std::vector<Polygon>> StagePlayer::WayThrough(const PlanWorld& world, size_t k,
+                                                           const std::function<bool(Vec2)>& usable) const {
+  PlanWorld bare = world;
+  for (size_t j = 0; j < bare.pieces.size(); ++j)
+    if (j != k && !Placed(world, j)) bare.pieces[j].pose = {{1e4f, 1e4f}, 0};
+  StagePlanner planner(bare);
+  const Pose2 pose = world.pieces[k].pose, goal = _key.objects[k].answer;
+  std::vector<Polygon> swept;
+  auto add = [&](Pose2 p) {
+    for (const Polygon& q : autoplay::Placed(_shapes[k], p)) swept.push_back(q);
+  };
+  auto along = [&](Vec2 from, const std::vector<Vec2>& path, float degrees) {
+    for (Vec2 to : path) {
+      const int steps = std::max(1, static_cast<int>(std::ceil(Vec2::Distance(from, to) / 0.15f)));
+      for (int i = 0; i <= steps; ++i) add({from + (to - from) * (static_cast<float>(i) / static_cast<float>(steps)), degrees});
+      from = to;
+    }
+  };
+  Vec2 spot = pose.at;
+  const float turn = AngleDelta(goal.degrees, pose.degrees);
+  if (std::fabs(turn) > kAngleTolerance) {
+    std::optional<Vec2> s = planner.TurnSpot(static_cast<int>(k), goal.degrees, goal.at, usable);
+    if (!s) return std::nullopt;
+    if (Vec2::Distance(*s, pose.at) > 1e-3f) {
+      std::optional<std::vector<Vec2>> to = planner.PathTo(static_cast<int>(k), *s);
+      if (!to) return std::nullopt;
+      along(pose.at, *to, pose.degrees);
+    }
+    const int steps = std::max(1, static_cast<int>(std::ceil(std::fabs(turn) / 8.0f)));
+    for (int i = 0; i <= steps; ++i) add({*s, pose.degrees + turn * static_cast<float>(i) / static_cast<float>(steps)});
+    spot = *s;
+  }
+  std::optional<std::vector<Vec2>> in = planner.PathFrom(static_cast<int>(k), {spot, goal.degrees}, goal.at);
+  if (!in) return std::nullopt;
+  along(spot, *in, goal.degrees);
+  return swept;
 }
 
 void StagePlayer::PlayNext(PlayContext& ctx) {
@@ -248,27 +329,29 @@ void StagePlayer::PlayNext(PlayContext& ctx) {
   // What stands where the piece goes is moved out of the way first.
   for (size_t j = 0; j < world.pieces.size(); ++j)
     if (movable(j) && !Apart(outlineNow(j), goal, 0.08f)) {
-      if (!Park(ctx, world, j, k)) ctx.Fail("no room to move " + PiecePath(j) + " out of the way");
+      if (!Park(ctx, world, j, k, goal)) ctx.Fail("no room to move " + PiecePath(j) + " out of the way");
       return;
     }
   StagePlanner planner(world);
   const Pose2 pose = world.pieces[k].pose;
-  // Then what stands above it, when there is no way in.
-  auto clearTheWayIn = [&](const char* what) {
-    Vec2 lo, hi;
-    Bounds(goal, lo, hi);
-    const Polygon corridor = Box({lo.x - 0.15f, lo.y}, {hi.x + 0.15f, _areaMax.y + 2});
+  auto usable = [&](Vec2 at) { return TurnHandleUsable(ctx, at, pose.degrees); };
+  // No way as things stand: what stands on the way the piece would take were the other
+  // pieces not there is moved off it.
+  auto clearTheWay = [&](const char* what) {
+    std::optional<std::vector<Polygon>> way = WayThrough(world, k, usable);
+    if (!way) return ctx.Fail(std::string("no way to ") + what + " " + PiecePath(k));
+    std::vector<Polygon> keepOut = *way;
+    keepOut.insert(keepOut.end(), goal.begin(), goal.end());
     for (size_t j = 0; j < world.pieces.size(); ++j)
-      if (movable(j) && !Apart(outlineNow(j), {corridor}, 0.05f)) {
-        if (!Park(ctx, world, j, k)) ctx.Fail("no room to move " + PiecePath(j) + " out of the way");
+      if (movable(j) && !Apart(outlineNow(j), *way, 0.05f)) {
+        if (!Park(ctx, world, j, k, keepOut)) ctx.Fail("no room to move " + PiecePath(j) + " out of the way");
         return;
       }
     ctx.Fail(std::string("no way to ") + what + " " + PiecePath(k));
   };
   if (std::fabs(AngleDelta(key.answer.degrees, pose.degrees)) > kAngleTolerance) {
-    auto usable = [&](Vec2 at) { return TurnHandleUsable(ctx, at, pose.degrees); };
     std::optional<Vec2> spot = planner.TurnSpot(static_cast<int>(k), key.answer.degrees, key.answer.at, usable);
-    if (!spot) return clearTheWayIn("turn");
+    if (!spot) return clearTheWay("turn");
     if (Vec2::Distance(*spot, pose.at) > 1e-3f) {
       std::optional<std::vector<Vec2>> path = planner.PathTo(static_cast<int>(k), *spot);
       if (!path || !Move(ctx, k, *path)) ctx.Fail("cannot take " + PiecePath(k) + " where it can turn");
@@ -288,7 +371,7 @@ void StagePlayer::PlayNext(PlayContext& ctx) {
     return;
   }
   std::optional<std::vector<Vec2>> path = planner.PathTo(static_cast<int>(k), key.answer.at);
-  if (!path) return clearTheWayIn("place");
+  if (!path) return clearTheWay("place");
   if (!Move(ctx, k, *path)) ctx.Fail("cannot press the centre handle of " + PiecePath(k));
 }
 

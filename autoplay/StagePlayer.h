@@ -6,6 +6,7 @@
 // to, drags it along a clear way into its place with the centre handle, and looks again,
 // correcting what is off. Then it presses the finish button, reads the result, and goes on
 // with Next (or Retry).
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -47,12 +48,29 @@ class StagePlayer final : public ModePlayer {
   bool Move(PlayContext& ctx, size_t piece, const std::vector<platform::Vec2>& path);
   bool Select(PlayContext& ctx, size_t piece);
   bool TurnTo(PlayContext& ctx, size_t piece, float degrees);
-  bool Park(PlayContext& ctx, const PlanWorld& world, size_t piece, size_t forPiece);
+  // Where to move `piece` out of the way of `forPiece`, clear of `keepOut`, preferring
+  // places clear of what is still to be built; `good` when from there it can still come to
+  // its own answer; an empty path when there is no place.
+  struct Parking {
+    std::vector<platform::Vec2> path;
+    bool good = false;
+  };
+  Parking ChooseParking(const PlanWorld& world, size_t piece, size_t forPiece,
+                        const std::vector<Polygon>& keepOut) const;
+  // Moves `piece` (or first what shuts it in) out of the way of `forPiece`.
+  bool Park(PlayContext& ctx, const PlanWorld& world, size_t piece, size_t forPiece,
+            const std::vector<Polygon>& keepOut);
   // A point of a handle that a finger would press, nearest its middle; none if covered.
   std::optional<platform::Vec2> PressPoint(PlayContext& ctx, const platform::SceneObject& handle) const;
   // Whether the turn handle of a piece standing at `at` could be worked.
   bool TurnHandleUsable(PlayContext& ctx, platform::Vec2 at, float degrees) const;
   std::vector<Polygon> AnswerOutline(size_t piece) const;
+  // The strip above a place, where a piece comes in from.
+  Polygon WayIn(const std::vector<Polygon>& goal) const;
+  // What piece k would cover on its way to its answer (to a place to turn, round, and in)
+  // were the pieces still to be moved not there; none when even then there is no way.
+  std::optional<std::vector<Polygon>> WayThrough(const PlanWorld& world, size_t k,
+                                                 const std::function<bool(platform::Vec2)>& usable) const;
   std::string PiecePath(size_t piece) const;
 
   Phase _phase = Phase::Lobby;

@@ -12,6 +12,7 @@
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
 
+#include "bench/BareBullet.h"
 #include "platform/app/Engine.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Contact.h"
@@ -80,33 +81,7 @@ void BM_PhysicsPoise(benchmark::State& state) {
 }
 BENCHMARK(BM_PhysicsPoise)->Arg(8)->Arg(64)->Arg(512)->Unit(benchmark::kMillisecond);
 
-btScalar MeanFriction(const btCollisionObject* a, const btCollisionObject* b) {
-  return (a->getFriction() + b->getFriction()) * 0.5f;
-}
-btScalar MeanRestitution(const btCollisionObject* a, const btCollisionObject* b) {
-  return (a->getRestitution() + b->getRestitution()) * 0.5f;
-}
-
-struct BareWorld {
-  const platform::PhysicsSettings& s = platform::PhysicsWorld::Defaults();
-  btDefaultCollisionConfiguration config;
-  btCollisionDispatcher dispatcher{&config};
-  btDbvtBroadphase broadphase;
-  btSequentialImpulseConstraintSolver solver;
-  btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
-  std::vector<std::unique_ptr<btCollisionShape>> shapes;
-  std::vector<std::unique_ptr<btRigidBody>> bodies;
-
-  BareWorld() {
-    gCalculateCombinedFrictionCallback = &MeanFriction;
-    gCalculateCombinedRestitutionCallback = &MeanRestitution;
-    world.setGravity(btVector3(s.gravity.x, s.gravity.y, s.gravity.z));
-    world.getSolverInfo().m_numIterations = s.solverIterations;
-    if (s.twoFrictionDirections) world.getSolverInfo().m_solverMode |= SOLVER_USE_2_FRICTION_DIRECTIONS;
-  }
-  ~BareWorld() {
-    for (auto& b : bodies) world.removeRigidBody(b.get());
-  }
+struct BareWorld : poise_bench::BareBulletWorld {
   void Add(btVector3 half, btVector3 at, float mass) {
     auto shape = std::make_unique<btBoxShape>(half);
     shape->setMargin(std::min(0.04f, 0.2f * half[half.minAxis()]));  // as our box colliders do

@@ -11,6 +11,8 @@
 #include "app/Startup.h"
 #include "autoplay/AutoPlayer.h"
 #include "bake/PuzzleIconBaker.h"
+#include "bake/StageAnswerBaker.h"
+#include "devscenes/StageTestSceneMain.h"
 #include "main/ContentRoot.h"
 #include "platform/app/AppRunner.h"
 #include "platform/app/ContentValidator.h"
@@ -95,7 +97,8 @@ std::string FilesFooter() {
   text += "  " + platform::PicturesDir().string() + "/  the pictures folder: F12 screenshots in a window\n";
   text += "Analytics off: set POISE_NO_ANALYTICS=1 and no events are recorded.\n";
   text += "Content: " + poise_main::ContentSearchText() + ".\n";
-  text += "Also read: POISE_UI_SCALE (window scale, 0.5 to 4), POISE_FONT (a font file). See man 6 poise.";
+  text += "Also read: POISE_UI_SCALE (window scale, 0.5 to 4), POISE_FONT (a font file), POISE_MSAA (3D samples,\n"
+          "1 for none). See man 6 poise.";
   return text;
 }
 
@@ -113,7 +116,7 @@ int ParseOptions(int argc, char** argv, Options& o, bool& exitNow) {
   app.add_flag("--validate-content", o.validate, "load every content file, report problems, exit 1 if any");
   app.add_option("--scene", o.scene, "start in this scene (resource path) instead of the boot scene")
       ->type_name("PATH");
-  app.add_option("--stage", o.stage, "stage id for the stage test scene")
+  app.add_option("--stage", o.stage, "with --scene Scenes/StageTest: the stage it tries")
       ->check(WholeNumber(0, 1000000000))
       ->type_name("ID");
   app.add_flag("--autoplay", o.autoplay, "let the built-in player play");
@@ -123,8 +126,10 @@ int ParseOptions(int argc, char** argv, Options& o, bool& exitNow) {
   app.add_option("--stages", o.stages, "with --autoplay: stop after this many finished stages or puzzles, exit 0")
       ->check(WholeNumber(1, 1000000))
       ->type_name("N");
-  app.add_flag("--bake-all", o.bakeAll, "render every puzzle icon from its authored pose into content/, then exit");
-  app.add_option("--bake-stage", o.bakeStage, "render one stage's answer picture, then exit")
+  app.add_flag("--bake-all", o.bakeAll,
+               "render every puzzle icon and bake every stage's answers and picture into content/, then exit");
+  app.add_option("--bake-stage", o.bakeStage,
+                 "measure one stage's answers from its template's arrangement, render its answer picture, then exit")
       ->check(WholeNumber(0, 1000000000))
       ->type_name("ID");
   app.add_option("--screenshot", o.screenshot, "write a PNG of the last frame to this file (into a folder that exists)")
@@ -183,17 +188,14 @@ int main(int argc, char** argv) {
   platform::Resources::SetRoot(o.content);
   platform::Random::Seed(o.seed);
 
-  if (o.bakeStage >= 0) {
-    std::fprintf(stderr, "poise: --bake-stage: this build has no stage play yet, so no stage answer pictures\n");
-    return 2;
+  if (o.bakeStage >= 0) return bake::StageAnswerBaker::BakeStage(o.bakeStage) ? 0 : 1;
+  if (o.bakeAll) {
+    bool icons = bake::PuzzleIconBaker::BakeAll();
+    bool stages = bake::StageAnswerBaker::BakeAll();
+    return icons && stages ? 0 : 1;
   }
-  if (o.bakeAll) return bake::PuzzleIconBaker::BakeAll() ? 0 : 1;
   if ((o.stages > 0 || o.mode != "stage") && !o.autoplay) {
     std::fprintf(stderr, "poise: --mode and --stages go with --autoplay\n");
-    return 2;
-  }
-  if (o.autoplay && o.mode == "stage") {
-    std::fprintf(stderr, "poise: --autoplay --mode stage: stage autoplay is not in this build yet (try --mode puzzle)\n");
     return 2;
   }
 
@@ -216,9 +218,6 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  // Stage play and its built-in player are not part of this build yet; say so rather than
-  // ignore the flags without a word.
-  if (o.stage >= 0) platform::Log::Warning("[poise] --stage: this build has no stage test scene yet; ignored");
   platform::RunOptions run{.headless = o.headless, .frames = o.frames, .screenshot = o.screenshot};
   std::unique_ptr<autoplay::AutoPlayer> player;
   if (o.autoplay && run.frames < 0) run.frames = autoplay::AutoPlayer::kFrameBudget;
@@ -226,8 +225,18 @@ int main(int argc, char** argv) {
     catalog.Install(engine);
     if (o.autoplay)
       player = std::make_unique<autoplay::AutoPlayer>(
-          engine, autoplay::AutoPlayOptions{.mode = autoplay::Mode::Puzzle, .stages = o.stages, .paced = !o.headless});
-    return engine.LoadSceneNow(firstScene);
+          engine, autoplay::AutoPlayOptions{.mode = o.mode == "puzzle" ? autoplay::Mode::Puzzle : autoplay::Mode::Stage,
+                                            .stages = o.stages,
+                                            .paced = !o.headless});
+    if (!engine.LoadSceneNow(firstScene)) return false;
+    // Set before the scene's first frame, when the driver starts and loads its stage.
+    if (o.stage >= 0) {
+      if (auto* test = engine.ActiveScene().FindComponent<StageTestSceneMain>()) test->SetTestStageId(o.stage);
+      else
+        platform::Log::Warning(
+            "[poise] --stage only applies to the stage test scene (--scene Scenes/StageTest); ignored here");
+    }
+    return true;
   });
   if (status == 0 && player) status = player->ExitCode(o.frames >= 0);
   return status;

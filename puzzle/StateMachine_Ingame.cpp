@@ -3,6 +3,7 @@
 #include "platform/core/Log.h"
 #include "puzzle/StuffSettings.h"
 #include "scene/IngameSceneMain.h"
+#include "scene/IngameScreenBinding.h"
 #include "scene/UserDataManager.h"
 #include "stage/PuzzleSettings.h"
 #include "util/ObjectUtil.h"
@@ -26,16 +27,8 @@ void StateMachine_Ingame::Init(IngameSceneMain* owner) {
 }
 
 void StateMachine_Ingame::BindButtons() {
-  // The buttons may outlive this machine if the driver goes first; its handle says
-  // whether the machine is still there.
-  platform::Ref<IngameSceneMain> alive = _owner;
-  auto bind = [this, alive](void (StateMachine_Ingame::*handler)()) {
-    return [this, alive, handler] {
-      if (alive) (this->*handler)();
-    };
-  };
-  _ui->Init(bind(&StateMachine_Ingame::OnClickExit), bind(&StateMachine_Ingame::OnClickTryFinish),
-            bind(&StateMachine_Ingame::OnClickRetry), bind(&StateMachine_Ingame::OnClickNext));
+  using M = StateMachine_Ingame;
+  BindIngameScreen(*_ui, _owner, this, &M::OnClickExit, &M::OnClickTryFinish, &M::OnClickRetry, &M::OnClickNext);
 }
 
 void StateMachine_Ingame::StartOnScreen(platform::Routine routine) {

@@ -3,6 +3,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
 #include "puzzle/StateMachine_Ingame.h"
+#include "scene/StateMachine_IngameWithStage.h"
 #include "scene/StateMachine_Lobby.h"
 
 POISE_COMPONENT(IngameSceneMain);
@@ -27,10 +28,10 @@ void IngameSceneMain::InitStateMachines() {
   _currentStateMachine = nullptr;
   // Dropped as they are: Release is not the driver's business.
   _allStateMachines.clear();
-  // The stage-play state (IngameWithStage) joins the table after the lobby once it exists;
-  // until then asking for it is refused like any state without an entry. Puzzle play,
-  // reached by the lobby's puzzle-mode button, comes last.
+  // The lobby, then stage play; puzzle play, reached by the lobby's puzzle-mode button,
+  // comes last.
   RegisterStateMachine(std::make_unique<IngameScene::StateMachine_Lobby>());
+  RegisterStateMachine(std::make_unique<IngameScene::StateMachine_IngameWithStage>());
   RegisterStateMachine(std::make_unique<IngameScene::StateMachine_Ingame>());
 }
 

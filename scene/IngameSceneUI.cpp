@@ -16,6 +16,10 @@ void IngameSceneUI::EnableLoading(bool enable) {
   if (_loadingUI) _loadingUI->SetActive(enable);
 }
 
+void IngameSceneUI::KeepLoadingOnTop() {
+  if (_loadingUI) _loadingUI->Node().SetAsLastSibling();
+}
+
 void IngameSceneUI::Init() {
   if (_loadingUI) {
     _loadingUI->Node().SetAsLastSibling();

@@ -21,6 +21,8 @@ class IngameSceneUI : public platform::Component {
 
   // Cover drawn above its siblings and shown; both screens hidden.
   void Init();
+  // Puts the cover back above its siblings (a screen may have been raised over it).
+  void KeepLoadingOnTop();
 
   void Awake() override;
 

@@ -43,10 +43,8 @@ void StateMachine_Lobby::Enter(EIngameSceneState state) {
   if (!_owner) return;
   ::IngameSceneUI* sceneUI = _owner->IngameSceneUI();
   if (sceneUI) sceneUI->EnableLoading(true);
+  // The cover stays up until the next state takes it down.
   _owner->ChangeState(state);
-  // Without a machine for the state the change is refused; the player must not be left
-  // under a cover that nothing will take down.
-  if (sceneUI && !_owner->FindStateMachine(state)) sceneUI->EnableLoading(false);
 }
 
 }  // namespace IngameScene

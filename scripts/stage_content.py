@@ -48,9 +48,6 @@ POST_DEPTH = 2.0
 POST_STEM_WIDTH = 0.4
 POST_PLATE_HEIGHT = 0.3
 
-# Interim: the answer numbers written by this script until the bake tool measures them.
-MEASURE = "--measure" in sys.argv
-
 FROZEN = {"FreezePositionX": True, "FreezePositionY": True, "FreezePositionZ": True,
           "FreezeRotationX": True, "FreezeRotationY": True, "FreezeRotationZ": True}
 
@@ -225,15 +222,12 @@ class Obj:
     from the drop) and start (x, y, Z angle). `on` names what it must rest on (its support
     in the answer, checked by the drop); `kind_id` and `colour` override the library's."""
 
-    def __init__(self, kind, name, x, deg, start, on=None, kind_id=None, colour=None):
+    def __init__(self, kind, name, x, deg, start, on=None, kind_id=None, colour=None, ident=None):
         self.kind, self.name, self.x, self.deg, self.start = kind, name, x, deg, start
         self.on, self.kind_id, self.colour = on, kind_id, colour
+        self.ident = ident or name[0].lower() + name[1:]
         self.y = None
         self.outline = None
-
-    @property
-    def ident(self):
-        return self.name[0].lower() + self.name[1:]
 
     @property
     def kid(self):
@@ -430,17 +424,9 @@ def stage(ident, look, objects, links=None, order=None, tidy_start=True):
     answers = []
     for i, o in enumerate(answered):
         a = {"AnswerIndex": i, "Balancingobject": o.ident, "BalancingObjectId": o.kid}
-        if MEASURE:
-            a.update({"AnswerPosition": at(o.x, o.y), "AnswerRotationZ": r(o.deg % 360)})
         if o.name in links:
             linked = by_name[links[o.name]]
             a.update({"LinkedBalancingObject": linked.ident, "LinkedBalancingObjectId": linked.kid})
-            if MEASURE:
-                dx, dy = linked.x - o.x, linked.y - o.y
-                length = math.hypot(dx, dy)
-                a.update({"AngleForLinkedObject": [r(dx), r(dy), 0],
-                          "AngleNormalForLInkedObject": [r(dx / length), r(dy / length), 0],
-                          "LengthForLinkedObject": r(length)})
         answers.append(a)
     return {
         "name": f"Stage_{ident:03}",
@@ -512,22 +498,21 @@ def stages():
                    order=["PlankLow", "BoxLeft", "BoxRight", "PlankHigh"]))
     # 10. A wedge on its point carrying a plank, two cylinders of one id and a box on it.
     S.append(stage(10, Look(post_width=0.6, walls=(-4.4, 4.4), board="#C9A27E"),
-                   [Obj("Wedge", "Wedge", 0, 180, (0.9, 5.0, 0)),
-                    Obj("Plank", "Plank", 0, 0, (0, 3.26, 8), on="Wedge"),
-                    Obj("Cylinder", "CylinderLeft", -1.65, 0, (-1.4, 5.0, 0), on="Plank"),
+                   [Obj("Wedge", "Wedge", 0, 180, (2.3, 5.0, 0)),
+                    Obj("Plank", "Plank", 0, 0, (-3.4, 5.0, 75), on="Wedge"),
+                    Obj("Cylinder", "CylinderLeft", -1.65, 0, (0.2, 5.0, 0), on="Plank"),
                     Obj("Cylinder", "CylinderRight", 1.65, 0, (2.9, 3.26, 0), on="Plank", colour=CYL_TEAL),
-                    Obj("Box", "Box", 0, 0, (-3.2, 3.26, -10), on="Plank")],
+                    Obj("Box", "Box", 0, 0, (-1.4, 3.26, 6), on="Plank")],
                    links={"Plank": "Wedge", "Box": "Plank", "CylinderLeft": "Plank"}))
-    # 11. Both odd pieces: the L-shape and the jointed piece on a plank, a cylinder in the
-    #     L's crook, two boxes of one id.
+    # 11. The L-shape and a wedge on a plank: a cylinder in the L's crook, the wedge on a
+    #     box, each linked to what carries it.
     S.append(stage(11, Look(post_width=0.8, board="#B5A88F"),
-                   [Obj("Plank", "Plank", 0, 0, (-3.6, 5.0, 75)),
-                    Obj("LShape", "LShape", -1.0, 0, (-1.6, 5.0, 180), on="Plank"),
-                    Obj("Cylinder", "Cylinder", -0.65, 0, (3.3, 5.0, 0), on="LShape"),
-                    Obj("Box", "BoxLow", 1.2, 0, (1.0, 5.0, 20), on="Plank"),
-                    Obj("Jointed", "Jointed", 1.45, 0, (1.0, 3.26, -8), on="BoxLow"),
-                    Obj("Box", "BoxHigh", -1.85, 0, (-1.9, 2.9, -6), on="LShape", colour=BOX_SAND)],
-                   links={"LShape": "Plank", "Cylinder": "LShape", "Jointed": "BoxLow", "BoxHigh": "LShape"}))
+                   [Obj("Plank", "Plank", 0, 0, (0.3, 3.26, 6)),
+                    Obj("LShape", "LShape", -1.0, 0, (-1.35, 5.0, 180), on="Plank"),
+                    Obj("Cylinder", "Cylinder", -0.65, 0, (3.35, 3.26, 0), on="LShape"),
+                    Obj("Box", "Box", 1.2, 0, (1.3, 5.0, 20), on="Plank"),
+                    Obj("Wedge", "Wedge", 1.4, 0, (-3.45, 3.26, 90), on="Box")],
+                   links={"LShape": "Plank", "Cylinder": "LShape", "Wedge": "Box"}))
     # 12. The tall one: a wedge on its point, two planks, two boxes and two cylinders, each
     #     pair of one id.
     S.append(stage(12, Look(post_width=0.6, walls=(-4.4, 4.4), post_top=1.8, board="#9DAF9A"),
@@ -549,8 +534,8 @@ def test_stages():
     # 901: a plank across the post with two interchangeable boxes (one id) on its ends; the
     # left box's answer links the plank below it.
     s901 = stage(901, Look(), [Obj("Plank", "Plank", 0, 0, (0, 11, 0)),
-                               Obj("Box", "BoxLeft", -1.2, 0, (-3.3, 10, 0), on="Plank"),
-                               Obj("Box", "BoxRight", 1.2, 0, (3.3, 10, 0), on="Plank")],
+                               Obj("Box", "BoxLeft", -1.2, 0, (-3.3, 10, 0), on="Plank", ident="boxL"),
+                               Obj("Box", "BoxRight", 1.2, 0, (3.3, 10, 0), on="Plank", ident="boxR")],
                  links={"BoxLeft": "Plank"}, order=["BoxLeft", "BoxRight", "Plank"], tidy_start=False)
     for s in (s900, s901):
         del s["components"][0]["_answerIcon"]
@@ -585,5 +570,4 @@ def main(content):
 
 
 if __name__ == "__main__":
-    args = [a for a in sys.argv[1:] if not a.startswith("--")]
-    main(args[0] if args else "content")
+    main(sys.argv[1] if len(sys.argv) > 1 else "content")

@@ -58,6 +58,11 @@ class BalancingStage : public platform::Component {
   // roll; below the lowest band nothing succeeds.
   static bool RollSucceeds(float score, float roll, const PuzzleSettings& settings);
 
+  // Content validation of a built stage template (BalancingStageContent.cpp): a start
+  // point per object, answers naming ids of the stage's objects, links named by both id and
+  // reference, the answer picture, and the id of the file's name.
+  void CheckContent(platform::LoadContext& ctx) const;
+
   platform::SceneObject* VariableGravitySource() const { return _variableGravitySource.Get(); }
   const std::vector<platform::Ref<BalancingObject>>& BalancingObjects() const { return _balancingObjects; }
   const std::vector<BalancingStageAnswer>& Answers() const { return _answers; }

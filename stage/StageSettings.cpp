@@ -13,10 +13,21 @@
 POISE_TYPE(StageSettings);
 POISE_CONTENT_PATH(StageSettings, StageSettings::kPath);
 // Stage templates go by id, "Stage/Stage_{0:000}": the stage-play state loads those of
-// _stageIds and the stage test scene any id it is given, so every such file is loadable.
-// The code that loads them by id lands with stage play, which then lists the ids it will
-// ask for as this family's expected paths.
-POISE_CONTENT_FAMILY(platform::Template, "Stage/Stage_[0-9]{3,}");
+// _stageIds and the stage test scene any id it is given, so every such file is loadable,
+// and every listed id must have one.
+POISE_CONTENT_FAMILY(platform::Template, "Stage/Stage_[0-9]{3,}", &StageSettings::ListedStagePaths);
+
+std::string StageSettings::StagePath(int stageId) { return fmt::format("Stage/Stage_{:03}", stageId); }
+
+std::vector<std::string> StageSettings::ListedStagePaths() {
+  // Read fresh and not kept, and quietly: validation reports the settings' own faults.
+  std::vector<std::string> paths;
+  auto settings = std::static_pointer_cast<StageSettings>(platform::Resources::LoadAny(
+      typeid(StageSettings), kPath, platform::LoadOptions{.quiet = true, .silent = true}));
+  if (settings)
+    for (int id : settings->StageIds()) paths.push_back(StagePath(id));
+  return paths;
+}
 
 std::shared_ptr<StageSettings> StageSettings::Instance() {
   if (_instance) return _instance;

@@ -4,6 +4,7 @@
 // "Settings/StageSettings" and loaded on first access. A failed load is not remembered:
 // every access tries again and says so again.
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/math/Curve.h"
@@ -24,6 +25,12 @@ class StageSettings : public platform::SettingsAsset {
         .Private("_stageIds", &StageSettings::_stageIds)
         .Private("_showTimeLimitSeconds", &StageSettings::_showTimeLimitSeconds);
   }
+
+  // The resource path of a stage template, "Stage/Stage_{0:000}": the id in decimal, at
+  // least three digits (7 gives Stage/Stage_007, 1234 gives Stage/Stage_1234).
+  static std::string StagePath(int stageId);
+  // The stage templates the listed ids name, in list order (for content validation).
+  static std::vector<std::string> ListedStagePaths();
 
   // Empty when the asset could not be loaded.
   static std::shared_ptr<StageSettings> Instance();

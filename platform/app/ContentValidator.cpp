@@ -116,7 +116,17 @@ class Validation {
       BuildObject(scratch, *json, ctx, nullptr, "root");
       ctx.ResolveDeferred();
     }
+    CheckComponents(scratch, ctx);
     Resources::ClearCache();
+  }
+
+  // Each built component that checks itself as a whole, in scene order.
+  static void CheckComponents(const Scene& scene, LoadContext& ctx) {
+    for (const auto& object : scene.Objects())
+      for (const auto& component : object->Components()) {
+        const TypeInfo* type = component ? TypeRegistry::Find(typeid(*component)) : nullptr;
+        if (type && type->checkContent) type->checkContent(*component, ctx);
+      }
   }
 
   std::vector<ContentError>& _errors;

@@ -31,7 +31,10 @@ void Input::Reset() {
 void Input::Update(std::vector<PointerChange>& changes) {
   changes.clear();
   std::erase_if(_touches, [](const Touch& t) { return !IsLive(t); });
-  std::vector<Track> tracks;
+  // Scratch kept from frame to frame (input runs on the main thread only), so a steady
+  // frame allocates nothing.
+  static std::vector<Track> tracks;
+  tracks.clear();
   for (Touch& t : _touches) {
     t.phase = TouchPhase::Stationary;
     tracks.push_back({t.fingerId, t.position, t.position, false});
@@ -60,7 +63,9 @@ void Input::Update(std::vector<PointerChange>& changes) {
     trackOf(t.fingerId)->dirty = true;
   };
 
-  std::vector<TouchEvent> queue;
+  static std::vector<TouchEvent> queue;
+  queue.clear();
+  // Both buffers keep their capacity: the queue refills the one swapped out.
   queue.swap(_queue);
   for (const TouchEvent& e : queue) {
     if (!Finite(e.position)) continue;  // a broken source never reaches the game

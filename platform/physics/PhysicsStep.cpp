@@ -2,6 +2,7 @@
 // the contacts that began.
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "platform/core/Log.h"
 #include "platform/physics/Collider.h"
@@ -215,7 +216,7 @@ void PhysicsWorldImpl::CollectContacts() {
   }
   std::sort(pairs.begin(), pairs.end());
   touchingNext.clear();
-  events.clear();
+  eventCount = 0;
   size_t prev = 0;
   for (size_t k = 0; k < pairs.size();) {
     const uint64_t key = pairs[k].key;
@@ -231,11 +232,14 @@ void PhysicsWorldImpl::CollectContacts() {
     if (!known) {
       if (ra && rb) {
         if (ra->id > rb->id) std::swap(ra, rb);
-        ContactEvent ev;
+        if (eventCount == events.size()) events.emplace_back();
+        ContactEvent& ev = events[eventCount++];
         ev.first = ra->object;
         ev.second = rb->object;
-        ev.forFirst = {rb->node, rb->object, rb->body, {}};
-        ev.forSecond = {ra->node, ra->object, ra->body, {}};
+        ev.forFirst.node = rb->node, ev.forFirst.object = rb->object, ev.forFirst.body = rb->body;
+        ev.forSecond.node = ra->node, ev.forSecond.object = ra->object, ev.forSecond.body = ra->body;
+        ev.forFirst.points.clear();
+        ev.forSecond.points.clear();
         for (size_t e = k; e < end; ++e) {
           btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(pairs[e].manifold);
           // Bullet's normal points from body 1 towards body 0.
@@ -249,7 +253,6 @@ void PhysicsWorldImpl::CollectContacts() {
             ev.forSecond.points.push_back({mid, -normal});
           }
         }
-        events.push_back(std::move(ev));
       }
     }
     k = end;
@@ -304,15 +307,29 @@ void PhysicsWorldImpl::UpdateFragmentGroups() {
 }
 
 void PhysicsWorldImpl::Dispatch() {
-  if (events.empty()) return;
-  std::vector<ContactEvent> batch;
-  batch.swap(events);
-  for (const ContactEvent& ev : batch) {
-    DispatchTo(ev.first, ev.forFirst);
-    DispatchTo(ev.second, ev.forSecond);
+  if (eventCount == 0) return;
+  const size_t count = eventCount;
+  eventCount = 0;
+  if (dispatchDepth > 0) {
+    // A handler stepped the world again: its events go out from a batch of their own, so
+    // the pool being handed out above stays as it is.
+    std::vector<ContactEvent> batch(std::make_move_iterator(events.begin()),
+                                    std::make_move_iterator(events.begin() + static_cast<std::ptrdiff_t>(count)));
+    for (const ContactEvent& ev : batch) {
+      DispatchTo(ev.first, ev.forFirst);
+      DispatchTo(ev.second, ev.forSecond);
+    }
+    return;
   }
-  batch.clear();
-  if (events.empty()) events.swap(batch);  // keep the capacity
+  // Handed out from the other pool, so a handler that steps the world fills `events`.
+  dispatching.swap(events);
+  ++dispatchDepth;
+  for (size_t i = 0; i < count; ++i) {
+    DispatchTo(dispatching[i].first, dispatching[i].forFirst);
+    DispatchTo(dispatching[i].second, dispatching[i].forSecond);
+  }
+  --dispatchDepth;
+  if (eventCount == 0) events.swap(dispatching);  // the larger pool back in front
 }
 
 }  // namespace platform

@@ -156,7 +156,12 @@ struct PhysicsWorldImpl {
   };
   std::vector<PairEntry> pairs;
   std::vector<uint64_t> touching, touchingNext;
-  std::vector<ContactEvent> events;
+  // Contact-begin events of the last step: the first `eventCount` of a pool whose entries
+  // (and their point lists) are reused, so a step allocates nothing once it has seen as
+  // many contacts before. `dispatching` is the pool being handed out.
+  std::vector<ContactEvent> events, dispatching;
+  size_t eventCount = 0;
+  int dispatchDepth = 0;
   std::vector<BodyRecord*> scratch;
 
   // Registration (PhysicsRegistry.cpp).

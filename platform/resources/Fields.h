@@ -78,6 +78,10 @@ struct TypeInfo {
   std::vector<FieldInfo> fields;
   std::function<std::unique_ptr<Component>()> createComponent;  // components only
   std::function<std::shared_ptr<void>()> createAsset;           // settings assets only
+  // Content validation of a built component as a whole (references resolved), for the
+  // faults no single field shows: components that declare
+  //   void CheckContent(platform::LoadContext& ctx) const;
+  std::function<void(const Component&, LoadContext&)> checkContent;
   const FieldInfo* FindField(std::string_view field) const;
 };
 
@@ -197,6 +201,8 @@ const TypeInfo& TypeOf() {
       t.createComponent = [] { return std::unique_ptr<Component>(new T()); };
     if constexpr (std::is_base_of_v<SettingsAsset, T> && std::is_default_constructible_v<T>)
       t.createAsset = [] { return std::shared_ptr<void>(std::make_shared<T>()); };
+    if constexpr (std::is_base_of_v<Component, T> && requires(const T& c, LoadContext& ctx) { c.CheckContent(ctx); })
+      t.checkContent = [](const Component& c, LoadContext& ctx) { static_cast<const T&>(c).CheckContent(ctx); };
     TypeRegistry::Add(typeid(T), std::move(t));
     return TypeRegistry::Find(typeid(T));
   }();

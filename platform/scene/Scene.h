@@ -65,9 +65,15 @@ class Scene {
   template <typename T>
   std::vector<T*> FindComponents(bool includeHidden = false) const {
     std::vector<T*> out;
+    FindComponents(out, includeHidden);
+    return out;
+  }
+  // The same into `out` (cleared first), for per-frame callers that keep its capacity.
+  template <typename T>
+  void FindComponents(std::vector<T*>& out, bool includeHidden = false) const {
+    out.clear();
     for (auto& o : _objects)
       if (!o->IsDestroyRequested() && (includeHidden || o->ActiveInHierarchy())) o->GetComponents<T>(out);
-    return out;
   }
 
   template <typename T>

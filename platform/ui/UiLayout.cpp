@@ -62,15 +62,20 @@ float UiLayout::CanvasScale(const UiCanvas& canvas, Vec2 screen) {
 
 void UiLayout::Run(Scene& scene, Vec2 screen, std::vector<UiElement>* order) {
   if (order) order->clear();
-  std::vector<UiCanvas*> roots;
-  for (UiCanvas* c : scene.FindComponents<UiCanvas>()) {
+  // Kept from frame to frame (main thread only): a steady frame allocates nothing here.
+  static std::vector<UiCanvas*> canvases, roots;
+  scene.FindComponents(canvases);
+  roots.clear();
+  for (UiCanvas* c : canvases) {
     if (!c->IsActiveAndEnabled()) continue;
     const SceneNode* parent = c->Node().Parent();
     if (parent && parent->Object().GetComponentInParent<UiCanvas>()) continue;  // nested: an element
     roots.push_back(c);
   }
-  std::stable_sort(roots.begin(), roots.end(),
-                   [](const UiCanvas* a, const UiCanvas* b) { return a->SortOrder < b->SortOrder; });
+  // Stable by SortOrder, in place: std::stable_sort would take a buffer every frame, and
+  // there are only ever a few canvases.
+  for (size_t i = 1; i < roots.size(); ++i)
+    for (size_t j = i; j > 0 && roots[j]->SortOrder < roots[j - 1]->SortOrder; --j) std::swap(roots[j], roots[j - 1]);
 
   Walker walker{order};
   for (UiCanvas* canvas : roots) {

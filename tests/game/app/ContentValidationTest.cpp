@@ -2,10 +2,12 @@
 // checked against the type the game expects there, stage templates count as loadable by
 // their id pattern, and a file that nothing can load is a problem.
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "app/BuildSetting.h"
 #include "platform/app/ContentValidator.h"
@@ -37,6 +39,7 @@ class ContentValidationTest : public ::testing::Test {
     content.Write("Settings/StageSettings.json", kStageSettings);
     content.Write("Settings/StuffSettings.json", kStuffSettings);
     content.Write("UI/Handles.json", R"({"name": "Handles"})");
+    content.Write("Stage/Stage_001.json", R"({"name": "Stage_001"})");
     std::filesystem::create_directories(content.Root() / "UI/Art");
     std::string error;
     ASSERT_TRUE(platform::WritePng(content.Root() / "UI/Art/AppIcon.png",
@@ -109,6 +112,92 @@ TEST_F(ContentValidationTest, StageTemplatesAreLoadableByTheirIdPattern) {
   EXPECT_EQ(problems[0].rfind("Stage/Stage_1234.json: root.components[0].Size: expected an array of 2", 0), 0u)
       << problems[0];
   EXPECT_EQ(problems[1].rfind("Stage/Stage_7.json: (file): nothing loads this file", 0), 0u) << problems[1];
+}
+
+// A stage whose every field loads may still be unplayable: each fault is told with the
+// file and the field, and a listed id without a template is a missing file.
+class StageValidationTest : public ContentValidationTest {
+ protected:
+  void SetUp() override {
+    ContentValidationTest::SetUp();
+    std::string error;
+    std::filesystem::create_directories(content.Root() / "Stage/Answers");
+    ASSERT_TRUE(platform::WritePng(content.Root() / "Stage/Answers/Stage_001.png",
+                                   platform::Picture(2, 2, std::vector<uint8_t>(16, 255)), &error)) << error;
+  }
+  static nlohmann::json Object(const char* name, const char* id, int objectId) {
+    return {{"name", name}, {"id", id},
+            {"components", {{{"type", "BalancingObject"}, {"_id", objectId}, {"_mainBasicModel", id}}}}};
+  }
+  // Two objects of ids 1 and 2, the first answer linking the second: sound as it stands.
+  static nlohmann::json Stage() {
+    nlohmann::json stage = {
+        {"type", "BalancingStage"},
+        {"_id", 1},
+        {"_answerIcon", "Stage/Answers/Stage_001"},
+        {"_balancingObjects", {"a", "b"}},
+        {"_answers",
+         {{{"AnswerIndex", 0}, {"Balancingobject", "a"}, {"BalancingObjectId", 1}, {"LinkedBalancingObject", "b"},
+           {"LinkedBalancingObjectId", 2}},
+          {{"AnswerIndex", 1}, {"Balancingobject", "b"}, {"BalancingObjectId", 2}}}},
+        {"_startPoints", {"s0", "s1"}}};
+    return {{"name", "Stage_001"},
+            {"components", {stage}},
+            {"children",
+             {Object("A", "a", 1), Object("B", "b", 2), {{"name", "S0"}, {"id", "s0"}}, {{"name", "S1"}, {"id", "s1"}}}}};
+  }
+};
+
+TEST_F(StageValidationTest, EachFaultOfAStageIsToldWithItsField) {
+  using json = nlohmann::json;
+  const std::string file = "Stage/Stage_001.json: ";
+  struct Case {
+    const char* what;
+    std::function<void(json& stage)> change;
+    std::vector<std::string> problems;
+  } cases[] = {
+      {"sound", [](json&) {}, {}},
+      {"a start point short", [](json& s) { s["_startPoints"] = {"s0"}; },
+       {file + "_startPoints: 1 start point(s) for 2 object(s): every object starts at its own"}},
+      {"an answer for an id no object has", [](json& s) { s["_answers"][1]["BalancingObjectId"] = 5; },
+       {file + "_answers[1].BalancingObjectId: no object of the stage has id 5",
+        file + "_answers[1].Balancingobject: names an object of id 2, but BalancingObjectId is 5"}},
+      {"a link by id alone", [](json& s) { s["_answers"][0].erase("LinkedBalancingObject"); },
+       {file + "_answers[0].LinkedBalancingObject: LinkedBalancingObjectId is 2, but no linked object is named"}},
+      {"a link by reference alone", [](json& s) { s["_answers"][0].erase("LinkedBalancingObjectId"); },
+       {file + "_answers[0].LinkedBalancingObjectId: a linked object is named, but its id is -1 (no link)"}},
+      {"a link to an id no object has", [](json& s) { s["_answers"][0]["LinkedBalancingObjectId"] = 8; },
+       {file + "_answers[0].LinkedBalancingObjectId: no object of the stage has id 8",
+        file + "_answers[0].LinkedBalancingObject: names an object of id 2, but LinkedBalancingObjectId is 8"}},
+      {"an answer for no object", [](json& s) { s["_answers"][1].erase("Balancingobject"); },
+       {file + "_answers[1].Balancingobject: names no object: the answer's arrangement cannot be measured"}},
+      {"no answer picture",
+       [](json& s) { s.erase("_answerIcon"); },
+       {"Stage/Answers/Stage_001.png: (file): nothing loads this file",
+        file + "_answerIcon: no answer picture: `poise --bake-stage 1` renders it"}},
+      {"another stage's id", [](json& s) { s["_id"] = 2; }, {file + "_id: is 2, but the file is the template of stage 1"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    json doc = Stage();
+    c.change(doc["components"][0]);
+    content.Write("Stage/Stage_001.json", doc.dump(1));
+    std::vector<std::string> problems = Problems();
+    // "Nothing loads this file" goes on to say why; its start is what matters here.
+    for (std::string& p : problems)
+      if (auto at = p.find("nothing loads this file"); at != std::string::npos) p.resize(at + 23);
+    EXPECT_EQ(problems, c.problems);
+  }
+}
+
+TEST_F(StageValidationTest, EveryListedStageIdNeedsItsTemplate) {
+  content.Write("Stage/Stage_001.json", Stage().dump(1));
+  std::string settings = kStageSettings;
+  settings.replace(settings.find("[1]"), 3, "[1, 4, 1234]");
+  content.Write("Settings/StageSettings.json", settings);
+  EXPECT_EQ(Problems(), (std::vector<std::string>{
+                            "Stage/Stage_004.json: (file): the game loads this Template by its path, but there is no such file",
+                            "Stage/Stage_1234.json: (file): the game loads this Template by its path, but there is no such file"}));
 }
 
 // Every file of the shipped content is reachable and sound, and the game loads each of the

@@ -21,6 +21,7 @@
 #include "scene/IngameSceneMain.h"
 #include "scene/UserDataManager.h"
 #include "stage/PuzzleSettings.h"
+#include "stage/StageSettings.h"
 #include "support/TempContent.h"
 #include "tests/game/GameTestSupport.h"
 
@@ -115,6 +116,7 @@ inline std::vector<json> RowAndSoloPuzzles() { return {PuzzleJson(1, RowPuzzle()
 // The settings and singletons that outlive a test, put back to a fresh launch's state.
 inline void FreshSettings() {
   PuzzleSettings::Unload();
+  StageSettings::Unload();
   StuffSettings::Unload();
   platform::Resources::ClearCache();
   UserDataManager::Instance().Init();

@@ -18,28 +18,16 @@ using namespace gametest;
 
 namespace {
 
-// Stands in for a state that is not built yet, and writes down what it saw when called.
+// A second machine for stage play, which writes down when it is called.
 class ProbeMachine final : public IngameScene::IStateMachine {
  public:
   explicit ProbeMachine(std::vector<std::string>& events) : _events(events) {}
   EIngameSceneState State() const override { return EIngameSceneState::IngameWithStage; }
-  void Init(IngameSceneMain* owner) override {
-    owner_ = owner;
-    _events.push_back("probe.Init");
-  }
+  void Init(IngameSceneMain*) override { _events.push_back("probe.Init"); }
   void Release() override { _events.push_back("probe.Release"); }
-  void Began() override { _events.push_back("probe.Began " + Snapshot()); }
-  void Update() override { ++updates; }
-  void Finish() override { _events.push_back("probe.Finish " + Snapshot()); }
-
-  std::string Snapshot() const {
-    ::IngameSceneUI* ui = owner_->IngameSceneUI();
-    return fmt::format("current={} cover={} lobby={}", ToString(owner_->CurrentState()), ui->EnableLoading(),
-                       ui->LobbyUI()->GetObject().ActiveSelf());
-  }
-
-  IngameSceneMain* owner_ = nullptr;
-  int updates = 0;
+  void Began() override { _events.push_back("probe.Began"); }
+  void Update() override {}
+  void Finish() override { _events.push_back("probe.Finish"); }
 
  private:
   std::vector<std::string>& _events;
@@ -80,7 +68,8 @@ TEST_F(IngameSceneTest, StartRoutineRaisesTheCoverBuildsTheTableAndEntersTheLobb
 
   game.Frames(1);
   ASSERT_NE(main->FindStateMachine(EIngameSceneState::Lobby), nullptr);
-  EXPECT_EQ(main->FindStateMachine(EIngameSceneState::IngameWithStage), nullptr) << "stage play is not built yet";
+  EXPECT_NE(main->FindStateMachine(EIngameSceneState::IngameWithStage), nullptr);
+  EXPECT_NE(main->FindStateMachine(EIngameSceneState::Ingame), nullptr);
   EXPECT_EQ(main->CurrentState(), EIngameSceneState::None);
   EXPECT_FALSE(Lobby().ActiveSelf()) << "the lobby's Init hides its screen again";
   EXPECT_TRUE(ui->EnableLoading());
@@ -97,7 +86,7 @@ TEST_F(IngameSceneTest, StartRoutineRaisesTheCoverBuildsTheTableAndEntersTheLobb
 
 TEST_F(IngameSceneTest, StatesWithoutAMachineAreRefusedWithOneErrorLine) {
   game.Frames(3);
-  for (EIngameSceneState state : {EIngameSceneState::IngameWithStage, EIngameSceneState::None}) {
+  for (EIngameSceneState state : {EIngameSceneState::None}) {
     LogRecorder log;
     main->ChangeState(state);
     EXPECT_EQ(log.Errors(), std::vector<std::string>{"[IngameSceneMain.ChangeState] 해당 상태로 변경할 수 없습니다. 상태: " +
@@ -108,15 +97,16 @@ TEST_F(IngameSceneTest, StatesWithoutAMachineAreRefusedWithOneErrorLine) {
   }
 }
 
-TEST_F(IngameSceneTest, StartWithoutStagePlayIsRefusedAndTheCoverComesDownAgain) {
+TEST_F(IngameSceneTest, StartEntersStagePlayUnderTheCoverInOneStep) {
   game.Frames(3);
   LogRecorder log;
   PressStart();
-  EXPECT_EQ(log.Errors(),
-            std::vector<std::string>{"[IngameSceneMain.ChangeState] 해당 상태로 변경할 수 없습니다. 상태: IngameWithStage"});
-  EXPECT_EQ(main->CurrentState(), EIngameSceneState::Lobby);
-  EXPECT_TRUE(Lobby().ActiveSelf());
-  EXPECT_FALSE(ui->EnableLoading());
+  EXPECT_EQ(main->CurrentState(), EIngameSceneState::IngameWithStage);
+  EXPECT_EQ(main->OldState(), EIngameSceneState::Lobby);
+  EXPECT_FALSE(Lobby().ActiveSelf()) << "hidden by the lobby's Finish";
+  EXPECT_TRUE(Ingame().ActiveSelf()) << "shown by stage play's Began";
+  EXPECT_TRUE(ui->EnableLoading()) << "the cover stays up until the stage is ready";
+  EXPECT_EQ(log.Errors(), std::vector<std::string>{});
 }
 
 TEST_F(IngameSceneTest, AskingForTheCurrentStateAgainCallsNothing) {
@@ -129,50 +119,33 @@ TEST_F(IngameSceneTest, AskingForTheCurrentStateAgainCallsNothing) {
   EXPECT_TRUE(log.lines.empty());
 }
 
-TEST_F(IngameSceneTest, LobbyAndAnotherStateTakeTurnsInCoverOrderWithOldStateAfterEachChange) {
-  std::vector<std::string> events;
-  game.Frames(2);
-  auto probe = std::make_unique<ProbeMachine>(events);
-  ProbeMachine* p = probe.get();
-  ASSERT_TRUE(main->RegisterStateMachine(std::move(probe)));
-  EXPECT_EQ(events, std::vector<std::string>{"probe.Init"});
-  game.Frames(1);
-  EXPECT_EQ(main->OldState(), EIngameSceneState::None);
-  game.Frames(2);
-  EXPECT_EQ(p->updates, 0) << "no Update reaches a machine that is not current";
-
-  // Start: the cover goes up first, the lobby is hidden by its Finish, then the next
-  // machine begins and already reports itself current.
-  PressStart();
-  EXPECT_EQ(events.back(), "probe.Began current=IngameWithStage cover=true lobby=false");
-  EXPECT_EQ(main->OldState(), EIngameSceneState::Lobby);
-  EXPECT_TRUE(ui->EnableLoading()) << "the cover stays up until the next state takes it down";
+TEST_F(IngameSceneTest, LobbyAndStagePlayTakeTurnsWithOldStateAfterEachChange) {
   game.Frames(3);
-  EXPECT_EQ(p->updates, 3);
+  PressStart();
+  game.Frames(2);
+  ASSERT_EQ(main->CurrentState(), EIngameSceneState::IngameWithStage);
 
-  // Back to the lobby: the old machine still reports itself during its Finish; the lobby
-  // shows its screen and takes the cover down in the same step.
+  // Back to the lobby: it shows its screen and takes the cover down in the same step.
   main->ChangeState(EIngameSceneState::Lobby);
-  EXPECT_EQ(events.back(), "probe.Finish current=IngameWithStage cover=true lobby=false");
   EXPECT_EQ(main->OldState(), EIngameSceneState::IngameWithStage);
   EXPECT_EQ(main->CurrentState(), EIngameSceneState::Lobby);
   EXPECT_TRUE(Lobby().ActiveSelf());
+  EXPECT_FALSE(Ingame().ActiveSelf());
   EXPECT_FALSE(ui->EnableLoading());
-  game.Frames(2);
-  EXPECT_EQ(p->updates, 3);
 
   // The start button kept its binding.
+  game.Frames(2);
   PressStart();
-  EXPECT_EQ(events.back(), "probe.Began current=IngameWithStage cover=true lobby=false");
+  EXPECT_EQ(main->CurrentState(), EIngameSceneState::IngameWithStage);
   EXPECT_EQ(main->OldState(), EIngameSceneState::Lobby);
-  EXPECT_EQ(std::count(events.begin(), events.end(), "probe.Init"), 1);
-  EXPECT_EQ(std::count(events.begin(), events.end(), "probe.Release"), 0);
 
   // A second machine for a state already in the table is refused.
+  std::vector<std::string> events;
   LogRecorder log;
   EXPECT_FALSE(main->RegisterStateMachine(std::make_unique<ProbeMachine>(events)));
   EXPECT_EQ(log.Errors(),
             std::vector<std::string>{"[IngameSceneMain.RegisterStateMachine] IngameWithStage already has a state machine"});
+  EXPECT_EQ(events, std::vector<std::string>{}) << "a refused machine is not initialised";
 }
 
 class IngameScreenTest : public IngameSceneTest {

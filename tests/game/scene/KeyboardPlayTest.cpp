@@ -18,6 +18,8 @@
 #include "platform/core/Screen.h"
 #include "platform/input/Input.h"
 #include "platform/render/EglContext.h"
+#include "scene/StateMachine_IngameWithStage.h"
+#include "stage/StageSettings.h"
 #include "tests/game/puzzle/PuzzleTestSupport.h"
 
 using namespace puzzletest;
@@ -25,9 +27,6 @@ using namespace puzzletest::paths;
 using gametest::LogRecorder;
 
 namespace {
-
-// What the lobby's start button leads to while this build has no stage play.
-constexpr const char* kStageRefused = "[IngameSceneMain.ChangeState] 해당 상태로 변경할 수 없습니다. 상태: IngameWithStage";
 
 enum class Screen { Lobby, LobbyUnderCover, Dropping, Arranging, ArrangingSolved, ShowingResult, Success, Defeat };
 enum class Outcome { StartsStagePlay, Quits, BackToLobby, Finishes, NextPuzzle, SamePuzzleAgain, Nothing };
@@ -157,8 +156,7 @@ TEST_F(KeyboardPlayTest, EachKeyPressesWhatATapWouldOnEachScreen) {
     SDL_Keycode key;
     Outcome outcome;
   } rows[] = {
-      // Start asks for stage play; this build refuses it (and lowers the cover again). Once
-      // stage play is in, the same rows see the scene in IngameWithStage.
+      // Start enters stage play, which takes the cover down once its first stage is ready.
       {Screen::Lobby, SDLK_RETURN, Outcome::StartsStagePlay},
       {Screen::Lobby, SDLK_SPACE, Outcome::StartsStagePlay},
       {Screen::Lobby, SDLK_ESCAPE, Outcome::Quits},
@@ -186,11 +184,16 @@ TEST_F(KeyboardPlayTest, EachKeyPressesWhatATapWouldOnEachScreen) {
     LogRecorder log;
     PressKey(row.key);
     switch (row.outcome) {
-      case Outcome::StartsStagePlay:
-        EXPECT_TRUE(game->FramesUntil(
-            [&] { return State() == EIngameSceneState::IngameWithStage || log.Count(kStageRefused) == 1; }, 3));
-        EXPECT_FALSE(game->Shows(kLoading)) << "no cover left up";
+      case Outcome::StartsStagePlay: {
+        EXPECT_TRUE(game->FramesUntil([&] { return State() == EIngameSceneState::IngameWithStage; }, 3));
+        auto* stagePlay = static_cast<IngameScene::StateMachine_IngameWithStage*>(
+            game->main->FindStateMachine(EIngameSceneState::IngameWithStage));
+        EXPECT_TRUE(game->FramesUntil([&] { return stagePlay->CurrentStage() && !game->Shows(kLoading); }, 60))
+            << "the first stage is played and the cover taken down";
+        ASSERT_NE(stagePlay->CurrentStage(), nullptr);
+        EXPECT_EQ(stagePlay->CurrentStage()->Id(), StageSettings::Instance()->StageIds()[0]);
         break;
+      }
       case Outcome::Quits:
         EXPECT_TRUE(game->FramesUntil([&] { return game->game.engine.QuitRequested(); }, 3));
         EXPECT_EQ(State(), EIngameSceneState::Lobby);
@@ -216,12 +219,10 @@ TEST_F(KeyboardPlayTest, EachKeyPressesWhatATapWouldOnEachScreen) {
       case Outcome::Nothing:
         game->Frames(3);
         EXPECT_EQ(Snapshot(), before);
-        EXPECT_EQ(log.Count(kStageRefused), 0);
         break;
     }
     EXPECT_EQ(platform::Input::TouchCount(), 0) << "a key is no touch";
-    EXPECT_EQ(log.Errors().size(), row.outcome == Outcome::StartsStagePlay ? log.Count(kStageRefused) : 0)
-        << ::testing::PrintToString(log.Errors());
+    EXPECT_EQ(log.Errors(), std::vector<std::string>{});
     game.reset();
   }
 }

@@ -19,6 +19,19 @@ int HudsUnder(platform::SceneObject* root) {
   return static_cast<int>(found.size());
 }
 
+// The score of a fresh stage scored where its template stands, before play moves it.
+float Scored(StageRig& rig, int id) {
+  BalancingStage* stage = rig.Load(id);
+  if (!stage) return -1;
+  BalancingScoreCalculator calculator;
+  std::vector<platform::Ref<BalancingObject>> objects = stage->BalancingObjects();
+  std::vector<BalancingStageAnswer> answers = stage->Answers();
+  calculator.Init(&objects, &answers);
+  float score = calculator.GetScoreNormal();
+  rig.Destroy(stage);
+  return score;
+}
+
 TEST(BalancingStageContent, TheTestStagesFollowTheStageConventions) {
   const struct {
     int id;
@@ -32,7 +45,8 @@ TEST(BalancingStageContent, TheTestStagesFollowTheStageConventions) {
     rig.Frames(1);
     EXPECT_TRUE(rig.log.Errors().empty()) << rig.log.Errors()[0];
     EXPECT_EQ(stage->Id(), s.id);
-    EXPECT_EQ(stage->AnswerIcon(), nullptr) << "rendered by the content tool of stage play";
+    ASSERT_NE(stage->AnswerIcon(), nullptr) << "rendered by the content tool: poise --bake-stage";
+    EXPECT_EQ(platform::Resources::PathOf(stage->AnswerIcon().get()), fmt::format("Stage/Answers/Stage_{}", s.id));
     ASSERT_EQ(stage->BalancingObjects().size(), s.objects);
     EXPECT_GE(stage->StartPoints().size(), s.objects);
     EXPECT_EQ(stage->Walls().size(), 2u);
@@ -48,9 +62,17 @@ TEST(BalancingStageContent, TheTestStagesFollowTheStageConventions) {
     auto* framing = stage->GetComponent<BalancingStageFraming>();
     ASSERT_NE(framing, nullptr);
     EXPECT_TRUE(framing->IsValid());
-    // Arranged exactly as the answers say, the stage scores full marks: the authored link
-    // directions and lengths agree with the answer positions.
+    // As the template holds them (the answer pose), the objects score full marks; play
+    // starts them from their start points, upright.
+    EXPECT_NEAR(Scored(rig, s.id), 1, 1e-3f);
     rig.Prepare(stage);
+    for (size_t i = 0; i < stage->BalancingObjects().size(); ++i) {
+      BalancingObject* o = stage->BalancingObjects()[i].Get();
+      EXPECT_EQ(o->MainModelPosition(), stage->StartPoints()[i]->Node().Position());
+      EXPECT_NEAR(std::fmod(o->MainModelRotationZ() + 180, 360) - 180, 0, 1e-3f);
+    }
+    // Arranged exactly as the answers say, the stage scores full marks: the measured link
+    // directions and lengths agree with the answer positions.
     for (const BalancingStageAnswer& a : stage->Answers()) {
       a.Balancingobject->SetMainModelPosition(a.AnswerPosition);
       a.Balancingobject->SetMainModelRotationZ(a.AnswerRotationZ);

@@ -69,7 +69,9 @@ TEST_F(SettingsTest, ShippedSettingsLoadWithTheirAuthoredValues) {
   LogRecorder log;
   auto stage = StageSettings::Instance();
   ASSERT_NE(stage, nullptr);
-  EXPECT_EQ(stage->StageIds(), (std::vector<int>{1, 2, 3}));
+  EXPECT_FALSE(stage->StageIds().empty());
+  for (int id : stage->StageIds())
+    EXPECT_TRUE(std::filesystem::is_regular_file(kContent / (StageSettings::StagePath(id) + ".json"))) << id;
   EXPECT_FLOAT_EQ(stage->ShowTimeLimitSeconds(), 10);
   EXPECT_EQ(StageSettings::Instance(), stage) << "loaded once and held";
   auto puzzle = PuzzleSettings::Instance();

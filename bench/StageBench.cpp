@@ -1,0 +1,265 @@
+// Stage play, frame by frame, on the shipped stage with the most objects (found at run time
+// among the listed stages, so the figures follow the content), with heap allocations
+// counted:
+//   BM_StagePlayFrame    one headless frame of the in-game scene in play, an object held by
+//                        its HUD's centre handle and moving with the finger: input and UI
+//                        events, the touch controller's step, physics, the HUDs, the gauge;
+//   BM_StageBareBullet   the same bodies (every simulated body and static collider of that
+//                        scene, with the engine's own shapes) stepped straight on Bullet for
+//                        one frame, the held body pushed as the controller pushes it.
+// Goal: StagePlayFrame / StageBareBullet <= 1.5, allocs_per_frame 0.
+//   BM_DefeatBreakFrame  the frame in which every object of that stage breaks apart.
+// Goal: under 8 ms.
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+#include <btBulletDynamicsCommon.h>
+#include <nlohmann/json.hpp>
+
+#include "bench/AllocCounter.h"
+#include "bench/BareBullet.h"
+#include "platform/app/Engine.h"
+#include "platform/app/FrameServices.h"
+#include "platform/app/SceneCatalog.h"
+#include "platform/core/Log.h"
+#include "platform/input/Input.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/PhysicsBody.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/resources/Resources.h"
+#include "platform/resources/Template.h"
+#include "platform/ui/UiButton.h"
+#include "platform/ui/UiRect.h"
+#include "input/TouchController_WithStage.h"
+#include "scene/IngameSceneMain.h"
+#include "scene/StateMachine_IngameWithStage.h"
+#include "scene/UserDataManager.h"
+#include "stage/StageSettings.h"
+
+namespace {
+
+constexpr float kFrame = 1.0f / 60.0f;
+
+// The listed stage with the most objects, and its place in the list.
+struct Busiest {
+  int id = -1, index = -1;
+  size_t objects = 0;
+};
+
+Busiest FindBusiestStage() {
+  Busiest best;
+  auto settings = StageSettings::Instance();
+  if (!settings) return best;
+  const std::vector<int>& ids = settings->StageIds();
+  for (size_t i = 0; i < ids.size(); ++i) {
+    auto tmpl = platform::Resources::Load<platform::Template>(StageSettings::StagePath(ids[i]));
+    if (!tmpl || !tmpl->Description().contains("components")) continue;
+    for (const auto& c : tmpl->Description()["components"])
+      if (c.value("type", "") == "BalancingStage" && c.contains("_balancingObjects") &&
+          c["_balancingObjects"].size() > best.objects)
+        best = {ids[i], static_cast<int>(i), c["_balancingObjects"].size()};
+  }
+  return best;
+}
+
+// The in-game scene, its lobby left for the busiest stage, played up to the point where
+// the player arranges the objects.
+class StageInPlay {
+ public:
+  StageInPlay() : engine({.headless = true}), services(engine) {
+    platform::Resources::SetRoot(POISE_SOURCE_DIR "/content");
+    platform::Log::SetStderr(false);
+    StageSettings::Unload();
+    stage = FindBusiestStage();
+    UserDataManager::Instance().Init();
+    for (int i = 0; i < stage.index; ++i) UserDataManager::Instance().ClearStage();
+    catalog.Load();
+    catalog.Install(engine);
+    engine.LoadSceneNow(1);
+    engine.RunFrames(3);
+    auto* main = engine.ActiveScene().FindComponent<IngameSceneMain>();
+    if (!main) return;
+    main->IngameSceneUI()->LobbyUI()->BTN_TabToStart->SimulateClick();
+    machine = static_cast<IngameScene::StateMachine_IngameWithStage*>(
+        main->FindStateMachine(EIngameSceneState::IngameWithStage));
+    platform::SceneObject* bottom = engine.ActiveScene().Find("UI/Ingame/OBJ_BottomUI");
+    auto ready = [&] { return Stage() && bottom && bottom->ActiveInHierarchy(); };
+    for (int i = 0; i < 1200 && !ready(); ++i) engine.Tick(kFrame);
+    playing = bottom && bottom->ActiveInHierarchy() && Stage() && Stage()->Id() == stage.id;
+  }
+  ~StageInPlay() {
+    platform::Input::Reset();
+    UserDataManager::Instance().Init();
+    platform::Log::SetStderr(true);
+  }
+  BalancingStage* Stage() const { return machine ? machine->CurrentStage() : nullptr; }
+
+  // A finger down on the first object's centre handle, held a few frames.
+  bool Hold() {
+    BObjHUD* hud = Stage()->HUDs().empty() ? nullptr : Stage()->HUDs()[0].Get();
+    if (!hud || !hud->Center()) return false;
+    finger = hud->Center()->GetComponent<platform::UiRect>()->OnScreen().Center();
+    platform::Input::Push({platform::TouchEvent::Kind::Down, 0, finger});
+    engine.RunFrames(3);
+    return TouchController_WithStage::Instance() && Stage()->BalancingObjects()[0]->PhysicState() ==
+                                                        EBObjPhysicState::Ingame;
+  }
+  // One frame with the finger a little further along, back and forth.
+  void MoveFrame() {
+    step = step >= 40 ? -40 : step + 1;
+    platform::Input::Push({platform::TouchEvent::Kind::Move, 0, {finger.x + 3.0f * static_cast<float>(std::abs(step)) - 60, finger.y}});
+    engine.Tick(kFrame);
+  }
+
+  platform::Engine engine;
+  platform::FrameServices services;
+  platform::SceneCatalog catalog;
+  Busiest stage;
+  IngameScene::StateMachine_IngameWithStage* machine = nullptr;
+  bool playing = false;
+  platform::Vec2 finger;
+  int step = 0;
+};
+
+void BM_StagePlayFrame(benchmark::State& state) {
+  StageInPlay play;
+  if (!play.playing || !play.Hold()) {
+    state.SkipWithError("the busiest stage did not come into play");
+    return;
+  }
+  for (int i = 0; i < 120; ++i) play.MoveFrame();  // pools and buffers at their size
+  int64_t frames = 0;
+  poise_bench::AllocCounter counter;
+  for (auto _ : state) {
+    play.MoveFrame();
+    ++frames;
+  }
+  state.counters["allocs_per_frame"] = static_cast<double>(counter.Count()) / static_cast<double>(frames);
+  state.counters["stage"] = play.stage.id;
+  state.counters["objects"] = static_cast<double>(play.stage.objects);
+}
+BENCHMARK(BM_StagePlayFrame)->Unit(benchmark::kMicrosecond);
+
+// Every simulated body of the scene in play, rebuilt on Bullet with the engine's own shapes
+// and settings; colliders without a body are static.
+struct BareStage : poise_bench::BareBulletWorld {
+  btRigidBody* held = nullptr;
+
+  static btTransform Pose(const platform::SceneNode& n) {
+    platform::Vec3 p = n.Position();
+    platform::Quat q = n.Rotation();
+    return btTransform(btQuaternion(q.x, q.y, q.z, q.w), btVector3(p.x, p.y, p.z));
+  }
+
+  explicit BareStage(platform::Scene& scene, const platform::PhysicsBody* heldBody) {
+    // Colliders grouped by the body that carries them (null: static).
+    std::vector<std::pair<const platform::PhysicsBody*, std::vector<const platform::Collider*>>> groups;
+    for (const platform::Collider* c : scene.FindComponents<platform::Collider>()) {
+      const platform::PhysicsBody* body = c->GetComponentInParent<platform::PhysicsBody>();
+      if (body && (!body->IsSimulated() || !body->DetectCollisions())) continue;
+      auto it = std::find_if(groups.begin(), groups.end(), [&](auto& g) { return g.first == body && body; });
+      if (it == groups.end()) groups.push_back({body, {c}});
+      else it->second.push_back(c);
+    }
+    for (auto& [body, colliders] : groups) {
+      const platform::SceneNode& owner = body ? body->Node() : colliders[0]->Node();
+      auto compound = std::make_unique<btCompoundShape>();
+      for (const platform::Collider* c : colliders) {
+        platform::Collider::ShapeInfo info;
+        std::string problem;
+        if (!c->CreateShape(c->Node().LossyScale(), info, problem)) continue;
+        shapes.emplace_back(info.shape);
+        btTransform local = Pose(owner).inverse() * Pose(c->Node()) *
+                            btTransform(btQuaternion::getIdentity(),
+                                        btVector3(c->Center().x + info.centroid.x, c->Center().y + info.centroid.y,
+                                                  c->Center().z + info.centroid.z));
+        compound->addChildShape(local, info.shape);
+      }
+      const bool dynamic = body && !body->IsKinematic();
+      const float mass = dynamic ? body->Mass() : 0;
+      btVector3 inertia(0, 0, 0);
+      if (mass > 0) compound->calculateLocalInertia(mass, inertia);
+      btRigidBody::btRigidBodyConstructionInfo ci(mass, nullptr, compound.get(), inertia);
+      auto rb = std::make_unique<btRigidBody>(ci);
+      rb->setWorldTransform(Pose(owner));
+      rb->setFriction(s.defaultFriction);
+      if (body && body->IsKinematic()) rb->setCollisionFlags(rb->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
+      if (dynamic) {
+        rb->setSleepingThresholds(s.linearSleepThreshold, s.angularSleepThreshold);
+        const platform::Freeze f = body->Constraints();
+        auto axis = [&](platform::Freeze a) { return platform::Any(f & a) ? 0.0f : 1.0f; };
+        rb->setLinearFactor(btVector3(axis(platform::Freeze::PositionX), axis(platform::Freeze::PositionY),
+                                      axis(platform::Freeze::PositionZ)));
+        rb->setAngularFactor(btVector3(axis(platform::Freeze::RotationX), axis(platform::Freeze::RotationY),
+                                       axis(platform::Freeze::RotationZ)));
+        rb->setDamping(0, 0.05f);
+      }
+      world.addRigidBody(rb.get());
+      if (body == heldBody) held = rb.get();
+      shapes.push_back(std::move(compound));
+      bodies.push_back(std::move(rb));
+    }
+  }
+  // One frame: the held body pushed along (the controller sets its velocity each step),
+  // then the world stepped at the engine's fixed step.
+  void Frame(float vx) {
+    if (held) {
+      held->activate(true);
+      held->setLinearVelocity(btVector3(vx, 0, 0));
+    }
+    world.stepSimulation(kFrame, 4, platform::Time::kFixedDeltaTime);
+  }
+};
+
+void BM_StageBareBullet(benchmark::State& state) {
+  StageInPlay play;
+  if (!play.playing || !play.Hold()) {
+    state.SkipWithError("the busiest stage did not come into play");
+    return;
+  }
+  const platform::PhysicsBody* held = nullptr;
+  if (platform::SceneObject* main = play.Stage()->BalancingObjects()[0]->MainBasicModel())
+    held = main->GetComponent<platform::PhysicsBody>();
+  BareStage bare(play.engine.ActiveScene(), held);
+  int step = 0;
+  for (int i = 0; i < 120; ++i) bare.Frame(1);
+  for (auto _ : state) {
+    step = step >= 40 ? -40 : step + 1;
+    bare.Frame(step < 0 ? -3.0f : 3.0f);
+  }
+  state.counters["bodies"] = static_cast<double>(bare.bodies.size());
+}
+BENCHMARK(BM_StageBareBullet)->Unit(benchmark::kMicrosecond);
+
+void BM_DefeatBreakFrame(benchmark::State& state) {
+  size_t objects = 0;
+  int id = -1;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto play = std::make_unique<StageInPlay>();
+    if (!play->playing) {
+      state.SkipWithError("the busiest stage did not come into play");
+      return;
+    }
+    BalancingStage* stage = play->Stage();
+    objects = stage->BalancingObjects().size();
+    id = stage->Id();
+    state.ResumeTiming();
+    stage->TryCheckAnswer();  // every object breaks apart
+    play->engine.Tick(kFrame);
+    state.PauseTiming();
+    for (const auto& o : stage->BalancingObjects())
+      if (o->PhysicState() != EBObjPhysicState::FailFinish) state.SkipWithError("an object did not break");
+    play.reset();
+    state.ResumeTiming();
+  }
+  state.counters["stage"] = id;
+  state.counters["objects"] = static_cast<double>(objects);
+}
+BENCHMARK(BM_DefeatBreakFrame)->Unit(benchmark::kMillisecond)->Iterations(12);
+
+}  // namespace

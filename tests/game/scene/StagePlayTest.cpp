@@ -1,0 +1,265 @@
+// Stage play through the real in-game scene, driven as a player drives it: taps on the
+// screen's buttons and drags of the objects' HUD handles, all through the scripted touch
+// source and the UI's pointer events. From the lobby to a stage, its finish, the result and
+// Next or Retry; Exit from the appearance show and from the result; a stage that is not
+// there; and the finish button while a stage loads.
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/camera/Camera.h"
+#include "scene/StateMachine_IngameWithStage.h"
+#include "tests/game/puzzle/PuzzleTestSupport.h"
+#include "tests/game/stage/StageTestSupport.h"
+
+using namespace puzzletest::paths;
+using gametest::LogRecorder;
+
+namespace {
+
+constexpr const char* kStart = "UI/Lobby/BTN_TabToStart";
+constexpr const char* kAnswer = "UI/Ingame/OBJ_Answer";
+constexpr const char* kGauge = "UI/Ingame/OBJ_Gauge";
+// At 60 frames a second: the appearance show, a finish show and the result are each a few
+// seconds of game time.
+constexpr int kShowFrames = 900;
+
+class StagePlayTest : public ::testing::Test {
+ protected:
+  // The shipped content, playing the stages `ids` in that order.
+  void Open(const std::vector<int>& ids) {
+    content.Set("Settings/StageSettings", {{"_stageIds", ids}});
+    game = std::make_unique<puzzletest::PuzzleGame>(content.Root());
+    ASSERT_TRUE(game->FramesUntil([this] { return Shows(kLobby) && !Shows(kLoading); }));
+    stagePlay = static_cast<IngameScene::StateMachine_IngameWithStage*>(
+        game->main->FindStateMachine(EIngameSceneState::IngameWithStage));
+    ASSERT_NE(stagePlay, nullptr);
+  }
+  void TearDown() override {
+    game.reset();
+    UserDataManager::Instance().Init();
+    stagetest::FreshSettings();
+  }
+
+  bool Shows(const char* path) { return game->Shows(path); }
+  EIngameSceneState State() const { return game->main->CurrentState(); }
+  int Progress() const { return UserDataManager::Instance().CurrentPuzzleIndex(); }
+  BalancingStage* Stage() const { return stagePlay->CurrentStage(); }
+  platform::UiButton* FinishButton() { return game->Find(kFinish)->GetComponent<platform::UiButton>(); }
+
+  void Start() {
+    game->Tap(kStart);
+    ASSERT_EQ(State(), EIngameSceneState::IngameWithStage);
+  }
+  // Until the player can arrange the objects: the bottom bar shows.
+  void WaitPlaying() { ASSERT_TRUE(game->FramesUntil([this] { return Shows(kBottom); }, kShowFrames)); }
+
+  // Drags every object by its HUD's centre handle to where its answer puts it (the answers
+  // of 901 keep every object upright, so no turn is needed).
+  void ArrangeAsTheAnswersSay() {
+    BalancingStage* stage = Stage();
+    ASSERT_NE(stage, nullptr);
+    // Lowest first, so the objects above have something to rest on.
+    std::vector<const BalancingStageAnswer*> answers;
+    for (const BalancingStageAnswer& a : stage->Answers()) answers.push_back(&a);
+    std::sort(answers.begin(), answers.end(),
+              [](auto* a, auto* b) { return a->AnswerPosition.y < b->AnswerPosition.y; });
+    for (const BalancingStageAnswer* a : answers) {
+      BObjHUD* hud = nullptr;
+      for (const auto& h : stage->HUDs())
+        if (h && h->GetBalancingObject() == a->Balancingobject.Get()) hud = h.Get();
+      ASSERT_NE(hud, nullptr);
+      platform::Vec2 from = stagetest::StageRig::CentreOf(hud->Center());
+      platform::Vec2 to = stagetest::StageRig::ScreenOf(a->AnswerPosition);
+      game->Script().Down(0, from).Wait(2).MoveTo(0, to).Wait(20).Up(0);
+      game->Play();
+    }
+    game->Frames(3);
+  }
+  // Plays the stage to its result, Next or Retry showing.
+  void FinishAndWaitOffer(const char* offer) {
+    ASSERT_TRUE(game->FramesUntil([this] { return FinishButton()->Interactable(); }, 60));
+    game->Tap(kFinish);
+    EXPECT_FALSE(Shows(kBottom)) << "the bottom bar goes at once";
+    ASSERT_TRUE(game->FramesUntil([this] { return Shows(kSuccess) || Shows(kDefeat); }, kShowFrames));
+    ASSERT_TRUE(game->FramesUntil([&] { return Shows(offer); }, 200));
+  }
+  // The lobby as the player finds it after Exit.
+  void ExpectBackInLobby() {
+    EXPECT_EQ(State(), EIngameSceneState::Lobby);
+    EXPECT_TRUE(Shows(kLobby));
+    EXPECT_FALSE(Shows(kLoading)) << "the lobby takes the cover down";
+    EXPECT_FALSE(Shows("UI/Ingame"));
+    EXPECT_EQ(Stage(), nullptr) << "the stage is destroyed";
+    game->Frames(1);
+    EXPECT_EQ(game->game.Scene().FindComponent<BalancingStage>(true), nullptr);
+  }
+
+  stagetest::StageContent content;
+  std::unique_ptr<puzzletest::PuzzleGame> game;
+  IngameScene::StateMachine_IngameWithStage* stagePlay = nullptr;
+};
+
+TEST_F(StagePlayTest, ASuccessAdvancesProgressAndNextLoadsTheNextStageThenWrapsToTheFirst) {
+  content.EveryFinishSucceeds();
+  Open({901, 900});
+  LogRecorder log;
+  Start();
+  EXPECT_TRUE(Shows(kLoading)) << "the cover stays up while the stage loads";
+  WaitPlaying();
+  ASSERT_NE(Stage(), nullptr);
+  EXPECT_EQ(Stage()->Id(), 901);
+  EXPECT_FALSE(Shows(kLoading));
+  EXPECT_TRUE(Shows(kAnswer));
+  EXPECT_TRUE(Shows(kGauge));
+  EXPECT_EQ(game->Find("UI/Ingame/OBJ_Answer/IMG_Answer")->GetComponent<platform::UiImage>()->Image,
+            Stage()->AnswerIcon());
+
+  ArrangeAsTheAnswersSay();
+  EXPECT_GT(Stage()->CurrentScore(), 0.95f);
+  FinishAndWaitOffer(kNext);
+  EXPECT_EQ(log.CountContaining("[BalancingStage.ShowFinish] stageId: 901,"), 1);
+  EXPECT_EQ(log.CountContaining("success: True"), 1);
+  EXPECT_FALSE(Shows(kRetry));
+  EXPECT_FALSE(Shows(kSuccess)) << "the label went after its two seconds";
+  EXPECT_EQ(Progress(), 1) << "advanced before Next shows";
+
+  platform::Ref<BalancingStage> played = Stage();
+  game->Tap(kNext);
+  EXPECT_TRUE(Shows(kLoading));
+  EXPECT_FALSE(Shows(kNext));
+  EXPECT_EQ(State(), EIngameSceneState::IngameWithStage) << "Next stays in stage play";
+  WaitPlaying();
+  ASSERT_NE(Stage(), nullptr);
+  EXPECT_FALSE(played) << "the played stage was destroyed";
+  EXPECT_EQ(Stage()->Id(), 900);
+  EXPECT_EQ(stagePlay->CurrentStageId(), 900);
+
+  // Past the last id, progress wraps to the first.
+  UserDataManager::Instance().ClearStage();
+  EXPECT_EQ(Progress(), 0);
+  EXPECT_EQ(log.Errors(), std::vector<std::string>{});
+}
+
+TEST_F(StagePlayTest, ADefeatOffersRetryWhichReloadsTheSameStage) {
+  content.NoFinishSucceeds();
+  Open({901, 900});
+  LogRecorder log;
+  Start();
+  WaitPlaying();
+  platform::Ref<BalancingStage> first = Stage();
+  FinishAndWaitOffer(kRetry);
+  EXPECT_FALSE(Shows(kNext));
+  EXPECT_EQ(Progress(), 0);
+  EXPECT_EQ(log.CountContaining("success: False"), 1);
+
+  game->Tap(kRetry);
+  EXPECT_TRUE(Shows(kLoading));
+  EXPECT_FALSE(Shows(kRetry));
+  WaitPlaying();
+  ASSERT_NE(Stage(), nullptr);
+  EXPECT_FALSE(first) << "the defeated stage was destroyed";
+  EXPECT_EQ(Stage()->Id(), 901);
+  EXPECT_EQ(log.Errors(), std::vector<std::string>{});
+}
+
+TEST_F(StagePlayTest, ExitDuringTheAppearanceShowReturnsToTheLobbyAndTheSameStageComesNext) {
+  Open({900, 901});
+  Start();
+  ASSERT_TRUE(game->FramesUntil([this] { return !Shows(kLoading); }, 60));
+  ASSERT_FALSE(Shows(kBottom)) << "still in the appearance show";
+  BalancingObject* object = Stage()->BalancingObjects()[0].Get();
+  ASSERT_EQ(object->PhysicState(), EBObjPhysicState::BeginIngame);
+  game->Tap(kExit);
+  ExpectBackInLobby();
+  EXPECT_EQ(Progress(), 0);
+
+  Start();
+  WaitPlaying();
+  EXPECT_EQ(Stage()->Id(), 900);
+}
+
+TEST_F(StagePlayTest, ExitDuringTheResultKeepsProgressSoTheSameStageIsPlayedAgain) {
+  content.EveryFinishSucceeds();
+  Open({901, 900});
+  Start();
+  WaitPlaying();
+  ArrangeAsTheAnswersSay();
+  ASSERT_TRUE(game->FramesUntil([this] { return FinishButton()->Interactable(); }, 60));
+  game->Tap(kFinish);
+  ASSERT_TRUE(game->FramesUntil([this] { return Shows(kSuccess); }, kShowFrames));
+  game->Frames(30);  // half a second into the two of the result
+  ASSERT_TRUE(Shows(kSuccess));
+  game->Tap(kExit);
+  ExpectBackInLobby();
+  EXPECT_EQ(Progress(), 0) << "the result's wait never ended";
+  game->Frames(180);
+  EXPECT_EQ(Progress(), 0);
+
+  Start();
+  WaitPlaying();
+  EXPECT_EQ(Stage()->Id(), 901);
+  EXPECT_FALSE(Shows(kSuccess));
+  EXPECT_FALSE(Shows(kNext));
+}
+
+TEST_F(StagePlayTest, AStageWithoutATemplateLeavesTheCoverUpAndExitStillLeads) {
+  Open({4321});
+  LogRecorder log;
+  Start();
+  game->Frames(30);
+  EXPECT_EQ(log.Errors(), std::vector<std::string>{"[] 스테이지를 불러오지 못했습니다. stage id: 4321"});
+  EXPECT_EQ(Stage(), nullptr);
+  EXPECT_TRUE(stagePlay->LoadFailed());
+  EXPECT_TRUE(Shows(kLoading)) << "the cover stays";
+  for (const char* hidden : {kAnswer, kGauge, kBottom}) EXPECT_FALSE(Shows(hidden)) << hidden;
+  EXPECT_FALSE(FinishButton()->Interactable());
+  // The in-game screen stands above the cover, so its Exit can be pressed.
+  game->Tap(kExit);
+  ExpectBackInLobby();
+
+  // Again, and the cover is back on top of the screens once the lobby shows.
+  Start();
+  game->Frames(30);
+  EXPECT_EQ(log.Count("[] 스테이지를 불러오지 못했습니다. stage id: 4321"), 2);
+  EXPECT_TRUE(Shows(kLoading));
+  game->Tap(kExit);
+  ExpectBackInLobby();
+  platform::SceneObject* cover = game->Find(kLoading);
+  EXPECT_EQ(cover->Node().SiblingIndex(), cover->Node().Parent()->ChildCount() - 1);
+}
+
+// The gauge reads 0 until the new stage is prepared, so the finish button is closed; from
+// then until play it may open with the score, but the bottom bar holding it is hidden.
+TEST_F(StagePlayTest, TheFinishButtonCannotBePressedWhileAStageLoads) {
+  content.NoFinishSucceeds();
+  Open({901});
+  LogRecorder log;
+  auto cannotFinishUntilPlaying = [&] {
+    bool prepared = false;
+    for (int frame = 0; !Shows(kBottom) && frame < kShowFrames; ++frame) {
+      prepared = prepared || (Stage() && !Stage()->HUDs().empty());
+      if (!prepared) {
+        EXPECT_FALSE(FinishButton()->Interactable()) << "frame " << frame << ", before the stage is prepared";
+      }
+      EXPECT_FALSE(Shows(kFinish) && FinishButton()->Interactable()) << "frame " << frame;
+      game->Frames(1);
+    }
+    EXPECT_TRUE(prepared);
+  };
+  Start();
+  cannotFinishUntilPlaying();
+  WaitPlaying();
+  // 901 scores above the finish mark as its objects stand after the drop.
+  EXPECT_TRUE(FinishButton()->Interactable());
+  FinishAndWaitOffer(kRetry);
+  game->Tap(kRetry);
+  EXPECT_FALSE(FinishButton()->Interactable()) << "closed with the old stage";
+  cannotFinishUntilPlaying();
+  EXPECT_EQ(log.CountContaining("[BalancingStage.ShowFinish]"), 1) << "one finish, pressed in play";
+}
+
+}  // namespace

@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "autoplay/AutoPlayer.h"
+#include "autoplay/Outline.h"
 #include "autoplay/StageKey.h"
 #include "tests/game/puzzle/PuzzleTestSupport.h"
 #include "tests/game/stage/StageTestSupport.h"
@@ -27,11 +28,6 @@ std::vector<int> ShippedStageIds() {
     for (const auto& id : doc["_stageIds"])
       if (id.is_number_integer()) ids.push_back(id.get<int>());
   return ids;
-}
-
-// Plays until the player has finished `stages` attempts (or failed), at most `frames`.
-void PlayUntilDone(puzzletest::PuzzleGame& game, autoplay::AutoPlayer& player, int frames) {
-  for (int i = 0; i < frames && !player.Done() && !player.Failed(); ++i) game.Frames(1);
 }
 
 class StageAutoplayTest : public ::testing::TestWithParam<int> {
@@ -50,7 +46,21 @@ TEST_P(StageAutoplayTest, BuildsTheAnswerByTouchAndTheArrangementStands) {
   std::FILE* out = std::tmpfile();
   autoplay::AutoPlayer player(game.game.engine, {.mode = autoplay::Mode::Stage, .stages = 1, .out = out});
   gametest::LogRecorder log;
-  PlayUntilDone(game, player, 60 * 120);
+  // While the pieces are held for arranging, none is ever pushed into another.
+  float deepest = 0;
+  for (int i = 0; i < 60 * 120 && !player.Done() && !player.Failed(); ++i) {
+    game.Frames(1);
+    auto* stage = game.game.Scene().FindComponent<BalancingStage>();
+    if (!stage) continue;
+    std::vector<std::vector<autoplay::Polygon>> held;
+    for (const auto& o : stage->BalancingObjects())
+      if (o && o->PhysicState() == EBObjPhysicState::Ingame) held.push_back(autoplay::OutlineOf(o->GetObject()));
+    for (size_t a = 0; a < held.size(); ++a)
+      for (size_t b = a + 1; b < held.size(); ++b)
+        for (float depth : {0.02f, 0.05f, 0.1f, 0.2f})
+          if (!autoplay::Apart(held[a], held[b], -depth)) deepest = std::max(deepest, depth);
+  }
+  EXPECT_LT(deepest, 0.05f) << "pieces pressed into each other while arranged";
   ASSERT_FALSE(player.Failed()) << player.Failure();
   ASSERT_EQ(player.Results().size(), 1u) << "no result within two minutes of game time";
   const autoplay::FinishedRun& r = player.Results()[0];

@@ -42,6 +42,8 @@ class Hands {
 
  private:
   platform::TouchScript* Script() const;
+  // One leg per point, each cut into the pace's frames; then the hold and the lift.
+  void Legs(platform::TouchScript& s, platform::Vec2 at, const std::vector<platform::Vec2>& points);
   const Pace& _pace;
   int _rest = 0;
 };

@@ -33,18 +33,18 @@ bool SeparatedByEdgesOf(const Polygon& a, const Polygon& b, float margin) {
     Vec2 e = a.points[(i + 1) % n] - a.points[i];
     float len = e.Length();
     if (len < 1e-9f) continue;
-    Vec2 axis{e.y / len, -e.x / len};
-    float amin = 1e30f, amax = -1e30f, bmin = 1e30f, bmax = -1e30f;
-    for (Vec2 p : a.points) {
-      float d = Vec2::Dot(p, axis);
-      amin = std::min(amin, d);
-      amax = std::max(amax, d);
-    }
-    for (Vec2 p : b.points) {
-      float d = Vec2::Dot(p, axis);
-      bmin = std::min(bmin, d);
-      bmax = std::max(bmax, d);
-    }
+    const Vec2 axis{e.y / len, -e.x / len};
+    auto project = [axis](const Polygon& p, float& lo, float& hi) {
+      lo = 1e30f, hi = -1e30f;
+      for (Vec2 v : p.points) {
+        float d = Vec2::Dot(v, axis);
+        lo = std::min(lo, d);
+        hi = std::max(hi, d);
+      }
+    };
+    float amin, amax, bmin, bmax;
+    project(a, amin, amax);
+    project(b, bmin, bmax);
     if (amax + margin <= bmin || bmax + margin <= amin) return true;
   }
   return false;
@@ -109,6 +109,13 @@ bool Apart(const std::vector<Polygon>& a, const std::vector<Polygon>& b, float m
     for (const Polygon& q : b)
       if (!Apart(p, q, margin)) return false;
   return true;
+}
+
+float AngleDelta(float target, float current) {
+  float d = std::fmod(target - current, 360.0f);
+  if (d > 180) d -= 360;
+  if (d <= -180) d += 360;
+  return d;
 }
 
 float Bottom(const std::vector<Polygon>& polygons) {

@@ -36,6 +36,9 @@ std::vector<Polygon> Placed(const std::vector<Polygon>& local, Pose2 pose);
 // overlap by as much).
 bool Apart(const Polygon& a, const Polygon& b, float margin);
 bool Apart(const std::vector<Polygon>& a, const std::vector<Polygon>& b, float margin);
+// The signed difference target - current of two angles in degrees, along the shorter way,
+// in (-180, 180].
+float AngleDelta(float target, float current);
 // The lowest y of the polygons.
 float Bottom(const std::vector<Polygon>& polygons);
 

@@ -8,13 +8,6 @@ namespace autoplay {
 
 using platform::Vec2;
 
-float AngleDelta(float target, float current) {
-  float d = std::fmod(target - current, 360.0f);
-  if (d > 180) d -= 360;
-  if (d <= -180) d += 360;
-  return d;
-}
-
 // The cells of the area, with what is known of each at one angle of one piece.
 struct StagePlanner::Grid {
   Vec2 origin;

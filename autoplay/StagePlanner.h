@@ -66,7 +66,4 @@ class StagePlanner {
   const PlanWorld& _world;
 };
 
-// The signed difference target - current along the shorter way, in (-180, 180].
-float AngleDelta(float target, float current);
-
 }  // namespace autoplay

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "autoplay/IngameScreen.h"
 #include "platform/physics/Collider.h"
 #include "platform/scene/SceneObject.h"
 
@@ -13,17 +14,9 @@ namespace {
 using platform::Vec2;
 using platform::Vec3;
 
-constexpr const char* kLobby = "UI/Lobby";
 constexpr const char* kStartButton = "UI/Lobby/BTN_TabToStart";
-constexpr const char* kCover = "UI/Loading";
 constexpr const char* kCanvas = "UI";
 constexpr const char* kHudRoot = "UI/Ingame/HUDRoot";
-constexpr const char* kBottom = "UI/Ingame/OBJ_BottomUI";
-constexpr const char* kFinish = "UI/Ingame/OBJ_BottomUI/BTN_TryFinish";
-constexpr const char* kSuccess = "UI/Ingame/TXT_Success";
-constexpr const char* kDefeat = "UI/Ingame/TXT_Defeat";
-constexpr const char* kNext = "UI/Ingame/BTN_Next";
-constexpr const char* kRetry = "UI/Ingame/BTN_Retry";
 constexpr const char* kCentreHandle = "Center";
 constexpr const char* kTurnHandle = "RotationZ";
 // The turn handle's distance from its HUD's middle, in canvas units, when it is not shown.
@@ -98,7 +91,9 @@ bool StagePlayer::Placed(const PlanWorld& world, size_t piece) const {
          std::fabs(AngleDelta(k.answer.degrees, now.degrees)) <= kAngleTolerance;
 }
 
-bool StagePlayer::StartAttempt(PlayContext& ctx) {
+StagePlayer::StagePlayer() : AttemptPlayer({"stage", kStartButton, "stage play", kAttemptFrames}) {}
+
+bool StagePlayer::StartAttempt(PlayContext& ctx, int index) {
   if (_list.empty()) {
     std::string error;
     _list = StageListFromContent(&error);
@@ -108,7 +103,7 @@ bool StagePlayer::StartAttempt(PlayContext& ctx) {
     }
   }
   std::string error;
-  if (!ReadStageKey(_list[static_cast<size_t>(_index) % _list.size()], _key, &error)) {
+  if (!ReadStageKey(_list[static_cast<size_t>(index) % _list.size()], _key, &error)) {
     ctx.Fail(error);
     return false;
   }
@@ -182,11 +177,15 @@ bool StagePlayer::TurnHandleUsable(PlayContext& ctx, Vec2 at, float degrees) con
   return inside(origin) && inside(handle);
 }
 
+std::optional<Vec2> StagePlayer::Grip(PlayContext& ctx, size_t piece, const char* handle, Seen& seen) const {
+  if (!See(ctx, piece, seen)) return std::nullopt;
+  platform::SceneNode* node = seen.hud->Node().Find(handle);
+  return node ? PressPoint(ctx, node->Object()) : std::nullopt;
+}
+
 bool StagePlayer::Move(PlayContext& ctx, size_t piece, const std::vector<Vec2>& path) {
   Seen s;
-  if (!See(ctx, piece, s)) return false;
-  platform::SceneNode* handle = s.hud->Node().Find(kCentreHandle);
-  std::optional<Vec2> press = handle ? PressPoint(ctx, handle->Object()) : std::nullopt;
+  std::optional<Vec2> press = Grip(ctx, piece, kCentreHandle, s);
   if (!press) return false;
   const Vec3 at = s.main->Node().Position();
   std::vector<Vec2> points;
@@ -199,9 +198,7 @@ bool StagePlayer::Select(PlayContext& ctx, size_t piece) { return Move(ctx, piec
 
 bool StagePlayer::TurnTo(PlayContext& ctx, size_t piece, float degrees) {
   Seen s;
-  if (!See(ctx, piece, s)) return false;
-  platform::SceneNode* handle = s.hud->Node().Find(kTurnHandle);
-  std::optional<Vec2> press = handle ? PressPoint(ctx, handle->Object()) : std::nullopt;
+  std::optional<Vec2> press = Grip(ctx, piece, kTurnHandle, s);
   if (!press) return false;
   const Vec2 origin = SceneView::ToScreen(s.main->Node().Position()), screen = SceneView::ScreenSize();
   // Round the middle close in: the angle is the finger's direction from it, whatever the
@@ -316,8 +313,7 @@ void StagePlayer::PlayNext(PlayContext& ctx) {
       break;
     }
   if (!next) {
-    _phase = Phase::Finish;
-    _waitSince = ctx.frame;
+    _arranged = true;
     return;
   }
   const size_t k = *next;
@@ -375,50 +371,10 @@ void StagePlayer::PlayNext(PlayContext& ctx) {
   if (!Move(ctx, k, *path)) ctx.Fail("cannot press the centre handle of " + PiecePath(k));
 }
 
-void StagePlayer::Step(PlayContext& ctx) {
-  if (_phase == Phase::Play && ctx.frame - _attemptStart > kAttemptFrames) return ctx.Fail("a stage takes too long");
-  switch (_phase) {
-    case Phase::Lobby:
-      if (ctx.view.Shows(kLobby) && !ctx.view.Shows(kCover) && ctx.view.Pressable(kStartButton)) {
-        ctx.hands.Tap(Centre(ctx.view.RectOf(kStartButton)));
-        _phase = Phase::WaitStage;
-        _attemptStart = ctx.frame;
-      }
-      return;
-    case Phase::WaitStage:
-      if (ctx.view.Shows(kLobby) && ctx.frame - _attemptStart > 10) return ctx.Fail("stage play went back to the lobby");
-      if (ctx.frame - _attemptStart > 60 * 30) return ctx.Fail("no stage became playable");
-      if (!ctx.view.Shows(kBottom) || ctx.view.Shows(kCover)) return;
-      if (StartAttempt(ctx)) _phase = Phase::Play;
-      return;
-    case Phase::Play: return PlayNext(ctx);
-    case Phase::Finish:
-      if (ctx.view.Pressable(kFinish)) {
-        _score = ctx.view.Gauge();
-        ctx.hands.Tap(Centre(ctx.view.RectOf(kFinish)));
-        _phase = Phase::Result;
-      } else if (ctx.frame - _waitSince > 30) {
-        ctx.Fail("every piece is placed but the finish button stays shut (gauge " + std::to_string(ctx.view.Gauge()) +
-                 ")");
-      }
-      return;
-    case Phase::Result:
-      if (!ctx.view.Shows(kSuccess) && !ctx.view.Shows(kDefeat)) return;
-      _success = ctx.view.Shows(kSuccess);
-      ctx.Report({"stage", _index % static_cast<int>(_list.size()), _key.path, _score, _success,
-                  ctx.frame - _attemptStart, _key.id});
-      _phase = Phase::Choice;
-      return;
-    case Phase::Choice: {
-      const char* button = _success ? kNext : kRetry;
-      if (!ctx.view.Pressable(button)) return;
-      ctx.hands.Tap(Centre(ctx.view.RectOf(button)));
-      if (_success) _index = (_index + 1) % static_cast<int>(_list.size());
-      _phase = Phase::WaitStage;
-      _attemptStart = ctx.frame;
-      return;
-    }
-  }
+bool StagePlayer::Arrange(PlayContext& ctx) {
+  _arranged = false;
+  PlayNext(ctx);
+  return _arranged;
 }
 
 }  // namespace autoplay

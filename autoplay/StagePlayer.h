@@ -12,14 +12,15 @@
 #include <vector>
 
 #include "autoplay/AutoPlayer.h"
+#include "autoplay/IngameScreen.h"
 #include "autoplay/StageKey.h"
 #include "autoplay/StagePlanner.h"
 
 namespace autoplay {
 
-class StagePlayer final : public ModePlayer {
+class StagePlayer final : public AttemptPlayer {
  public:
-  void Step(PlayContext& ctx) override;
+  StagePlayer();
 
   // How close a piece must come to its answer before the player moves on.
   static constexpr float kPlaceTolerance = 0.01f;
@@ -30,7 +31,11 @@ class StagePlayer final : public ModePlayer {
   static constexpr long kAttemptFrames = 60 * 240;
 
  private:
-  enum class Phase { Lobby, WaitStage, Play, Finish, Result, Choice };
+  bool StartAttempt(PlayContext& ctx, int index) override;
+  bool Arrange(PlayContext& ctx) override;
+  int ListSize() const override { return static_cast<int>(_list.size()); }
+  std::string AttemptPath() const override { return _key.path; }
+  int AttemptId() const override { return _key.id; }
 
   // What the player sees of one piece now.
   struct Seen {
@@ -39,10 +44,10 @@ class StagePlayer final : public ModePlayer {
     platform::SceneObject* hud = nullptr;  // the HUD standing on it
   };
 
-  bool StartAttempt(PlayContext& ctx);
   bool See(PlayContext& ctx, size_t piece, Seen& out) const;
   PlanWorld Look(PlayContext& ctx) const;
   bool Placed(const PlanWorld& world, size_t piece) const;
+  // Looks and makes the next gesture; `_arranged` once every piece stands in its answer.
   void PlayNext(PlayContext& ctx);
   // One gesture each; false when the gesture cannot be made.
   bool Move(PlayContext& ctx, size_t piece, const std::vector<platform::Vec2>& path);
@@ -60,6 +65,8 @@ class StagePlayer final : public ModePlayer {
   // Moves `piece` (or first what shuts it in) out of the way of `forPiece`.
   bool Park(PlayContext& ctx, const PlanWorld& world, size_t piece, size_t forPiece,
             const std::vector<Polygon>& keepOut);
+  // Where to press a handle of a piece's HUD (seen as `seen`); none if it cannot be.
+  std::optional<platform::Vec2> Grip(PlayContext& ctx, size_t piece, const char* handle, Seen& seen) const;
   // A point of a handle that a finger would press, nearest its middle; none if covered.
   std::optional<platform::Vec2> PressPoint(PlayContext& ctx, const platform::SceneObject& handle) const;
   // Whether the turn handle of a piece standing at `at` could be worked.
@@ -73,9 +80,7 @@ class StagePlayer final : public ModePlayer {
                                                  const std::function<bool(platform::Vec2)>& usable) const;
   std::string PiecePath(size_t piece) const;
 
-  Phase _phase = Phase::Lobby;
   std::vector<int> _list;
-  int _index = 0;
   StageKey _key;
   std::vector<std::vector<Polygon>> _shapes;  // of each piece, in its own frame
   std::vector<Polygon> _walls;
@@ -84,10 +89,7 @@ class StagePlayer final : public ModePlayer {
   std::vector<size_t> _order;  // placement order: supports first
   std::vector<int> _gestures;  // per piece
   std::vector<platform::Vec2> _badTurnSpots;
-  long _attemptStart = 0;
-  long _waitSince = 0;
-  float _score = 0;
-  bool _success = false;
+  bool _arranged = false;
 };
 
 }  // namespace autoplay

@@ -13,20 +13,23 @@ namespace {
 
 using S = EBObjPhysicState;
 
-class ObjectLibraryTest : public ::testing::TestWithParam<const char*> {
- protected:
-  ObjectLibraryTest() {
+// A headless engine over the shipped content.
+struct ShippedLibrary {
+  ShippedLibrary() {
     Resources::SetRoot(gametest::kContent);
     StageSettings::Unload();
     PuzzleSettings::Unload();
   }
-  ~ObjectLibraryTest() override {
+  ~ShippedLibrary() {
     StageSettings::Unload();
     PuzzleSettings::Unload();
   }
   poise_test::LogRecorder log;
   Engine engine;
 };
+
+class ObjectLibraryTest : public ::testing::TestWithParam<const char*>, protected ShippedLibrary {};
+class ObjectLibraryJointed : public ::testing::Test, protected ShippedLibrary {};
 
 TEST_P(ObjectLibraryTest, FollowsTheObjectConventionsSettlesAndBreaksApart) {
   Scene& scene = engine.ActiveScene();
@@ -108,12 +111,7 @@ INSTANTIATE_TEST_SUITE_P(Library, ObjectLibraryTest,
                          [](const auto& info) { return std::string(info.param).substr(8); });
 
 // The hinge cannot pull a held arm along (the hold's drag stops it), so the arm is carried.
-TEST(ObjectLibraryJointed, HeldForArrangingTheArmIsCarriedWhereItWasAuthored) {
-  Resources::SetRoot(gametest::kContent);
-  StageSettings::Unload();
-  PuzzleSettings::Unload();
-  poise_test::LogRecorder log;
-  Engine engine;
+TEST_F(ObjectLibraryJointed, HeldForArrangingTheArmIsCarriedWhereItWasAuthored) {
   SceneObject* stage = engine.ActiveScene().CreateObject("Stage");
   stage->AddComponent<BalancingStage>();
   auto* o = Quarvendo::Util::ObjectUtil::LoadAndInstantiate<BalancingObject>("Objects/Jointed", &stage->Node(),

@@ -482,11 +482,13 @@ def stages():
                     Obj("Cylinder", "Cylinder", 0.35, 0, (-3.1, 10, 0), on="LShape"),
                     Obj("Wedge", "Wedge", -0.85, 0, (-0.3, 5.0, 40), on="LShape")],
                    links={"Cylinder": "LShape"}))
-    # 8. The jointed piece across the post, its arm hanging free, a box on its root.
-    S.append(stage(8, Look(post_width=1.0),
+    # 8. The jointed piece across the post, its arm hanging free, a box on its root and a
+    #    cylinder on the box.
+    S.append(stage(8, Look(post_width=1.0, board="#C4B59A", wall="#F4F1E866"),
                    [Obj("Jointed", "Jointed", -0.4, 0, (0.3, 5.0, 15)),
-                    Obj("Box", "Box", -1.0, 0, (-3.2, 10, 30), on="Jointed")],
-                   links={"Box": "Jointed"}))
+                    Obj("Box", "Box", -1.0, 0, (-3.2, 10, 30), on="Jointed"),
+                    Obj("Cylinder", "Cylinder", -1.0, 0, (3.4, 3.26, 0), on="Box")],
+                   links={"Box": "Jointed", "Cylinder": "Box"}))
     # 9. A bridge: two boxes of one id on a plank, a second plank of the first's id across
     #    them; narrower walls, set off to the right.
     S.append(stage(9, Look(post_width=0.8, walls=(-4.0, 4.6), board="#A7B5C4"),

@@ -122,6 +122,7 @@ void BM_RenderFrame(benchmark::State& state) {
   services.SetRenderer(gpu.renderer.get());
   services.RenderNow(engine);  // uploads meshes and glyphs once
   gpu.renderer->Finish();
+  const long shadowDrawsBefore = gpu.renderer->Stats().shadowMapDraws;
   auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
     services.RenderNow(engine);
@@ -133,6 +134,8 @@ void BM_RenderFrame(benchmark::State& state) {
   state.counters["meshes"] = s.meshes;
   state.counters["ui_quads"] = s.uiQuads;
   state.counters["ui_batches"] = s.uiBatches;
+  // Nothing moves: the shadow map drawn for the first frame serves them all.
+  state.counters["shadow_map_draws"] = static_cast<double>(s.shadowMapDraws - shadowDrawsBefore);
   if (g_clearSeconds > 0) state.counters["x_clear_only"] = frame / g_clearSeconds;
   services.SetRenderer(nullptr);
 }

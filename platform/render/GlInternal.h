@@ -109,7 +109,15 @@ struct GlRenderer::Impl {
   bool haveFrame = false;
 
   // Shadow map, and what it was last drawn from: it is drawn again only when that changed.
+  // With `copyShadowMap` it is drawn into `shadowDrawTex` and copied into the `shadowTex`
+  // that the meshes sample. Mesa's software renderer keeps a finished frame's render
+  // targets in its records until it reuses that record, which may be never: a texture
+  // drawn into once is then taken as still being drawn, and each later change of the
+  // bound textures (the UI pass to the 3D pass, every frame) waits for the frame so far
+  // and splits it in two. The copy is never drawn into, so never taken for one.
   GLuint shadowFbo = 0, shadowTex = 0;
+  GLuint shadowDrawFbo = 0, shadowDrawTex = 0;
+  bool copyShadowMap = false;
   int shadowSize = 0;
   std::vector<float> shadowKey;
   std::vector<std::shared_ptr<const Mesh>> shadowKeyMeshes;  // keeps the key's addresses unique
@@ -139,6 +147,7 @@ struct GlRenderer::Impl {
   void ResolveScene();
   void BindFrame(int w, int h);
   bool EnsureShadowMap(int size);
+  void DeleteShadowMap();
   bool Ensure3dPrograms();
   gl::Program* MeshProgram(bool textured, bool shadowed);
 

@@ -58,6 +58,7 @@ std::unique_ptr<GlRenderer> GlRenderer::Create(const Options& options, std::stri
   if (impl->options.shadowFilter == ShadowFilter::Auto)
     impl->options.shadowFilter = lean ? ShadowFilter::Single : ShadowFilter::Soft;
   impl->localViewer = !lean;
+  impl->copyShadowMap = IsSoftwareRenderer(impl->rendererName);
   if (!impl->Init(error)) return nullptr;
   return std::unique_ptr<GlRenderer>(new GlRenderer(std::move(impl)));
 }
@@ -140,8 +141,7 @@ GlRenderer::Impl::~Impl() {
   glDeleteBuffers(1, &uiVbo);
   glDeleteBuffers(1, &uiIbo);
   DeleteTargets();
-  glDeleteFramebuffers(1, &shadowFbo);
-  glDeleteTextures(1, &shadowTex);
+  DeleteShadowMap();
   for (gl::Program* p : {&depth, &ui, &uiPlain})
     if (p->id) glDeleteProgram(p->id);
   for (gl::Program& p : meshPrograms)

@@ -67,34 +67,62 @@ void DrawMesh(const gl::MeshEntry& m) {
 
 }  // namespace
 
-bool GlRenderer::Impl::EnsureShadowMap(int size) {
-  if (shadowFbo && shadowSize == size) return true;
-  glDeleteFramebuffers(1, &shadowFbo);
-  glDeleteTextures(1, &shadowTex);
-  shadowSize = size;
-  shadowValid = false;
-  glGenTextures(1, &shadowTex);
-  glBindTexture(GL_TEXTURE_2D, shadowTex);
+namespace {
+GLuint DepthTexture(int size) {
+  GLuint tex = 0;
+  glGenTextures(1, &tex);
+  glBindTexture(GL_TEXTURE_2D, tex);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-  glGenFramebuffers(1, &shadowFbo);
-  glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
-  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex, 0);
+  return tex;
+}
+
+// A framebuffer of `depth` alone; 0 when the driver will not take it.
+GLuint DepthFramebuffer(GLuint depth) {
+  GLuint fbo = 0;
+  glGenFramebuffers(1, &fbo);
+  glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, depth, 0);
   GLenum none = GL_NONE;
   glDrawBuffers(1, &none);
   glReadBuffer(GL_NONE);
-  bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-  if (!ok) {
-    glDeleteFramebuffers(1, &shadowFbo);
-    glDeleteTextures(1, &shadowTex);
-    shadowFbo = shadowTex = 0;
+  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) return fbo;
+  glDeleteFramebuffers(1, &fbo);
+  return 0;
+}
+}  // namespace
+
+void GlRenderer::Impl::DeleteShadowMap() {
+  glDeleteFramebuffers(1, &shadowFbo);
+  glDeleteTextures(1, &shadowTex);
+  glDeleteFramebuffers(1, &shadowDrawFbo);
+  glDeleteTextures(1, &shadowDrawTex);
+  shadowFbo = shadowTex = shadowDrawFbo = shadowDrawTex = 0;
+}
+
+bool GlRenderer::Impl::EnsureShadowMap(int size) {
+  if (shadowFbo && shadowSize == size) return true;
+  DeleteShadowMap();
+  shadowSize = size;
+  shadowValid = false;
+  shadowTex = DepthTexture(size);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+  shadowFbo = DepthFramebuffer(shadowTex);
+  if (shadowFbo && copyShadowMap) {
+    shadowDrawTex = DepthTexture(size);
+    shadowDrawFbo = DepthFramebuffer(shadowDrawTex);
   }
-  return ok;
+  if (!shadowFbo || (copyShadowMap && !shadowDrawFbo)) {
+    DeleteShadowMap();
+    return false;
+  }
+  return true;
 }
 
 namespace {
@@ -144,7 +172,7 @@ void GlRenderer::Impl::DrawScene(const SceneDrawList& scene, int w, int h, Rende
       std::vector<std::shared_ptr<const Mesh>> keyMeshes;
       ShadowKey(lightViewProj, items, key, keyMeshes);
       if (!shadowValid || key != shadowKey || keyMeshes != shadowKeyMeshes) {
-        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, copyShadowMap ? shadowDrawFbo : shadowFbo);
         glViewport(0, 0, shadowSize, shadowSize);
         glClear(GL_DEPTH_BUFFER_BIT);
         glEnable(GL_DEPTH_TEST);
@@ -162,6 +190,13 @@ void GlRenderer::Impl::DrawScene(const SceneDrawList& scene, int w, int h, Rende
           ++stats.shadowCasters;
         }
         glDisable(GL_POLYGON_OFFSET_FILL);
+        if (copyShadowMap) {
+          // Same format and size: a plain copy, no drawing.
+          glBindFramebuffer(GL_READ_FRAMEBUFFER, shadowDrawFbo);
+          glBindFramebuffer(GL_DRAW_FRAMEBUFFER, shadowFbo);
+          glBlitFramebuffer(0, 0, shadowSize, shadowSize, 0, 0, shadowSize, shadowSize, GL_DEPTH_BUFFER_BIT,
+                            GL_NEAREST);
+        }
         ++stats.shadowMapDraws;
         shadowKey = std::move(key);
         shadowKeyMeshes = std::move(keyMeshes);

@@ -183,16 +183,27 @@ TEST_F(OffscreenRenderTest, AFloatingBoxCastsAShadowOnTheGround) {
   sun->Node().SetEulerAngles({60, 0, 0});
   auto* light = sun->AddComponent<DirectionalLight>();
   AddBox({0, -0.5f, 0}, {10, 1, 10}, {0.5f, 0.5f, 0.5f});
-  AddBox({0, 2, 0}, {0.5f, 0.5f, 0.5f}, {0.2f, 0.4f, 0.9f});
-  auto litAndShadow = [&](float& lit, float& shadow) {
+  MeshRenderer* box = AddBox({0, 2, 0}, {0.5f, 0.5f, 0.5f}, {0.2f, 0.4f, 0.9f});
+  auto litAndShadow = [&](float& lit, float& shadow, int x = 60) {
     auto frame = Render(120, 120);
     // 120 pixels span 6 units: 20 pixels per unit, screen up is +Z.
-    shadow = Luma(At(*frame, 60, 60 - 23));
+    shadow = Luma(At(*frame, x, 60 - 23));
     lit = Luma(At(*frame, 60, 60 + 30));
   };
   float lit = 0, shadow = 0;
   litAndShadow(lit, shadow);
   EXPECT_LT(shadow, lit * 0.75f) << "lit " << lit << ", in shadow " << shadow;
+
+  // The shadow map is drawn again (and, on a software renderer, copied for sampling) when
+  // the caster moves: the shadow follows it and leaves no trace where it was.
+  for (float x : {1.0f, -1.0f}) {
+    box->Node().SetPosition({x, 2, 0});
+    float left = 0, moved = 0;
+    litAndShadow(lit, left);
+    litAndShadow(lit, moved, 60 + static_cast<int>(x * 20));
+    EXPECT_NEAR(left, lit, 4) << "box at x " << x << ": the old spot is lit again";
+    EXPECT_LT(moved, lit * 0.75f) << "box at x " << x << ": the shadow moved along";
+  }
   light->Shadows = false;
   litAndShadow(lit, shadow);
   EXPECT_NEAR(shadow, lit, 4) << "without shadows the ground is lit evenly";

@@ -12,6 +12,7 @@
 #include "platform/geometry/Mesh.h"
 #include "platform/math/Mat4.h"
 #include "platform/render/GlRenderer.h"
+#include "platform/render/SceneDrawList.h"
 #include "platform/render/UiBatches.h"
 
 namespace platform {
@@ -78,6 +79,19 @@ struct TextureEntry {
   }
 };
 
+// A mesh in the mesh batch as it was put there.
+struct MeshBatchPart {
+  std::shared_ptr<const Mesh> mesh;  // kept, so that its address stays its own
+  Mat4 model;
+  Color color;
+};
+
+struct MeshBatch {
+  GLuint vao = 0, vbo = 0, ibo = 0;
+  GLsizei count = 0;
+  std::vector<MeshBatchPart> parts;  // in draw order
+};
+
 struct GlyphPageEntry {
   GLuint tex = 0;
   const void* font = nullptr;
@@ -92,7 +106,7 @@ struct GlRenderer::Impl {
   std::string rendererName;
   long frame = 0;
   gl::Program depth, ui, uiPlain;
-  static constexpr int kMeshVariants = 4;  // textured | shadowed << 1
+  static constexpr int kMeshVariants = 8;  // textured | shadowed << 1 | batched << 2
   gl::Program meshPrograms[kMeshVariants];  // built when first needed
   bool localViewer = true;      // highlights from the camera's position (GPUs) or from afar
   gl::ProgramCache programCache;
@@ -124,6 +138,7 @@ struct GlRenderer::Impl {
   bool shadowValid = false;
 
   std::unordered_map<const Mesh*, gl::MeshEntry> meshes;
+  gl::MeshBatch meshBatch;  // opaque meshes without a picture (GlMeshBatch)
   // Pictures as drawn upright and on meshes, and as drawn turned in the UI: with a clear
   // border, for soft edges (GlUiPass), apart so that the others' mipmaps line up with the
   // picture's own texels.
@@ -149,7 +164,10 @@ struct GlRenderer::Impl {
   bool EnsureShadowMap(int size);
   void DeleteShadowMap();
   bool Ensure3dPrograms();
-  gl::Program* MeshProgram(bool textured, bool shadowed);
+  gl::Program* MeshProgram(bool textured, bool shadowed, bool batched = false);
+  // Puts `draws` into the mesh batch unless it holds them already; its index count.
+  GLsizei UpdateMeshBatch(const std::vector<const MeshDraw*>& draws);
+  void DeleteMeshBatch();
 
   gl::MeshEntry* MeshFor(const std::shared_ptr<const Mesh>& m);
   // `minification`: texels per screen pixel where the picture is drawn; mipmaps are made

@@ -109,15 +109,17 @@ bool GlRenderer::Impl::Ensure3dPrograms() {
   return true;
 }
 
-gl::Program* GlRenderer::Impl::MeshProgram(bool textured, bool shadowed) {
-  gl::Program& p = meshPrograms[(textured ? 1 : 0) | (shadowed ? 2 : 0)];
+gl::Program* GlRenderer::Impl::MeshProgram(bool textured, bool shadowed, bool batched) {
+  gl::Program& p = meshPrograms[(textured ? 1 : 0) | (shadowed ? 2 : 0) | (batched ? 4 : 0)];
   if (p.id) return &p;
   if (programsFailed) return nullptr;
   const bool soft = options.shadowFilter == ShadowFilter::Soft;
   std::string defines =
-      fmt::format("#define TEXTURED {}\n#define SHADOWED {}\n#define SHADOW_SOFT {}\n#define LOCAL_VIEWER {}\n",
-                  textured ? 1 : 0, shadowed ? 1 : 0, soft ? 1 : 0, localViewer ? 1 : 0);
-  std::string name = fmt::format("mesh-{}{}", textured ? "textured" : "plain", shadowed ? "-shadowed" : "");
+      fmt::format("#define TEXTURED {}\n#define SHADOWED {}\n#define SHADOW_SOFT {}\n#define LOCAL_VIEWER {}\n"
+                  "#define BATCHED {}\n",
+                  textured ? 1 : 0, shadowed ? 1 : 0, soft ? 1 : 0, localViewer ? 1 : 0, batched ? 1 : 0);
+  std::string name = fmt::format("mesh-{}{}{}", textured ? "textured" : "plain", shadowed ? "-shadowed" : "",
+                                 batched ? "-batched" : "");
   std::string why;
   if (!gl::BuildProgram(p, gl::kMeshVertex, gl::kMeshFragment, &why, defines, &programCache, name.c_str())) {
     programsFailed = true;
@@ -133,6 +135,7 @@ GlRenderer::Impl::~Impl() {
     glDeleteBuffers(1, &m.vbo);
     glDeleteBuffers(1, &m.ibo);
   }
+  DeleteMeshBatch();
   for (auto* map : {&textures, &borderedTextures})
     for (auto& [k, t] : *map) glDeleteTextures(1, &t.tex);
   for (auto& g : glyphPages) glDeleteTextures(1, &g.tex);

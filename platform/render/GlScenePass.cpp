@@ -214,6 +214,13 @@ void GlRenderer::Impl::DrawScene(const SceneDrawList& scene, int w, int h, Rende
   std::stable_sort(items.begin(), firstClear,
                    [](const DrawItem& a, const DrawItem& b) { return a.viewDepth < b.viewDepth; });
   std::sort(firstClear, items.end(), [](const DrawItem& a, const DrawItem& b) { return a.viewDepth > b.viewDepth; });
+  // The opaque meshes without a picture go first, in one draw (GlMeshBatch), still near
+  // to far among themselves.
+  auto firstSingle =
+      std::stable_partition(items.begin(), firstClear, [](const DrawItem& a) { return a.draw->texture == nullptr; });
+  std::vector<const MeshDraw*> batched;
+  if (firstSingle - items.begin() >= 2)
+    for (auto it = items.begin(); it != firstSingle; ++it) batched.push_back(it->draw);
 
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LESS);
@@ -224,8 +231,7 @@ void GlRenderer::Impl::DrawScene(const SceneDrawList& scene, int w, int h, Rende
   // Each program variant in use gets this frame's camera and light once.
   bool framed[kMeshVariants] = {};
   gl::Program* current = nullptr;
-  auto use = [&](const MeshDraw& d) -> gl::Program* {
-    gl::Program* p = MeshProgram(d.texture != nullptr, shadows);
+  auto use = [&](gl::Program* p) -> gl::Program* {
     if (!p || p == current) return p;
     glUseProgram(p->id);
     current = p;
@@ -248,10 +254,18 @@ void GlRenderer::Impl::DrawScene(const SceneDrawList& scene, int w, int h, Rende
     return p;
   };
 
+  if (!batched.empty()) {
+    if (GLsizei count = UpdateMeshBatch(batched); count > 0 && use(MeshProgram(false, shadows, true))) {
+      glBindVertexArray(meshBatch.vao);
+      glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, nullptr);
+    }
+    stats.meshes += static_cast<int>(batched.size());
+  }
   bool blending = false;
-  for (const DrawItem& it : items) {
+  for (auto at = items.begin() + static_cast<std::ptrdiff_t>(batched.size()); at != items.end(); ++at) {
+    const DrawItem& it = *at;
     const MeshDraw& d = *it.draw;
-    gl::Program* p = use(d);
+    gl::Program* p = use(MeshProgram(d.texture != nullptr, shadows));
     if (!p) break;
     if (d.color.a < 1 && !blending) {
       glEnable(GL_BLEND);

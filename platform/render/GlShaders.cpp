@@ -98,10 +98,20 @@ out vec3 vNormal;
 out vec3 vWorld;
 out vec4 vLight;
 out vec2 vUv;
+#if BATCHED
+layout(location = 2) in vec4 aColor;
+flat out vec4 vColor;
+#endif
 void main() {
+#if BATCHED
+  vec4 w = vec4(aPos, 1.0);  // placed in the world already, with its normal
+  vNormal = aNormal;
+  vColor = aColor;
+#else
   vec4 w = uModel * vec4(aPos, 1.0);
-  vWorld = w.xyz;
   vNormal = uNormalMat * aNormal;
+#endif
+  vWorld = w.xyz;
   vLight = uLightViewProj * w;
   vec3 p = (aPos - uBoundsMin) / max(uBoundsSize, vec3(1e-5));
   vec3 n = abs(aNormal);
@@ -114,8 +124,9 @@ void main() {
 
 // Variants by define, so that no pixel pays for what its mesh does not use (a software
 // renderer runs both sides of a branch): TEXTURED, SHADOWED, SHADOW_SOFT (nine lookups
-// instead of one) and LOCAL_VIEWER (the highlight seen from the camera's position rather
-// than from far along its view, one normalisation less per pixel).
+// instead of one), LOCAL_VIEWER (the highlight seen from the camera's position rather
+// than from far along its view, one normalisation less per pixel) and BATCHED (many
+// meshes in one draw, placed in the world and coloured by their vertices).
 const char* const kMeshFragment = R"(#version 300 es
 precision highp float;
 precision highp sampler2DShadow;
@@ -123,6 +134,9 @@ in vec3 vNormal;
 in vec3 vWorld;
 in vec4 vLight;
 in vec2 vUv;
+#if BATCHED
+flat in vec4 vColor;
+#endif
 uniform vec4 uColor;
 uniform sampler2D uTex;
 uniform vec4 uTexInset;  // the picture's part of its texture: scale, offset
@@ -167,7 +181,11 @@ void main() {
   if (dot(N, V) < 0.0) N = -N;  // the inside of an open or inverted mesh
   vec3 L = -uLightDir;
   float ndl = max(dot(N, L), 0.0);
+#if BATCHED
+  vec4 base = vColor;
+#else
   vec4 base = uColor;
+#endif
 #if TEXTURED
   vec2 uv = clamp(vUv, uTexEdge, 1.0 - uTexEdge) * uTexInset.xy + uTexInset.zw;
   vec4 t = texture(uTex, uv);

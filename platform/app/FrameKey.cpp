@@ -49,6 +49,7 @@ void FrameKey::Build(const SceneDrawList& scene, const UiDrawList& ui, int width
       Add(m.model.m, 16);
       Add(&m.color.r, 4);
       Add(static_cast<uint64_t>(m.castsShadow));
+      Add(static_cast<uint64_t>(m.solid));
       _held.push_back(m.mesh);
       if (m.texture) _held.push_back(m.texture);
     }

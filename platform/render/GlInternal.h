@@ -89,6 +89,7 @@ struct MeshBatchPart {
 struct MeshBatch {
   GLuint vao = 0, vbo = 0, ibo = 0;
   GLsizei count = 0;
+  GLsizei solidCount = 0;  // the first indices, of the solid meshes
   std::vector<MeshBatchPart> parts;  // in draw order
 };
 
@@ -165,7 +166,8 @@ struct GlRenderer::Impl {
   void DeleteShadowMap();
   bool Ensure3dPrograms();
   gl::Program* MeshProgram(bool textured, bool shadowed, bool batched = false);
-  // Puts `draws` into the mesh batch unless it holds them already; its index count.
+  // Puts `draws` into the mesh batch unless it holds them already; its index count. The
+  // solid ones come first.
   GLsizei UpdateMeshBatch(const std::vector<const MeshDraw*>& draws);
   void DeleteMeshBatch();
 

@@ -3,7 +3,13 @@
 // whose uniforms changed (tens of kilobytes a time), so a scene of small meshes costs
 // more in draws than in triangles; the batch is built again only when a mesh in it
 // moved, changed colour or was swapped for another.
+//
+// Each triangle is wound to face the way its vertex normals point, whatever the mesh's
+// own order or a mirroring placement, so the solid meshes (put first) can be drawn
+// without their faces turned from the camera: half their triangles, and the pixels of
+// the far side that the near side would cover again.
 #include <cstring>
+#include <utility>
 
 #include "platform/render/GlInternal.h"
 
@@ -29,6 +35,7 @@ GLsizei GlRenderer::Impl::UpdateMeshBatch(const std::vector<const MeshDraw*>& dr
   gl::MeshBatch& b = meshBatch;
   if (b.vao && SameParts(b.parts, draws)) return b.count;
   b.parts.clear();
+  b.solidCount = 0;
   std::vector<float> vertices;
   std::vector<uint32_t> indices;
   for (const MeshDraw* d : draws) {
@@ -37,6 +44,7 @@ GLsizei GlRenderer::Impl::UpdateMeshBatch(const std::vector<const MeshDraw*>& dr
     if (m.normals.size() != m.positions.size()) continue;
     const Mat4 inverse = d->model.Inverse();  // its transpose carries normals under any scale
     const auto base = static_cast<uint32_t>(vertices.size() / kFloatsPerVertex);
+    const size_t first = vertices.size();
     for (size_t i = 0; i < m.positions.size(); ++i) {
       const Vec3 p = d->model.TransformPoint(m.positions[i]);
       const Vec3& n0 = m.normals[i];
@@ -46,11 +54,20 @@ GLsizei GlRenderer::Impl::UpdateMeshBatch(const std::vector<const MeshDraw*>& dr
       vertices.insert(vertices.end(), {p.x, p.y, p.z, n.x, n.y, n.z, d->color.r, d->color.g, d->color.b, d->color.a});
     }
     // Indices past the end of the positions would read another mesh's vertices.
+    auto at = [&](uint32_t v, size_t offset) {
+      const float* f = &vertices[first + v * kFloatsPerVertex + offset];
+      return Vec3{f[0], f[1], f[2]};
+    };
     for (size_t i = 0; i + 2 < m.indices.size(); i += 3) {
-      const uint32_t t[3] = {m.indices[i], m.indices[i + 1], m.indices[i + 2]};
-      if (t[0] < m.positions.size() && t[1] < m.positions.size() && t[2] < m.positions.size())
-        indices.insert(indices.end(), {base + t[0], base + t[1], base + t[2]});
+      uint32_t t[3] = {m.indices[i], m.indices[i + 1], m.indices[i + 2]};
+      if (t[0] >= m.positions.size() || t[1] >= m.positions.size() || t[2] >= m.positions.size()) continue;
+      const Vec3 p0 = at(t[0], 0), face = Vec3::Cross(at(t[1], 0) - p0, at(t[2], 0) - p0);
+      // Counter-clockwise as seen from the side its normals face: in the left-handed world
+      // the cross product of such a triangle's edges points the other way.
+      if (Vec3::Dot(face, at(t[0], 3) + at(t[1], 3) + at(t[2], 3)) > 0) std::swap(t[1], t[2]);
+      indices.insert(indices.end(), {base + t[0], base + t[1], base + t[2]});
     }
+    if (d->solid) b.solidCount = static_cast<GLsizei>(indices.size());
   }
   if (!b.vao) {
     glGenVertexArrays(1, &b.vao);

@@ -219,8 +219,10 @@ void GlRenderer::Impl::DrawScene(const SceneDrawList& scene, int w, int h, Rende
   auto firstSingle =
       std::stable_partition(items.begin(), firstClear, [](const DrawItem& a) { return a.draw->texture == nullptr; });
   std::vector<const MeshDraw*> batched;
-  if (firstSingle - items.begin() >= 2)
+  if (firstSingle - items.begin() >= 2) {
     for (auto it = items.begin(); it != firstSingle; ++it) batched.push_back(it->draw);
+    std::stable_partition(batched.begin(), batched.end(), [](const MeshDraw* d) { return d->solid; });
+  }
 
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LESS);
@@ -257,7 +259,16 @@ void GlRenderer::Impl::DrawScene(const SceneDrawList& scene, int w, int h, Rende
   if (!batched.empty()) {
     if (GLsizei count = UpdateMeshBatch(batched); count > 0 && use(MeshProgram(false, shadows, true))) {
       glBindVertexArray(meshBatch.vao);
-      glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, nullptr);
+      const GLsizei solid = meshBatch.solidCount;
+      if (solid > 0) {
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_BACK);
+        glDrawElements(GL_TRIANGLES, solid, GL_UNSIGNED_INT, nullptr);
+        glDisable(GL_CULL_FACE);
+      }
+      if (count > solid)
+        glDrawElements(GL_TRIANGLES, count - solid, GL_UNSIGNED_INT,
+                       reinterpret_cast<void*>(static_cast<uintptr_t>(solid) * sizeof(uint32_t)));
     }
     stats.meshes += static_cast<int>(batched.size());
   }

@@ -23,6 +23,9 @@ struct MeshDraw {
   Color color;
   std::shared_ptr<const Picture> texture;
   bool castsShadow = true;
+  // A closed surface (the built-in shapes): its faces turned from the camera are always
+  // behind its others, so they need not be drawn.
+  bool solid = false;
 };
 
 // The first enabled DirectionalLight, or the default sun.

@@ -114,6 +114,44 @@ TEST_F(LeanFrameTest, MultisamplingSmoothsTheEdgesOfThe3DPass) {
   EXPECT_GT(smooth, 40) << "four samples: the turned edges blend";
 }
 
+// Opaque meshes without a picture share one draw that leaves out the faces turned from
+// the camera. A mirrored box alone is drawn by itself, with all its faces; beside a
+// second mesh it joins the shared draw and must look just the same. The second is an
+// open sheet seen from behind, which must still be drawn.
+TEST_F(LeanFrameTest, MeshesDrawnTogetherLookAsDrawnAloneMirroredOrOpen) {
+  Camera* cam = AddCamera({0, 0, -6}, {}, Color::Black());
+  cam->Orthographic = true;
+  cam->OrthographicSize = 2;  // 80 pixels high: 20 a unit
+  scene().CreateObject("Sun")->AddComponent<DirectionalLight>()->Shadows = false;
+  const Color orange{0.8f, 0.5f, 0.2f, 1};
+  AddBox({-1.6f, 0, 0}, {1.4f, 1.4f, 1.4f}, orange, {20, 35, 0})->Node().SetLocalScale({-1, 1, 1});
+  auto alone = Render(160, 80);
+  ASSERT_NE(alone, nullptr);
+
+  auto sheet = std::make_shared<Mesh>();
+  sheet->positions = {{-0.5f, -0.5f, 0}, {0.5f, -0.5f, 0}, {0.5f, 0.5f, 0}, {-0.5f, 0.5f, 0}};
+  sheet->normals.assign(4, {0, 0, 1});  // facing away from the camera
+  sheet->indices = {0, 1, 2, 0, 2, 3};
+  SceneObject* o = scene().CreateObject("Sheet");
+  o->Node().SetPosition({1.6f, 0, 0});
+  auto* r = o->AddComponent<MeshRenderer>();
+  r->SetMesh(sheet);
+  r->Tint = orange;
+  auto together = Render(160, 80);
+  ASSERT_NE(together, nullptr);
+  EXPECT_EQ(renderer->Stats().meshes, 2);
+
+  int boxPixels = 0, unlike = 0;
+  for (int y = 0; y < 80; ++y)
+    for (int x = 0; x < 80; ++x) {
+      boxPixels += Luma(At(*alone, x, y)) > 8 ? 1 : 0;
+      unlike += Near(At(*alone, x, y), At(*together, x, y), 4) ? 0 : 1;
+    }
+  EXPECT_GT(boxPixels, 600) << "the box is drawn";
+  EXPECT_EQ(unlike, 0) << "the mirrored box looks the same in the shared draw";
+  EXPECT_GT(Luma(At(*together, 112, 40)), 8) << "the open sheet is drawn from behind";
+}
+
 TEST_F(LeanFrameTest, TheShadowMapIsDrawnAgainOnlyWhenACasterOrTheLightMoved) {
   Camera* cam = AddCamera({0, 6, -6}, {45, 0, 0}, Color::Black());
   DirectionalLight* sun = scene().CreateObject("Sun")->AddComponent<DirectionalLight>();

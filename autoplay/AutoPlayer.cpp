@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "autoplay/PuzzlePlayer.h"
+#include "autoplay/StagePlayer.h"
 #include "platform/core/Log.h"
 
 namespace autoplay {
@@ -15,8 +16,8 @@ AutoPlayer::AutoPlayer(platform::Engine& engine, AutoPlayOptions options)
       _options(options),
       _pace(options.paced ? Pace::Person() : Pace::Headless()),
       _hands(_pace) {
-  // Stage autoplay joins here as a second ModePlayer once stage play exists.
   if (options.mode == Mode::Puzzle) _mode = std::make_unique<PuzzlePlayer>();
+  else _mode = std::make_unique<StagePlayer>();
   engine.AddHook(this);
 }
 
@@ -39,9 +40,11 @@ void AutoPlayer::OnRender(platform::Engine& engine) {
 
 void AutoPlayer::Report(const FinishedRun& run) {
   _results.push_back(run);
+  const std::string id = run.id >= 0 ? fmt::format(R"("id":{},)", run.id) : std::string();
   std::fprintf(_options.out, "%s\n",
-               fmt::format(R"({{"mode":"{}","index":{},"path":"{}","score":{:.4f},"outcome":"{}","frames":{}}})",
-                           run.mode, run.index, run.path, run.score, run.success ? "success" : "defeat", run.frames)
+               fmt::format(R"({{"mode":"{}","index":{},{}"path":"{}","score":{:.4f},"outcome":"{}","frames":{}}})",
+                           run.mode, run.index, id, run.path, run.score, run.success ? "success" : "defeat",
+                           run.frames)
                    .c_str());
   std::fflush(_options.out);
   if (Done()) _engine.RequestQuit();

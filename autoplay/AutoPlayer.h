@@ -37,6 +37,7 @@ struct FinishedRun {
   float score = 0;    // the gauge when the finish button was pressed
   bool success = false;
   long frames = 0;    // from the first frame of the attempt to its result
+  int id = -1;        // the stage's id; -1 for a puzzle
 };
 
 class AutoPlayer;

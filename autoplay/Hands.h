@@ -32,9 +32,18 @@ class Hands {
   void Drag(platform::Vec2 from, const std::vector<platform::Vec2>& points);
   // As Drag, with each leg cut into steps of at most `maxStep` pixels, one per frame.
   void Trace(platform::Vec2 from, const std::vector<platform::Vec2>& points, float maxStep);
+  // Presses at `press` and, within the same input step, slides to `grip` (so what follows
+  // the finger never sees the press point), then moves along `points` as Drag does.
+  void Grab(platform::Vec2 press, platform::Vec2 grip, const std::vector<platform::Vec2>& points);
+  // Presses at `press`, slides within the same input step to `radius` pixels from `centre`
+  // towards the press, and goes round `centre` from `fromDegrees` to `toDegrees`
+  // (counter-clockwise from screen up, the shorter way), a few degrees per frame.
+  void Turn(platform::Vec2 press, platform::Vec2 centre, float radius, float fromDegrees, float toDegrees);
 
  private:
   platform::TouchScript* Script() const;
+  // One leg per point, each cut into the pace's frames; then the hold and the lift.
+  void Legs(platform::TouchScript& s, platform::Vec2 at, const std::vector<platform::Vec2>& points);
   const Pace& _pace;
   int _rest = 0;
 };

@@ -1,12 +1,11 @@
 #include "autoplay/PuzzleKey.h"
 
 #include <algorithm>
-#include <fstream>
 #include <map>
 
 #include <nlohmann/json.hpp>
 
-#include "platform/resources/Resources.h"
+#include "autoplay/ContentFiles.h"
 
 namespace autoplay {
 
@@ -15,21 +14,6 @@ namespace {
 using nlohmann::json;
 using platform::Quat;
 using platform::Vec3;
-
-bool ReadJson(const std::string& path, json& out, std::string* error) {
-  std::filesystem::path file = platform::Resources::FileFor(path, ".json");
-  std::ifstream in(file);
-  if (file.empty() || !in) {
-    if (error) *error = "cannot read " + path;
-    return false;
-  }
-  out = json::parse(in, nullptr, false);
-  if (out.is_discarded()) {
-    if (error) *error = file.string() + ": malformed JSON";
-    return false;
-  }
-  return true;
-}
 
 Vec3 Vec(const json& o, const char* key, Vec3 fallback) {
   auto it = o.find(key);
@@ -66,19 +50,6 @@ void Walk(const json& o, const Placed& parent, bool isRoot, std::map<std::string
     for (const json& child : *c) Walk(child, me, false, byId);
 }
 
-const json* ComponentOf(const json& o, const char* type) {
-  auto c = o.find("components");
-  if (c == o.end() || !c->is_array()) return nullptr;
-  for (const json& comp : *c)
-    if (comp.value("type", "") == type) return &comp;
-  return nullptr;
-}
-
-std::string IdField(const json& comp, const char* key) {
-  auto it = comp.find(key);
-  return it != comp.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-
 // The extent of the meshes below `o` in its own frame (child turns about Y included).
 void MeshExtent(const json& o, Vec3 offset, Quat turn, float& halfW, float& halfH) {
   if (const json* mr = ComponentOf(o, "MeshRenderer")) {
@@ -101,7 +72,7 @@ void MeshExtent(const json& o, Vec3 offset, Quat turn, float& halfW, float& half
 std::vector<std::string> PuzzleListFromContent(std::string* error) {
   json settings;
   std::vector<std::string> out;
-  if (!ReadJson("Settings/PuzzleSettings", settings, error)) return out;
+  if (!ReadContentJson("Settings/PuzzleSettings", settings, error)) return out;
   auto list = settings.find("_puzzles");
   if (list == settings.end() || !list->is_array()) {
     if (error) *error = "Settings/PuzzleSettings has no _puzzles list";
@@ -114,7 +85,7 @@ std::vector<std::string> PuzzleListFromContent(std::string* error) {
 
 bool ReadPuzzleKey(const std::string& path, PuzzleKey& key, std::string* error) {
   json doc;
-  if (!ReadJson(path, doc, error)) return false;
+  if (!ReadContentJson(path, doc, error)) return false;
   key = PuzzleKey{};
   key.path = path;
   key.rootName = doc.value("name", "Object");

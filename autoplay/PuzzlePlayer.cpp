@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "autoplay/IngameScreen.h"
+#include "autoplay/Outline.h"
 #include "platform/math/Quat.h"
 #include "platform/scene/SceneObject.h"
 
@@ -13,27 +15,11 @@ namespace {
 using platform::Vec2;
 using platform::Vec3;
 
-constexpr const char* kLobby = "UI/Lobby";
 constexpr const char* kPuzzleButton = "UI/Lobby/BTN_PuzzleMode";
-constexpr const char* kCover = "UI/Loading";
-constexpr const char* kBottom = "UI/Ingame/OBJ_BottomUI";
-constexpr const char* kFinish = "UI/Ingame/OBJ_BottomUI/BTN_TryFinish";
-constexpr const char* kSuccess = "UI/Ingame/TXT_Success";
-constexpr const char* kDefeat = "UI/Ingame/TXT_Defeat";
-constexpr const char* kNext = "UI/Ingame/BTN_Next";
-constexpr const char* kRetry = "UI/Ingame/BTN_Retry";
 constexpr const char* kGroups = "UI/Ingame/StuffUIRoot";
 constexpr const char* kMove = "Align/HandleTranslate";
 constexpr const char* kTurnZ = "Align/HandleRotationZ";
 constexpr const char* kTurnY = "Align/HandleRotationY";
-
-// The signed difference target - current along the shorter way, in (-180, 180].
-float Delta(float target, float current) {
-  float d = std::fmod(target - current, 360.0f);
-  if (d > 180) d -= 360;
-  if (d <= -180) d += 360;
-  return d;
-}
 
 Vec2 Centre(const platform::ScreenRect& r) { return r.Center(); }
 bool Empty(const platform::ScreenRect& r) { return r.Size().x <= 0 || r.Size().y <= 0; }
@@ -129,7 +115,7 @@ bool PuzzlePlayer::TurnZ(PlayContext& ctx, int piece, float target) {
   Vec2 c = g.centre;
   float radius = std::max(60.0f, (g.press - c).Length());
   float from = g.seen.body->Node().EulerAngles().z;
-  float d = Delta(target, from);
+  float d = AngleDelta(target, from);
   int steps = std::max(1, static_cast<int>(std::ceil(std::fabs(d) / 15.0f)));
   std::vector<Vec2> arc;
   for (int i = 1; i <= steps; ++i) {
@@ -147,12 +133,14 @@ bool PuzzlePlayer::TurnY(PlayContext& ctx, int piece, float target) {
   Vec2 u = g.handle - g.centre;
   if (u.Length() < 1) return false;
   u = u / u.Length();
-  float d = Delta(target, g.seen.model->Node().EulerAngles().y);
+  float d = AngleDelta(target, g.seen.model->Node().EulerAngles().y);
   ctx.hands.Trace(g.press, {g.press + u * (d * 2.0f)}, 12.0f);
   return true;
 }
 
-bool PuzzlePlayer::StartAttempt(PlayContext& ctx) {
+PuzzlePlayer::PuzzlePlayer() : AttemptPlayer({"puzzle", kPuzzleButton, "puzzle mode", kAttemptFrames}) {}
+
+bool PuzzlePlayer::StartAttempt(PlayContext& ctx, int index) {
   if (_list.empty()) {
     std::string error;
     _list = PuzzleListFromContent(&error);
@@ -162,7 +150,7 @@ bool PuzzlePlayer::StartAttempt(PlayContext& ctx) {
     }
   }
   std::string error;
-  if (!ReadPuzzleKey(_list[static_cast<size_t>(_index) % _list.size()], _key, &error)) {
+  if (!ReadPuzzleKey(_list[static_cast<size_t>(index) % _list.size()], _key, &error)) {
     ctx.Fail(error);
     return false;
   }
@@ -183,6 +171,7 @@ bool PuzzlePlayer::StartAttempt(PlayContext& ctx) {
     _slots[static_cast<size_t>(byWidth[k])] = {x, lowRow ? kParkLowY : kParkHighY, 0};
   }
   _placeOrder = _key.PlacementOrder();
+  _phase = Phase::Park;
   _cursor = 0;
   _tries = 0;
   _step = PieceStep::Lift;
@@ -206,8 +195,7 @@ void PuzzlePlayer::ParkNext(PlayContext& ctx) {
 
 void PuzzlePlayer::PlaceNext(PlayContext& ctx) {
   if (_cursor >= _placeOrder.size()) {
-    _phase = Phase::Finish;
-    _waitSince = ctx.frame;
+    _phase = Phase::Placed;
     return;
   }
   int piece = _placeOrder[_cursor];
@@ -224,11 +212,11 @@ void PuzzlePlayer::PlaceNext(PlayContext& ctx) {
       break;
     case PieceStep::TurnZ:
       _step = k.useRotationY ? PieceStep::TurnY : PieceStep::Lower;
-      if (std::fabs(Delta(k.angleZ, s.body->Node().EulerAngles().z)) > kAngleTolerance * 0.1f) ok = TurnZ(ctx, piece, k.angleZ);
+      if (std::fabs(AngleDelta(k.angleZ, s.body->Node().EulerAngles().z)) > kAngleTolerance * 0.1f) ok = TurnZ(ctx, piece, k.angleZ);
       break;
     case PieceStep::TurnY:
       _step = PieceStep::Lower;
-      if (std::fabs(Delta(k.angleY, s.model->Node().EulerAngles().y)) > kAngleTolerance * 0.1f) ok = TurnY(ctx, piece, k.angleY);
+      if (std::fabs(AngleDelta(k.angleY, s.model->Node().EulerAngles().y)) > kAngleTolerance * 0.1f) ok = TurnY(ctx, piece, k.angleY);
       break;
     case PieceStep::Lower:
       ok = MovePiece(ctx, piece, {k.position});
@@ -236,8 +224,8 @@ void PuzzlePlayer::PlaceNext(PlayContext& ctx) {
       break;
     case PieceStep::Check: {
       float off = (Vec3{at.x, at.y, 0} - Vec3{k.position.x, k.position.y, 0}).Length();
-      bool zOff = std::fabs(Delta(k.angleZ, s.body->Node().EulerAngles().z)) > kAngleTolerance;
-      bool yOff = k.useRotationY && std::fabs(Delta(k.angleY, s.model->Node().EulerAngles().y)) > kAngleTolerance;
+      bool zOff = std::fabs(AngleDelta(k.angleZ, s.body->Node().EulerAngles().z)) > kAngleTolerance;
+      bool yOff = k.useRotationY && std::fabs(AngleDelta(k.angleY, s.model->Node().EulerAngles().y)) > kAngleTolerance;
       if (off <= kPlaceTolerance && !zOff && !yOff) {
         ++_cursor;
         _tries = 0;
@@ -256,52 +244,10 @@ void PuzzlePlayer::PlaceNext(PlayContext& ctx) {
   if (!ok) ctx.Fail("cannot press a handle of " + PiecePath(piece));
 }
 
-void PuzzlePlayer::Step(PlayContext& ctx) {
-  bool inAttempt = _phase == Phase::Park || _phase == Phase::Place || _phase == Phase::Finish;
-  if (inAttempt && ctx.frame - _attemptStart > kAttemptFrames) return ctx.Fail("a puzzle attempt takes too long");
-  switch (_phase) {
-    case Phase::Lobby:
-      if (ctx.view.Shows(kLobby) && !ctx.view.Shows(kCover) && ctx.view.Pressable(kPuzzleButton)) {
-        ctx.hands.Tap(Centre(ctx.view.RectOf(kPuzzleButton)));
-        _phase = Phase::WaitPuzzle;
-        _attemptStart = ctx.frame;
-      }
-      return;
-    case Phase::WaitPuzzle:
-      if (ctx.view.Shows(kLobby) && ctx.frame - _attemptStart > 10) return ctx.Fail("puzzle mode went back to the lobby");
-      if (ctx.frame - _attemptStart > 60 * 30) return ctx.Fail("no puzzle became playable");
-      if (!ctx.view.Shows(kBottom)) return;
-      if (StartAttempt(ctx)) _phase = Phase::Park;
-      return;
-    case Phase::Park: return ParkNext(ctx);
-    case Phase::Place: return PlaceNext(ctx);
-    case Phase::Finish:
-      if (ctx.view.Pressable(kFinish)) {
-        _score = ctx.view.Gauge();
-        ctx.hands.Tap(Centre(ctx.view.RectOf(kFinish)));
-        _phase = Phase::Result;
-      } else if (ctx.frame - _waitSince > 30) {
-        ctx.Fail("every piece is placed but the finish button stays shut (gauge " + std::to_string(ctx.view.Gauge()) +
-                 ")");
-      }
-      return;
-    case Phase::Result:
-      if (!ctx.view.Shows(kSuccess) && !ctx.view.Shows(kDefeat)) return;
-      _success = ctx.view.Shows(kSuccess);
-      ctx.Report({"puzzle", _index % static_cast<int>(_list.size()), _key.path, _score, _success,
-                  ctx.frame - _attemptStart});
-      _phase = Phase::Choice;
-      return;
-    case Phase::Choice: {
-      const char* button = _success ? kNext : kRetry;
-      if (!ctx.view.Pressable(button)) return;
-      ctx.hands.Tap(Centre(ctx.view.RectOf(button)));
-      if (_success) _index = (_index + 1) % static_cast<int>(_list.size());
-      _phase = Phase::WaitPuzzle;
-      _attemptStart = ctx.frame;
-      return;
-    }
-  }
+bool PuzzlePlayer::Arrange(PlayContext& ctx) {
+  if (_phase == Phase::Park) ParkNext(ctx);
+  else if (_phase == Phase::Place) PlaceNext(ctx);
+  return _phase == Phase::Placed;
 }
 
 }  // namespace autoplay

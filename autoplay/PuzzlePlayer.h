@@ -11,13 +11,14 @@
 #include <vector>
 
 #include "autoplay/AutoPlayer.h"
+#include "autoplay/IngameScreen.h"
 #include "autoplay/PuzzleKey.h"
 
 namespace autoplay {
 
-class PuzzlePlayer final : public ModePlayer {
+class PuzzlePlayer final : public AttemptPlayer {
  public:
-  void Step(PlayContext& ctx) override;
+  PuzzlePlayer();
 
   // Heights of the parking rows and the lane above the arrangement, in world units.
   static constexpr float kLaneY = 3.1f;
@@ -31,7 +32,7 @@ class PuzzlePlayer final : public ModePlayer {
   static constexpr long kAttemptFrames = 60 * 240;
 
  private:
-  enum class Phase { Lobby, WaitPuzzle, Park, Place, Finish, Result, Choice };
+  enum class Phase { Park, Place, Placed };
   enum class PieceStep { Lift, TurnZ, TurnY, Lower, Check };
 
   struct Seen {
@@ -47,7 +48,10 @@ class PuzzlePlayer final : public ModePlayer {
     platform::Vec2 press, centre, handle;
   };
 
-  bool StartAttempt(PlayContext& ctx);
+  bool StartAttempt(PlayContext& ctx, int index) override;
+  bool Arrange(PlayContext& ctx) override;
+  int ListSize() const override { return static_cast<int>(_list.size()); }
+  std::string AttemptPath() const override { return _key.path; }
   bool Grip(PlayContext& ctx, int piece, const char* handle, Grasp& out) const;
   void ParkNext(PlayContext& ctx);
   void PlaceNext(PlayContext& ctx);
@@ -60,19 +64,14 @@ class PuzzlePlayer final : public ModePlayer {
   platform::SceneObject* Group(PlayContext& ctx, int piece) const;
   std::string PiecePath(int piece) const;
 
-  Phase _phase = Phase::Lobby;
+  Phase _phase = Phase::Park;
   std::vector<std::string> _list;
-  int _index = 0;
   PuzzleKey _key;
-  long _attemptStart = 0;
-  long _waitSince = 0;
   std::vector<int> _parkOrder, _placeOrder;
   std::vector<platform::Vec3> _slots;
   size_t _cursor = 0;
   PieceStep _step = PieceStep::Lift;
   int _tries = 0;
-  float _score = 0;
-  bool _success = false;
 };
 
 }  // namespace autoplay

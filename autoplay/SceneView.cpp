@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "platform/camera/Camera.h"
+#include "platform/core/Screen.h"
+#include "platform/ui/UiEvents.h"
 #include "platform/ui/UiButton.h"
 
 namespace autoplay {
@@ -56,6 +58,17 @@ float SceneView::Gauge() const {
   platform::SceneObject* o = Find(kGaugeMask);
   auto* r = o ? o->GetComponent<platform::UiRect>() : nullptr;
   return r ? std::clamp(r->Size.x / kGaugeWidth, 0.0f, 1.0f) : 0.0f;
+}
+
+platform::Vec2 SceneView::ScreenSize() {
+  return {static_cast<float>(platform::Screen::Width()), static_cast<float>(platform::Screen::Height())};
+}
+
+platform::SceneObject* SceneView::HitAt(platform::Vec2 p) const {
+  // The same layout the frame's own pass makes of the same scene; it changes nothing.
+  if (!_laidOut) platform::UiLayout::Run(_scene, ScreenSize(), &_order);
+  _laidOut = true;
+  return platform::UiEvents::HitTest(_order, p);
 }
 
 }  // namespace autoplay

@@ -3,9 +3,11 @@
 // UI elements lie on the screen as last laid out, and world points through the main
 // camera. Reading only: nothing here changes the scene or calls into game classes.
 #include <string>
+#include <vector>
 
 #include "platform/math/Vec.h"
 #include "platform/scene/Scene.h"
+#include "platform/ui/UiLayout.h"
 #include "platform/ui/UiRect.h"
 
 namespace autoplay {
@@ -28,11 +30,18 @@ class SceneView {
   static platform::Vec2 ToScreen(platform::Vec3 world);
   // The gauge's value, read from the width of its fill (0..1).
   float Gauge() const;
+  // What a finger at `p` would press: the topmost shown UI element there that takes
+  // pointers, as the screen is laid out now; null for none.
+  platform::SceneObject* HitAt(platform::Vec2 p) const;
+  // The screen's size in pixels.
+  static platform::Vec2 ScreenSize();
 
   platform::Scene& GetScene() const { return _scene; }
 
  private:
   platform::Scene& _scene;
+  mutable std::vector<platform::UiElement> _order;  // laid out at the first HitAt
+  mutable bool _laidOut = false;
 };
 
 }  // namespace autoplay

@@ -198,10 +198,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "poise: --mode and --stages go with --autoplay\n");
     return 2;
   }
-  if (o.autoplay && o.mode == "stage") {
-    std::fprintf(stderr, "poise: --autoplay --mode stage: stage autoplay is not in this build yet (try --mode puzzle)\n");
-    return 2;
-  }
 
   if (o.validate) {
     auto errors = platform::ContentValidator::ValidateAll();
@@ -229,7 +225,9 @@ int main(int argc, char** argv) {
     catalog.Install(engine);
     if (o.autoplay)
       player = std::make_unique<autoplay::AutoPlayer>(
-          engine, autoplay::AutoPlayOptions{.mode = autoplay::Mode::Puzzle, .stages = o.stages, .paced = !o.headless});
+          engine, autoplay::AutoPlayOptions{.mode = o.mode == "puzzle" ? autoplay::Mode::Puzzle : autoplay::Mode::Stage,
+                                            .stages = o.stages,
+                                            .paced = !o.headless});
     if (!engine.LoadSceneNow(firstScene)) return false;
     // Set before the scene's first frame, when the driver starts and loads its stage.
     if (o.stage >= 0) {

@@ -102,6 +102,9 @@ void BalancingBasicRigidModel::ApplyBodySettings(EBObjPhysicState state) {
   body->SetAngularDrag(angularDrag);
   body->SetConstraints(constraints);
   if (wake) body->WakeUp();
+  // A finish show's model lands on what it meets first; one already resting on another
+  // object (they touch during play) has landed there, and hears it at the next step.
+  if (state == EBObjPhysicState::Success || state == EBObjPhysicState::Fail_Shake) body->RestartContacts();
 }
 
 // --- Contacts -------------------------------------------------------------------------

@@ -27,7 +27,36 @@ void BalancingObject::Awake() {
   // said once here rather than at every read.
   if (!_mainBasicModel)
     platform::Log::Errorf("[BalancingObject.Awake] {}: _mainBasicModel is not set", GetObject().Name());
+  const platform::SceneObject* main = _mainBasicModel.Get();
+  if (!main) return;
+  const platform::Quat inverse = main->Node().Rotation().Inverse();
+  for (const auto& ref : _basicRigidModels) {
+    BalancingBasicRigidModel* model = ref.Get();
+    if (!model || model->BasicModelStyle() != EBObjBasicModelStyle::JointSub) continue;
+    _subPoses.push_back({ref, inverse * (model->Node().Position() - main->Node().Position()),
+                         inverse * model->Node().Rotation()});
+  }
 }
+
+// Held for arranging, a jointed object is one piece: its joint subs keep the places they
+// were authored at relative to the main model, wherever the player moves and turns it. The
+// hinge cannot pull a held sub along, since the hold's drag stops whatever the joint would
+// give it; so the sub is carried, at every step and again before the frame is drawn.
+void BalancingObject::HoldJointSubs() {
+  const platform::SceneObject* main = _mainBasicModel.Get();
+  if (_physicState != EBObjPhysicState::Ingame || _subPoses.empty() || !main) return;
+  const Vec3 at = main->Node().Position();
+  const platform::Quat turn = main->Node().Rotation();
+  for (const SubPose& pose : _subPoses) {
+    BalancingBasicRigidModel* model = pose.model.Get();
+    if (!model) continue;
+    model->Node().SetPosition(at + turn * pose.position);
+    model->Node().SetRotation(turn * pose.rotation);
+  }
+}
+
+void BalancingObject::FixedUpdate() { HoldJointSubs(); }
+void BalancingObject::Update() { HoldJointSubs(); }
 
 // --- Main model -----------------------------------------------------------------------
 

@@ -10,6 +10,7 @@
 
 #include "objects/EBObjPhysicState.h"
 #include "platform/core/EventList.h"
+#include "platform/math/Quat.h"
 #include "platform/math/Vec.h"
 #include "platform/resources/Fields.h"
 #include "platform/routine/Routine.h"
@@ -74,6 +75,8 @@ class BalancingObject : public platform::Component {
 
  protected:
   void Awake() override;
+  void FixedUpdate() override;
+  void Update() override;
 
  private:
   void SetVisibleFractureRigidModels(bool visible);
@@ -81,6 +84,7 @@ class BalancingObject : public platform::Component {
   void BreakApart();
   void SetModelsDrag(float drag);
   void OnMainModelDone(bool success);
+  void HoldJointSubs();
   platform::Routine Co_ChangePhysicStateToIngame(DoneCallback doneCallback);
 
   int _id = 0;
@@ -97,4 +101,11 @@ class BalancingObject : public platform::Component {
   bool _isCheckedAnswer = false;
   bool _finishReported = false;
   platform::EventList _onFinishDirectionCallback;
+  // The joint subs' places relative to the main model, as authored.
+  struct SubPose {
+    platform::Ref<BalancingBasicRigidModel> model;
+    platform::Vec3 position;
+    platform::Quat rotation;
+  };
+  std::vector<SubPose> _subPoses;
 };

@@ -212,6 +212,10 @@ void PhysicsBody::WakeUp() {
   if (rb) rb->activate(true);
 }
 
+void PhysicsBody::RestartContacts() {
+  if (_record) _record->restartContacts = true;
+}
+
 void PhysicsBody::Sleep() {
   btRigidBody* rb = _world ? _world->_impl->Live(*this) : nullptr;
   if (!rb || _isKinematic) return;

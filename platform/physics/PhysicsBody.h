@@ -72,6 +72,10 @@ class PhysicsBody : public Component {
 
   void WakeUp();
   void Sleep();
+  // The contacts the body is in when the next fixed step ends are handed out as beginning
+  // then, also those that began long before: for a body whose part changes while it
+  // touches something (what it rests on is news to it from now on).
+  void RestartContacts();
   bool IsSleeping() const;
   // Below both speeds for two seconds the body (with its island) goes to sleep.
   float LinearSleepThreshold() const { return _linearSleep; }

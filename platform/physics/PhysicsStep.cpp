@@ -224,11 +224,12 @@ void PhysicsWorldImpl::CollectContacts() {
     while (end < pairs.size() && pairs[end].key == key) ++end;
     touchingNext.push_back(key);
     while (prev < touching.size() && touching[prev] < key) ++prev;
-    const bool known = prev < touching.size() && touching[prev] == key;
+    btPersistentManifold* m0 = dispatcher.getManifoldByIndexInternal(pairs[k].manifold);
+    auto* ra = static_cast<BodyRecord*>(m0->getBody0()->getUserPointer());
+    auto* rb = static_cast<BodyRecord*>(m0->getBody1()->getUserPointer());
+    const bool restarted = (ra && ra->restartContacts) || (rb && rb->restartContacts);
+    const bool known = prev < touching.size() && touching[prev] == key && !restarted;
     if (!known) {
-      btPersistentManifold* m0 = dispatcher.getManifoldByIndexInternal(pairs[k].manifold);
-      auto* ra = static_cast<BodyRecord*>(m0->getBody0()->getUserPointer());
-      auto* rb = static_cast<BodyRecord*>(m0->getBody1()->getUserPointer());
       if (ra && rb) {
         if (ra->id > rb->id) std::swap(ra, rb);
         if (eventCount == events.size()) events.emplace_back();
@@ -257,6 +258,7 @@ void PhysicsWorldImpl::CollectContacts() {
     k = end;
   }
   touching.swap(touchingNext);
+  for (auto& r : records) r->restartContacts = false;
 }
 
 void PhysicsWorldImpl::UpdateFragmentGroups() {

@@ -69,6 +69,7 @@ struct BodyRecord {
   bool shapeDirty = true;
   bool failed = false;
   bool poseErrorLogged = false;
+  bool restartContacts = false;  // its touching pairs begin again at the next collection
   bool IsStatic() const { return body == nullptr; }
 };
 

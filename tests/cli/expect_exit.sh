@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # Runs a command and checks its exit status, and optionally that its output holds a text
 # (or, with --stdout-lines, that exactly N lines of stdout hold it), that stderr lacks one
-# (--stdout and --stderr-lacks may be given more than once), or that a path is absent
-# afterwards:
-#   expect_exit.sh STATUS [--stdout TEXT|--stderr TEXT|--stdout-lines N TEXT|--stderr-lacks TEXT|--absent PATH]
-#                  -- command args...
+# (--stdout and --stderr-lacks may be given more than once), that every stdout line holds a
+# "score" of at least MIN (the built-in player's lines), or that a path is absent afterwards:
+#   expect_exit.sh STATUS [--stdout TEXT|--stderr TEXT|--stdout-lines N TEXT|--stderr-lacks TEXT|
+#                          --stdout-min-score MIN|--absent PATH] -- command args...
 set -u
 want=$1; shift
-grep_out=(); grep_err=""; lines_n=""; lines_text=""; lacks_err=(); absent=""
+grep_out=(); grep_err=""; lines_n=""; lines_text=""; lacks_err=(); absent=""; min_score=""
 while [ "$1" != "--" ]; do
   case "$1" in
     --stdout) grep_out+=("$2"); shift 2 ;;
@@ -15,6 +15,7 @@ while [ "$1" != "--" ]; do
     --stdout-lines) lines_n=$2; lines_text=$3; shift 3 ;;
     --stderr-lacks) lacks_err+=("$2"); shift 2 ;;
     --absent) absent=$2; shift 2 ;;
+    --stdout-min-score) min_score=$2; shift 2 ;;
     *) echo "bad option $1"; exit 2 ;;
   esac
 done
@@ -34,6 +35,12 @@ if [ -n "$lines_n" ]; then
   if [ "$n" -ne "$lines_n" ] || [ "$all" -ne "$lines_n" ]; then
     echo "stdout has $n of $all lines with: $lines_text, wanted $lines_n of $lines_n"; status=1
   fi
+fi
+if [ -n "$min_score" ] && ! awk -v min="$min_score" '
+    !match($0, /"score":[0-9.]+/) { print "no score in: " $0; bad = 1; next }
+    { s = substr($0, RSTART + 8, RLENGTH - 8) + 0; if (s < min) { print "score " s " below " min ": " $0; bad = 1 } }
+    END { exit bad }' "$out"; then
+  status=1
 fi
 for text in "${lacks_err[@]+"${lacks_err[@]}"}"; do
   if grep -qF -- "$text" "$err"; then echo "stderr holds: $text"; status=1; fi

@@ -74,10 +74,10 @@ TEST_F(StageTestSceneTest, TheButtonOpensAfterTheAppearanceShowAndBreaksEveryObj
 
 TEST_F(StageTestSceneTest, AStageThatIsNotThereIsOneErrorLineAndTheButtonStaysClosed) {
   LogRecorder log;
-  Open(7);
+  Open(77);
   game.Frames(30);
-  EXPECT_EQ(log.Errors(), std::vector<std::string>{"[StageTestSceneMain.Start] 스테이지를 불러오지 못했습니다. stage id: 7"})
-      << "Stage/Stage_007 was asked for";
+  EXPECT_EQ(log.Errors(), std::vector<std::string>{"[StageTestSceneMain.Start] 스테이지를 불러오지 못했습니다. stage id: 77"})
+      << "Stage/Stage_077 was asked for";
   EXPECT_EQ(main->Stage(), nullptr);
   EXPECT_FALSE(button->Interactable());
 }

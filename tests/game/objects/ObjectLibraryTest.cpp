@@ -13,20 +13,23 @@ namespace {
 
 using S = EBObjPhysicState;
 
-class ObjectLibraryTest : public ::testing::TestWithParam<const char*> {
- protected:
-  ObjectLibraryTest() {
+// A headless engine over the shipped content.
+struct ShippedLibrary {
+  ShippedLibrary() {
     Resources::SetRoot(gametest::kContent);
     StageSettings::Unload();
     PuzzleSettings::Unload();
   }
-  ~ObjectLibraryTest() override {
+  ~ShippedLibrary() {
     StageSettings::Unload();
     PuzzleSettings::Unload();
   }
   poise_test::LogRecorder log;
   Engine engine;
 };
+
+class ObjectLibraryTest : public ::testing::TestWithParam<const char*>, protected ShippedLibrary {};
+class ObjectLibraryJointed : public ::testing::Test, protected ShippedLibrary {};
 
 TEST_P(ObjectLibraryTest, FollowsTheObjectConventionsSettlesAndBreaksApart) {
   Scene& scene = engine.ActiveScene();
@@ -106,6 +109,44 @@ INSTANTIATE_TEST_SUITE_P(Library, ObjectLibraryTest,
                          ::testing::Values("Objects/Box", "Objects/Plank", "Objects/Cylinder", "Objects/Wedge",
                                            "Objects/LShape", "Objects/Jointed"),
                          [](const auto& info) { return std::string(info.param).substr(8); });
+
+// The hinge cannot pull a held arm along (the hold's drag stops it), so the arm is carried.
+TEST_F(ObjectLibraryJointed, HeldForArrangingTheArmIsCarriedWhereItWasAuthored) {
+  SceneObject* stage = engine.ActiveScene().CreateObject("Stage");
+  stage->AddComponent<BalancingStage>();
+  auto* o = Quarvendo::Util::ObjectUtil::LoadAndInstantiate<BalancingObject>("Objects/Jointed", &stage->Node(),
+                                                                              {0, 4, 0});
+  ASSERT_NE(o, nullptr);
+  ASSERT_EQ(o->BasicRigidModels().size(), 2u);
+  SceneNode& main = o->MainBasicModel()->Node();
+  SceneNode& arm = o->BasicRigidModels()[1]->Node();
+  // Where the arm hangs from the root, in the root's own frame.
+  auto armInRoot = [&] { return main.Rotation().Inverse() * (arm.Position() - main.Position()); };
+  const Vec3 authored = armInRoot();
+  const float authoredTurn = arm.EulerAngles().z - main.EulerAngles().z;
+  int done = 0;
+  o->BeginIngame([&] { ++done; });
+  for (int i = 0; i < 90 && !done; ++i) engine.Tick(1.0f / 60.0f);
+  ASSERT_EQ(o->PhysicState(), S::Ingame);
+
+  const struct {
+    Vec3 to;
+    float turn;
+  } moves[] = {{{1.5f, 5, 0}, 0}, {{-2, 3.5f, 0}, 40}, {{0.5f, 6, 0}, 300}};
+  for (const auto& m : moves) {
+    o->SetMainModelPosition(m.to);
+    o->SetMainModelRotationZ(m.turn);
+    engine.Tick(1.0f / 60.0f);
+    EXPECT_NEAR((armInRoot() - authored).Length(), 0, 1e-3f) << "moved to " << m.to.x << ", " << m.to.y;
+    EXPECT_NEAR(std::remainder(arm.EulerAngles().z - main.EulerAngles().z - authoredTurn, 360.0f), 0, 0.05f);
+    for (int i = 0; i < 30; ++i) engine.Tick(1.0f / 60.0f);
+    EXPECT_NEAR((armInRoot() - authored).Length(), 0, 1e-3f) << "and stays there";
+  }
+  // Let go in a finish show, the arm is the hinge's again.
+  o->ChangePhysicState(S::FailFinish);
+  for (int i = 0; i < 60; ++i) engine.Tick(1.0f / 60.0f);
+  EXPECT_TRUE(log.Errors().empty()) << log.Errors()[0];
+}
 
 TEST(ObjectLibraryColours, EachObjectHasAColourOfItsOwn) {
   poise_test::LogRecorder log;

@@ -137,23 +137,33 @@ TEST_F(StageDirectingTest, TheAppearanceShowWaitsForEveryObjectThenBindsTheHuds)
 }
 
 TEST_F(StageDirectingTest, ArrangedByTouchAndFinishedTheSuccessShowEndsInSuccess) {
-  BalancingStage* stage = rig().Ready(901);
-  ASSERT_NE(stage, nullptr);
-  ArrangeAtAnswers(stage, 0.2f);
-  ASSERT_GE(stage->CurrentScore(), 0.9f) << "band 3, whose shipped chance is 1";
-  Outcome outcome;
-  stage->ShowFinish(outcome.Callback());
-  EXPECT_TRUE(AllIn(stage, EBObjPhysicState::Success));
-  ASSERT_TRUE(rig().FramesUntil([&] { return outcome.calls > 0; }));
-  EXPECT_TRUE(outcome.success);
-  rig().Frames(60);
-  EXPECT_EQ(outcome.calls, 1);
-  EXPECT_TRUE(AllIn(stage, EBObjPhysicState::Success)) << "the objects keep their states";
-  EXPECT_EQ(BrokenRigids(stage), 0);
-  // Stacked as answered: the boxes on the goal, the plank on the boxes.
-  EXPECT_NEAR(stage->BalancingObjects()[2]->MainModelPosition().y, stage->Answers()[2].AnswerPosition.y, 0.05f);
-  EXPECT_EQ(rig().log.CountContaining("success: True"), 1);
-  EXPECT_TRUE(rig().log.Errors().empty()) << rig().log.Errors()[0];
+  const struct {
+    const char* name;
+    float lift;
+  } cases[] = {{"held above their places, everything falls and lands", 0.2f},
+               {"at their places, the boxes already rest on the plank", 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetRig();
+    BalancingStage* stage = rig().Ready(901);
+    ASSERT_NE(stage, nullptr);
+    ArrangeAtAnswers(stage, c.lift);
+    ASSERT_GE(stage->CurrentScore(), 0.9f) << "band 3, whose shipped chance is 1";
+    Outcome outcome;
+    stage->ShowFinish(outcome.Callback());
+    EXPECT_TRUE(AllIn(stage, EBObjPhysicState::Success));
+    ASSERT_TRUE(rig().FramesUntil([&] { return outcome.calls > 0; }));
+    EXPECT_TRUE(outcome.success);
+    rig().Frames(60);
+    EXPECT_EQ(outcome.calls, 1);
+    EXPECT_TRUE(AllIn(stage, EBObjPhysicState::Success)) << "the objects keep their states";
+    EXPECT_EQ(BrokenRigids(stage), 0);
+    // Stacked as answered: the plank on the goal, the boxes on the plank.
+    for (size_t i = 0; i < 3; ++i)
+      EXPECT_NEAR(stage->BalancingObjects()[i]->MainModelPosition().y, stage->Answers()[i].AnswerPosition.y, 0.05f);
+    EXPECT_EQ(rig().log.CountContaining("success: True"), 1);
+    EXPECT_TRUE(rig().log.Errors().empty()) << rig().log.Errors()[0];
+  }
 }
 
 TEST_F(StageDirectingTest, ASuccessShowEndsInDefeatOnceAnObjectTouchesTheDefeatBoard) {
@@ -200,7 +210,8 @@ TEST_F(StageDirectingTest, TheDefeatShowEndsInDefeatWhateverEndsIt) {
 }
 
 // A stage whose second object comes to rest on a ledge above the release height: it never
-// settles, so it reports neither at the appearance nor in a finish show.
+// settles, so it does not report at the appearance; and its main model has no basic model
+// to hear where it lands, so it does not report in a finish show either.
 nlohmann::json StuckStage(const std::filesystem::path& content) {
   nlohmann::json stage = nlohmann::json::parse(std::ifstream(content / "Stage/Stage_900.json"));
   stage["name"] = "Stage_951";
@@ -210,8 +221,12 @@ nlohmann::json StuckStage(const std::filesystem::path& content) {
   stage["children"].push_back({{"name", "Ledge"}, {"position", {-2.6, 8, kStageZ}},
                                {"components", {{{"type", "BoxCollider"}, {"Size", {2.4, 0.3, 2.4}}}}}});
   stage["children"].push_back({{"name", "StartStuck"}, {"id", "startStuck"}, {"position", {-2.6, 10, kStageZ}}});
-  stage["children"].push_back(
-      {{"template", "Objects/Box"}, {"name", "Stuck"}, {"id", "stuck"}, {"position", {-2.6, 10, kStageZ}}});
+  stage["children"].push_back(nlohmann::json::parse(R"({
+      "name": "Stuck", "id": "stuck", "position": [-2.6, 10, 30],
+      "components": [{"type": "BalancingObject", "_id": 1, "_mainBasicModel": "stuckMain"}],
+      "children": [{"name": "Models", "children": [{"name": "Main", "id": "stuckMain", "components": [
+        {"type": "PhysicsBody", "Mass": 2}, {"type": "BoxCollider", "Size": [1.6, 1.6, 1.2]},
+        {"type": "MeshRenderer", "Shape": "Box", "Size": [1.6, 1.6, 1.2], "Color": "#E2574C"}]}]}]})"));
   return stage;
 }
 
@@ -236,7 +251,7 @@ TEST_F(StageDirectingTest, AShowWhoseObjectsDoNotReportEndsAfterTheTimeLimit) {
                                                          "without waiting for them"});
   for (size_t i = 0; i < 2; ++i) EXPECT_TRUE(StageRig::Shows(&StageRig::Hud(stage, i)->GetObject()));
 
-  // Finished: the box on the goal rocks and reports, the stuck one never lands anew.
+  // Finished: the box on the goal rocks and reports, the stuck one cannot.
   rig().log.Clear();
   rig().Frames(120);  // the first box done with its settle
   Outcome outcome;

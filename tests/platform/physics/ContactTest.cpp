@@ -58,6 +58,34 @@ TEST_F(PhysicsTest, BodiesLandingOnEachOtherEachHearTheOther) {
   }
 }
 
+TEST_F(PhysicsTest, RestartedContactsBeginAgainOnceAtTheNextStep) {
+  SceneObject* floor = Floor();
+  SceneObject* lower = Box("Lower", {0, 0.5f, 0});
+  SceneObject* upper = Box("Upper", {0, 1.8f, 0});
+  auto* lowerProbe = lower->AddComponent<ContactProbe>();
+  auto* upperProbe = upper->AddComponent<ContactProbe>();
+  auto* floorProbe = floor->AddComponent<ContactProbe>();
+  Steps(100);  // stacked and resting
+  ASSERT_EQ(upperProbe->CountWith(lower), 1);
+  ASSERT_EQ(lowerProbe->CountWith(floor), 1);
+
+  BodyOf(upper).RestartContacts();
+  Steps(1);
+  EXPECT_EQ(upperProbe->CountWith(lower), 2) << "what it rests on begins again";
+  EXPECT_EQ(lowerProbe->CountWith(upper), 2) << "for both of the pair";
+  EXPECT_EQ(lowerProbe->CountWith(floor), 1) << "pairs without it go on";
+  EXPECT_EQ(floorProbe->seen.size(), 1u);
+  for (const ContactPoint& p : upperProbe->seen.back().points) EXPECT_GT(p.normal.y, 0.99f);
+  Steps(50);
+  EXPECT_EQ(upperProbe->CountWith(lower), 2) << "once: then the pair goes on as before";
+
+  // Asked for where nothing touches it, nothing begins.
+  upper->Node().SetPosition({3, 5, 0});
+  BodyOf(upper).RestartContacts();
+  Steps(1);
+  EXPECT_EQ(upperProbe->seen.size(), 2u);
+}
+
 TEST_F(PhysicsTest, HiddenObjectsAndDisabledComponentsHearNothing) {
   SceneObject* floor = Floor();
   auto* floorProbe = floor->AddComponent<ContactProbe>();

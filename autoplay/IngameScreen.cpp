@@ -1,0 +1,97 @@
+#include "autoplay/IngameScreen.h"
+
+#include <algorithm>
+#include <string>
+
+namespace autoplay::screen {
+
+namespace {
+
+bool TapIfPressable(PlayContext& ctx, const char* button) {
+  if (!ctx.view.Pressable(button)) return false;
+  ctx.hands.Tap(ctx.view.RectOf(button).Center());
+  return true;
+}
+
+}  // namespace
+
+bool TapInLobby(PlayContext& ctx, const char* button) {
+  return ctx.view.Shows(kLobby) && !ctx.view.Shows(kCover) && TapIfPressable(ctx, button);
+}
+
+bool Playable(PlayContext& ctx, long since, const char* what) {
+  if (ctx.view.Shows(kLobby) && ctx.frame - since > 10) {
+    ctx.Fail(std::string(what) + " went back to the lobby");
+    return false;
+  }
+  if (ctx.frame - since > 60 * 30) {
+    ctx.Fail(std::string("no ") + what + " became playable");
+    return false;
+  }
+  return ctx.view.Shows(kBottom) && !ctx.view.Shows(kCover);
+}
+
+bool PressFinish(PlayContext& ctx, long since, float& score) {
+  if (ctx.view.Pressable(kFinish)) {
+    score = ctx.view.Gauge();
+    return TapIfPressable(ctx, kFinish);
+  }
+  if (ctx.frame - since > 30)
+    ctx.Fail("every piece is placed but the finish button stays shut (gauge " + std::to_string(ctx.view.Gauge()) + ")");
+  return false;
+}
+
+std::optional<bool> Result(PlayContext& ctx) {
+  if (ctx.view.Shows(kSuccess)) return true;
+  if (ctx.view.Shows(kDefeat)) return false;
+  return std::nullopt;
+}
+
+bool PressNextOrRetry(PlayContext& ctx, bool success) { return TapIfPressable(ctx, success ? kNext : kRetry); }
+
+}  // namespace autoplay::screen
+
+namespace autoplay {
+
+void AttemptPlayer::Step(PlayContext& ctx) {
+  const bool inAttempt = _phase == Phase::Arrange || _phase == Phase::Finish;
+  if (inAttempt && ctx.frame - _attemptStart > _round.attemptFrames)
+    return ctx.Fail(std::string("a ") + _round.mode + " attempt takes too long");
+  switch (_phase) {
+    case Phase::Lobby:
+      if (screen::TapInLobby(ctx, _round.lobbyButton)) {
+        _phase = Phase::WaitAttempt;
+        _attemptStart = ctx.frame;
+      }
+      return;
+    case Phase::WaitAttempt:
+      if (screen::Playable(ctx, _attemptStart, _round.what) && StartAttempt(ctx, _index)) _phase = Phase::Arrange;
+      return;
+    case Phase::Arrange:
+      if (Arrange(ctx)) {
+        _phase = Phase::Finish;
+        _waitSince = ctx.frame;
+      }
+      return;
+    case Phase::Finish:
+      if (screen::PressFinish(ctx, _waitSince, _score)) _phase = Phase::Result;
+      return;
+    case Phase::Result: {
+      std::optional<bool> result = screen::Result(ctx);
+      if (!result) return;
+      _success = *result;
+      ctx.Report({_round.mode, _index % std::max(1, ListSize()), AttemptPath(), _score, _success,
+                  ctx.frame - _attemptStart, AttemptId()});
+      _phase = Phase::Choice;
+      return;
+    }
+    case Phase::Choice:
+      if (!screen::PressNextOrRetry(ctx, _success)) return;
+      if (_success) _index = (_index + 1) % std::max(1, ListSize());
+      _phase = Phase::WaitAttempt;
+      _attemptStart = ctx.frame;
+      return;
+  }
+}
+
+}  // namespace autoplay

@@ -1,0 +1,67 @@
+// The built-in player over the whole stage list, headless, as `poise --headless --autoplay
+// --stages N` runs it: from the boot scene through the lobby, every stage built by touch,
+// finished, its result and Next.
+//   BM_StageAutoplay  one such run per iteration; game_s is the game time it plays,
+//                     game_s_per_s that game time per second of wall clock.
+// Goal: game_s_per_s >= 100.
+#include <cstdio>
+#include <memory>
+
+#include <benchmark/benchmark.h>
+
+#include "autoplay/AutoPlayer.h"
+#include "platform/app/Engine.h"
+#include "platform/app/FrameServices.h"
+#include "platform/app/SceneCatalog.h"
+#include "platform/core/Log.h"
+#include "platform/core/Screen.h"
+#include "platform/input/Input.h"
+#include "platform/resources/Resources.h"
+#include "scene/UserDataManager.h"
+#include "stage/PuzzleSettings.h"
+#include "stage/StageSettings.h"
+
+namespace {
+
+constexpr float kFrame = 1.0f / 60.0f;
+
+void BM_StageAutoplay(benchmark::State& state) {
+  platform::Resources::SetRoot(POISE_SOURCE_DIR "/content");
+  platform::Log::SetStderr(false);
+  platform::Screen::SetSize(platform::Screen::kHeadlessWidth, platform::Screen::kHeadlessHeight);
+  double gameSeconds = 0;
+  int stages = 0;
+  for (auto _ : state) {
+    StageSettings::Unload();
+    PuzzleSettings::Unload();
+    UserDataManager::Instance().Init();
+    platform::Engine engine({.headless = true});
+    platform::FrameServices services(engine);
+    platform::SceneCatalog catalog;
+    catalog.Load();
+    catalog.Install(engine);
+    auto settings = StageSettings::Instance();
+    stages = settings ? static_cast<int>(settings->StageIds().size()) : 0;
+    std::FILE* out = std::tmpfile();
+    autoplay::AutoPlayer player(engine, {.mode = autoplay::Mode::Stage, .stages = stages, .out = out});
+    engine.LoadSceneNow(0);
+    long frames = 0;
+    for (; frames < autoplay::AutoPlayer::kFrameBudget && !player.Done() && !player.Failed(); ++frames)
+      engine.Tick(kFrame);
+    std::fclose(out);
+    if (player.Failed() || !player.Done()) {
+      state.SkipWithError("the built-in player did not finish the stage list");
+      break;
+    }
+    gameSeconds += static_cast<double>(frames) * kFrame;
+    platform::Input::Reset();
+  }
+  UserDataManager::Instance().Init();
+  platform::Log::SetStderr(true);
+  state.counters["stages"] = stages;
+  state.counters["game_s"] = benchmark::Counter(gameSeconds, benchmark::Counter::kAvgIterations);
+  state.counters["game_s_per_s"] = benchmark::Counter(gameSeconds, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_StageAutoplay)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+}  // namespace

@@ -1,10 +1,9 @@
 #include "platform/ui/UiLayout.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
-#include <type_traits>
 
 #include "platform/scene/Scene.h"
 #include "platform/ui/UiButton.h"
@@ -24,18 +23,16 @@ UiTransform LocalTurnAndScale(Quat q, Vec3 s, Vec2 pivotPos) {
   return {cx.x * s.x, cx.y * s.x, cy.x * s.y, cy.y * s.y, pivotPos.x, pivotPos.y};
 }
 
-// Whether two runs of floats hold the same bits (a NaN equals itself, 0 differs from -0):
-// equal inputs then stand for the very result computed from them before. A loop the
-// compiler unrolls, where memcmp would be a call.
-template <typename T>
-bool SameBits(const T& a, const T& b) {
-  static_assert(sizeof(T) % sizeof(uint32_t) == 0 && std::is_trivially_copyable_v<T>);
-  uint32_t wa[sizeof(T) / 4], wb[sizeof(T) / 4];
-  std::memcpy(wa, &a, sizeof(T));
-  std::memcpy(wb, &b, sizeof(T));
-  uint32_t diff = 0;
-  for (size_t i = 0; i < sizeof(T) / 4; ++i) diff |= wa[i] ^ wb[i];
-  return diff == 0;
+// Whether two floats hold the same bits (a NaN equals itself, 0 differs from -0): equal
+// inputs then stand for the very result computed from them before. Compared a float at a
+// time, never as one wide block: a block just written float by float and read back wide
+// stalls on every element.
+bool Same(float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); }
+bool Same(Vec2 a, Vec2 b) { return Same(a.x, b.x) & Same(a.y, b.y); }
+bool Same(Vec3 a, Vec3 b) { return Same(a.x, b.x) & Same(a.y, b.y) & Same(a.z, b.z); }
+bool Same(Quat a, Quat b) { return Same(a.x, b.x) & Same(a.y, b.y) & Same(a.z, b.z) & Same(a.w, b.w); }
+bool Same(const UiTransform& a, const UiTransform& b) {
+  return Same(a.a, b.a) & Same(a.b, b.b) & Same(a.c, b.c) & Same(a.d, b.d) & Same(a.tx, b.tx) & Same(a.ty, b.ty);
 }
 
 // What an element's placement is made of, besides its parent's.
@@ -43,18 +40,21 @@ struct RectInputs {
   Vec2 anchorMin, anchorMax, pivot, anchoredPosition, size;
   Quat turn;
   Vec3 scale;
-  bool operator==(const RectInputs& o) const { return SameBits(*this, o); }
 };
-static_assert(sizeof(RectInputs) == 17 * sizeof(float), "compared as raw floats");
+
+bool Same(const RectInputs& in, const UiRect& rect, const SceneNode& node) {
+  return Same(in.anchorMin, rect.AnchorMin) & Same(in.anchorMax, rect.AnchorMax) & Same(in.pivot, rect.Pivot) &
+         Same(in.anchoredPosition, rect.AnchoredPosition) & Same(in.size, rect.Size) &
+         Same(in.turn, node.LocalRotation()) & Same(in.scale, node.LocalScale());
+}
 
 // A placement as handed to the children: the map to the screen and the rectangle in the
 // element's own space.
 struct Placement {
   UiTransform toScreen;
   Vec2 min, max;
-  bool operator==(const Placement& o) const { return SameBits(*this, o); }
+  bool operator==(const Placement& o) const { return Same(toScreen, o.toScreen) & Same(min, o.min) & Same(max, o.max); }
 };
-static_assert(sizeof(Placement) == 10 * sizeof(float), "compared as raw floats");
 
 // One shown object under a root canvas, in drawing order, with what its placement was
 // last made from.
@@ -135,10 +135,10 @@ struct Tree {
     }
     UiRect& rect = *e.rect;
     const SceneNode& node = e.object->Node();
+    e.changed = false;
+    if (e.placed && !parentChanged && rect.PlacementCount() == e.placementCount && Same(e.inputs, rect, node)) return;
     const RectInputs in{rect.AnchorMin, rect.AnchorMax,       rect.Pivot,
                         rect.AnchoredPosition, rect.Size, node.LocalRotation(), node.LocalScale()};
-    e.changed = false;
-    if (e.placed && !parentChanged && in == e.inputs && rect.PlacementCount() == e.placementCount) return;
     Vec2 span = parent.max - parent.min;
     Vec2 amin = parent.min + Mul(span, in.anchorMin);
     Vec2 amax = parent.min + Mul(span, in.anchorMax);

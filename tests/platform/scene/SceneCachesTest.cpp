@@ -53,7 +53,7 @@ TEST_F(SceneCachesTest, PassesFollowObjectsAndComponentsThatComeGoOrHide) {
     std::function<void(Scene&, SceneObject& a, SceneObject& b)> change;
     Steps next;  // the frame after the change
   };
-  auto stepper = [](SceneObject& o, const char* tag) { o.AddComponent<Stepper>()->tag = tag; };
+  auto stepper = [](SceneObject& o, std::string tag) { o.AddComponent<Stepper>()->tag = std::move(tag); };
   const Case cases[] = {
       {"unchanged", [](Scene&, SceneObject&, SceneObject&) {}, {"a.Fixed", "a.Update"}},
       {"a stepper added to an object that had none",

@@ -63,7 +63,7 @@ TEST_F(SceneCachesTest, PassesFollowObjectsAndComponentsThatComeGoOrHide) {
        [&](Scene& s, SceneObject&, SceneObject&) { stepper(*s.CreateObject("c"), "c"); },
        {"a.Fixed", "c.Fixed", "a.Update", "c.Update"}},
       {"an inherited Update counts",
-       [](Scene&, SceneObject&, SceneObject& b) { b.AddComponent<InheritsUpdate>()->tag = "i"; },
+       [](Scene&, SceneObject&, SceneObject& b) { b.AddComponent<InheritsUpdate>()->tag = std::string("i"); },
        {"a.Fixed", "i.Fixed", "a.Update", "i.Update"}},
       {"a fixed step only",
        [](Scene&, SceneObject&, SceneObject& b) { b.AddComponent<FixedOnly>(); },
@@ -100,13 +100,13 @@ TEST_F(SceneCachesTest, AStepThatAddsOrDestroysDuringThePassLeavesTheRestOfThePa
     void Update() override {
       g_steps.push_back("m.Update");
       if (frames++ != 1) return;
-      GetScene().CreateObject("new")->AddComponent<Stepper>()->tag = "new";
+      GetScene().CreateObject("new")->AddComponent<Stepper>()->tag = std::string("new");
       GetScene().Destroy(victim.Get());
     }
   };
   auto* m = scene().CreateObject("m")->AddComponent<Meddler>();
   SceneObject* victim = scene().CreateObject("victim");
-  victim->AddComponent<Stepper>()->tag = "v";
+  victim->AddComponent<Stepper>()->tag = std::string("v");
   m->victim = victim;
   Frame();
   EXPECT_EQ(Frame(), (std::vector<std::string>{"v.Fixed", "m.Update"}));

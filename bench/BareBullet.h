@@ -3,6 +3,7 @@
 // directions, friction and restitution combined as means), for the benchmarks that hold
 // our path against bare Bullet doing the same work. Bodies added to `bodies` are taken out
 // of the world before it goes.
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -19,13 +20,39 @@ inline btScalar MeanRestitution(const btCollisionObject* a, const btCollisionObj
   return (a->getRestitution() + b->getRestitution()) * 0.5f;
 }
 
+// A body's linear and angular drag as the engine applies them: after the solver, each
+// velocity scaled by max(0, 1 - drag * dt) before the bodies move. Plain Bullet has no such
+// law (its damping acts before the solver and on another curve), so a world that is to do
+// the same work as ours needs it for bodies with drag.
+class DragLawWorld : public btDiscreteDynamicsWorld {
+ public:
+  using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+  struct Drag {
+    btRigidBody* body;
+    btScalar linear, angular;
+  };
+  std::vector<Drag> drags;
+
+ protected:
+  void integrateTransforms(btScalar dt) override {
+    for (const Drag& d : drags) {
+      if (!d.body->isActive() || d.body->isStaticOrKinematicObject()) continue;
+      const btScalar kl = std::max(btScalar(0), 1 - d.linear * dt);
+      const btScalar ka = std::max(btScalar(0), 1 - d.angular * dt);
+      d.body->setLinearVelocity(d.body->getLinearVelocity() * d.body->getLinearFactor() * kl);
+      d.body->setAngularVelocity(d.body->getAngularVelocity() * d.body->getAngularFactor() * ka);
+    }
+    btDiscreteDynamicsWorld::integrateTransforms(dt);
+  }
+};
+
 struct BareBulletWorld {
   const platform::PhysicsSettings& s = platform::PhysicsWorld::Defaults();
   btDefaultCollisionConfiguration config;
   btCollisionDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
-  btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+  DragLawWorld world{&dispatcher, &broadphase, &solver, &config};
   std::vector<std::unique_ptr<btCollisionShape>> shapes;
   std::vector<std::unique_ptr<btRigidBody>> bodies;
 

@@ -11,6 +11,7 @@
 //   BM_DefeatBreakFrame  the frame in which every object of that stage breaks apart.
 // Goal: under 8 ms.
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -28,6 +29,7 @@
 #include "platform/core/Log.h"
 #include "platform/input/Input.h"
 #include "platform/physics/Collider.h"
+#include "platform/physics/CollisionMatrix.h"
 #include "platform/physics/PhysicsBody.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/resources/Resources.h"
@@ -139,23 +141,50 @@ void BM_StagePlayFrame(benchmark::State& state) {
     ++frames;
   }
   state.counters["allocs_per_frame"] = static_cast<double>(counter.Count()) / static_cast<double>(frames);
+  // What Bullet had to do, to be held against the bare run's figures.
+  int awake = 0;
+  for (const platform::PhysicsBody* b : play.engine.ActiveScene().FindComponents<platform::PhysicsBody>())
+    awake += b->IsSimulated() && !b->IsKinematic() && !b->IsSleeping();
+  state.counters["awake_bodies"] = awake;
+  state.counters["touching_pairs"] = play.engine.ActiveScene().System<platform::PhysicsWorld>().TouchingPairCount();
   state.counters["stage"] = play.stage.id;
   state.counters["objects"] = static_cast<double>(play.stage.objects);
 }
 BENCHMARK(BM_StagePlayFrame)->Unit(benchmark::kMicrosecond);
 
 // Every simulated body of the scene in play, rebuilt on Bullet with the engine's own shapes
-// and settings; colliders without a body are static.
+// and the settings the engine gives them (drag, gravity, continuous collision, friction and
+// bounciness, kinematic bodies kept awake; one collider is the body's shape itself, several
+// a compound); colliders without a body are static.
 struct BareStage : poise_bench::BareBulletWorld {
   btRigidBody* held = nullptr;
+  btTransform heldOffset;  // the held body's frame in its node's
 
   static btTransform Pose(const platform::SceneNode& n) {
     platform::Vec3 p = n.Position();
     platform::Quat q = n.Rotation();
     return btTransform(btQuaternion(q.x, q.y, q.z, q.w), btVector3(p.x, p.y, p.z));
   }
+  static float MinHalfExtent(const btCollisionShape& shape) {
+    btVector3 lo, hi;
+    shape.getAabb(btTransform::getIdentity(), lo, hi);
+    const btVector3 h = (hi - lo) * 0.5f;
+    return std::min({h.x(), h.y(), h.z()});
+  }
+
+  // As the engine's, two bodies that cannot move are never a pair.
+  struct MovingPairsOnly : btOverlapFilterCallback {
+    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+      if (!(p0->m_collisionFilterGroup & p1->m_collisionFilterMask) ||
+          !(p1->m_collisionFilterGroup & p0->m_collisionFilterMask))
+        return false;
+      return !(static_cast<btCollisionObject*>(p0->m_clientObject)->isStaticOrKinematicObject() &&
+               static_cast<btCollisionObject*>(p1->m_clientObject)->isStaticOrKinematicObject());
+    }
+  } filter;
 
   explicit BareStage(platform::Scene& scene, const platform::PhysicsBody* heldBody) {
+    world.getPairCache()->setOverlapFilterCallback(&filter);
     // Colliders grouped by the body that carries them (null: static).
     std::vector<std::pair<const platform::PhysicsBody*, std::vector<const platform::Collider*>>> groups;
     for (const platform::Collider* c : scene.FindComponents<platform::Collider>()) {
@@ -167,7 +196,8 @@ struct BareStage : poise_bench::BareBulletWorld {
     }
     for (auto& [body, colliders] : groups) {
       const platform::SceneNode& owner = body ? body->Node() : colliders[0]->Node();
-      auto compound = std::make_unique<btCompoundShape>();
+      std::vector<std::pair<btCollisionShape*, btTransform>> parts;
+      float minHalf = 1e30f;
       for (const platform::Collider* c : colliders) {
         platform::Collider::ShapeInfo info;
         std::string problem;
@@ -177,17 +207,33 @@ struct BareStage : poise_bench::BareBulletWorld {
                             btTransform(btQuaternion::getIdentity(),
                                         btVector3(c->Center().x + info.centroid.x, c->Center().y + info.centroid.y,
                                                   c->Center().z + info.centroid.z));
-        compound->addChildShape(local, info.shape);
+        parts.push_back({info.shape, local});
+        minHalf = std::min(minHalf, MinHalfExtent(*info.shape));
       }
-      const bool dynamic = body && !body->IsKinematic();
+      if (parts.empty()) continue;
+      btCollisionShape* shape = parts[0].first;
+      btTransform offset = parts[0].second;
+      if (parts.size() > 1) {
+        auto compound = std::make_unique<btCompoundShape>(true, static_cast<int>(parts.size()));
+        for (auto& [child, local] : parts) compound->addChildShape(local, child);
+        shape = compound.get();
+        offset.setIdentity();
+        shapes.push_back(std::move(compound));
+      }
+      const bool kinematic = body && body->IsKinematic();
+      const bool dynamic = body && !kinematic;
       const float mass = dynamic ? body->Mass() : 0;
       btVector3 inertia(0, 0, 0);
-      if (mass > 0) compound->calculateLocalInertia(mass, inertia);
-      btRigidBody::btRigidBodyConstructionInfo ci(mass, nullptr, compound.get(), inertia);
+      if (mass > 0) shape->calculateLocalInertia(mass, inertia);
+      btRigidBody::btRigidBodyConstructionInfo ci(mass, nullptr, shape, inertia);
       auto rb = std::make_unique<btRigidBody>(ci);
-      rb->setWorldTransform(Pose(owner));
-      rb->setFriction(s.defaultFriction);
-      if (body && body->IsKinematic()) rb->setCollisionFlags(rb->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
+      rb->setWorldTransform(Pose(owner) * offset);
+      rb->setFriction(colliders[0]->Friction());
+      rb->setRestitution(colliders[0]->Bounciness());
+      if (kinematic) {
+        rb->setCollisionFlags(rb->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
+        rb->forceActivationState(DISABLE_DEACTIVATION);
+      }
       if (dynamic) {
         rb->setSleepingThresholds(s.linearSleepThreshold, s.angularSleepThreshold);
         const platform::Freeze f = body->Constraints();
@@ -196,22 +242,56 @@ struct BareStage : poise_bench::BareBulletWorld {
                                       axis(platform::Freeze::PositionZ)));
         rb->setAngularFactor(btVector3(axis(platform::Freeze::RotationX), axis(platform::Freeze::RotationY),
                                        axis(platform::Freeze::RotationZ)));
-        rb->setDamping(0, 0.05f);
+        rb->setCcdMotionThreshold(minHalf * s.ccdMotionFraction);
+        rb->setCcdSweptSphereRadius(minHalf * s.ccdSphereFraction);
+        world.drags.push_back({rb.get(), body->Drag(), body->AngularDrag()});
       }
-      world.addRigidBody(rb.get());
-      if (body == heldBody) held = rb.get();
-      shapes.push_back(std::move(compound));
+      // The engine's layers: a body meets the layers the collision matrix lets it meet.
+      const int layer = (body ? body->GetObject() : colliders[0]->GetObject()).Layer();
+      world.addRigidBody(rb.get(), static_cast<int>(1u << layer), static_cast<int>(platform::CollisionMatrix::MaskFor(layer)));
+      if (dynamic && !body->UseGravity()) rb->setGravity(btVector3(0, 0, 0));
+      if (body == heldBody) {
+        held = rb.get();
+        heldOffset = offset;
+      }
       bodies.push_back(std::move(rb));
     }
   }
-  // One frame: the held body pushed along (the controller sets its velocity each step),
-  // then the world stepped at the engine's fixed step.
-  void Frame(float vx) {
-    if (held) {
-      held->activate(true);
-      held->setLinearVelocity(btVector3(vx, 0, 0));
+  // One frame: the held body placed along its path at each fixed step (the controller
+  // puts it under the finger every step), then the world stepped at the engine's fixed
+  // step, as many steps as the engine's clock gives a frame.
+  void Frame(float dx) {
+    accumulated += kFrame;
+    while (accumulated >= platform::Time::kFixedDeltaTime) {
+      accumulated -= platform::Time::kFixedDeltaTime;
+      if (held) {
+        btTransform t = held->getWorldTransform();
+        t.setOrigin(t.getOrigin() + btVector3(dx, 0, 0));
+        held->setCenterOfMassTransform(t);
+        held->activate(true);
+        world.updateSingleAabb(held);
+      }
+      world.stepSimulation(platform::Time::kFixedDeltaTime, 0, platform::Time::kFixedDeltaTime);
     }
-    world.stepSimulation(kFrame, 4, platform::Time::kFixedDeltaTime);
+  }
+  float accumulated = 0;
+
+  int Awake() const {
+    int n = 0;
+    for (const auto& b : bodies) n += !b->isStaticOrKinematicObject() && b->isActive();
+    return n;
+  }
+  // Pairs of bodies with a contact point within the engine's contact distance.
+  int TouchingPairs() {
+    std::vector<std::pair<const void*, const void*>> pairs;
+    for (int i = 0; i < dispatcher.getNumManifolds(); ++i) {
+      const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+      bool touch = false;
+      for (int k = 0; k < m->getNumContacts(); ++k) touch |= m->getContactPoint(k).getDistance() <= s.contactDistance;
+      if (touch) pairs.push_back(std::minmax<const void*>(m->getBody0(), m->getBody1()));
+    }
+    std::sort(pairs.begin(), pairs.end());
+    return static_cast<int>(std::unique(pairs.begin(), pairs.end()) - pairs.begin());
   }
 };
 
@@ -221,17 +301,26 @@ void BM_StageBareBullet(benchmark::State& state) {
     state.SkipWithError("the busiest stage did not come into play");
     return;
   }
+  BalancingObject& object = *play.Stage()->BalancingObjects()[0];
   const platform::PhysicsBody* held = nullptr;
-  if (platform::SceneObject* main = play.Stage()->BalancingObjects()[0]->MainBasicModel())
-    held = main->GetComponent<platform::PhysicsBody>();
+  if (platform::SceneObject* main = object.MainBasicModel()) held = main->GetComponent<platform::PhysicsBody>();
+  // How far the engine moves the held object in a frame of the finger's path.
+  play.MoveFrame();  // the finger's first move jumps to the start of its path
+  const float x0 = object.MainModelPosition().x;
+  play.MoveFrame();
+  const float perFrame = std::abs(object.MainModelPosition().x - x0);
   BareStage bare(play.engine.ActiveScene(), held);
+  const float perStep = perFrame * kFrame / platform::Time::kFixedDeltaTime;
   int step = 0;
-  for (int i = 0; i < 120; ++i) bare.Frame(1);
+  for (int i = 0; i < 120; ++i) bare.Frame(0);
   for (auto _ : state) {
     step = step >= 40 ? -40 : step + 1;
-    bare.Frame(step < 0 ? -3.0f : 3.0f);
+    bare.Frame(step < 0 ? -perStep : perStep);
   }
   state.counters["bodies"] = static_cast<double>(bare.bodies.size());
+  state.counters["awake_bodies"] = bare.Awake();
+  state.counters["touching_pairs"] = bare.TouchingPairs();
+  state.counters["move_per_frame"] = perFrame;
 }
 BENCHMARK(BM_StageBareBullet)->Unit(benchmark::kMicrosecond);
 

@@ -8,13 +8,8 @@ POISE_COMPONENT(IngameSceneUI_Ingame);
 
 namespace {
 
-// One listener that calls `cb` when there is one.
 void Bind(platform::UiButton* button, std::function<void()> cb) {
-  if (!button) return;
-  button->OnClick().RemoveAll();
-  button->OnClick().Add([cb = std::move(cb)] {
-    if (cb) cb();
-  });
+  if (button) button->OnClick().Replace(std::move(cb));
 }
 
 void Show(platform::SceneObject* o, bool visible) {

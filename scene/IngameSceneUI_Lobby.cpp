@@ -11,11 +11,7 @@ void IngameSceneUI_Lobby::Awake() {
 
 namespace {
 void Bind(platform::UiButton* button, std::function<void()> cb) {
-  if (!button) return;
-  button->OnClick().RemoveAll();
-  button->OnClick().Add([cb = std::move(cb)] {
-    if (cb) cb();
-  });
+  if (button) button->OnClick().Replace(std::move(cb));
 }
 }  // namespace
 

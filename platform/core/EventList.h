@@ -13,6 +13,12 @@ class EventList {
     if (listener) _listeners.push_back(std::move(listener));
   }
   void RemoveAll() { _listeners.clear(); }
+  // The one listener from now on (none for an empty one): how a screen hands its buttons
+  // to whichever state owns them at the time.
+  void Replace(Listener listener) {
+    _listeners.clear();
+    Add(std::move(listener));
+  }
   void Invoke() const {
     if (_listeners.empty()) return;
     std::vector<Listener> snapshot = _listeners;

@@ -198,7 +198,11 @@ const TypeInfo& TypeOf() {
     Fields<T> f(t.fields);
     T::Describe(f);
     if constexpr (std::is_base_of_v<Component, T> && std::is_default_constructible_v<T>)
-      t.createComponent = [] { return std::unique_ptr<Component>(new T()); };
+      t.createComponent = [] {
+        auto c = std::unique_ptr<Component>(new T());
+        c->SetFrameSteps(Component::FrameStepsOf<T>());
+        return c;
+      };
     if constexpr (std::is_base_of_v<SettingsAsset, T> && std::is_default_constructible_v<T>)
       t.createAsset = [] { return std::shared_ptr<void>(std::make_shared<T>()); };
     if constexpr (std::is_base_of_v<Component, T> && requires(const T& c, LoadContext& ctx) { c.CheckContent(ctx); })

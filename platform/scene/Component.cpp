@@ -11,6 +11,7 @@ Component::~Component() = default;
 void Component::SetEnabled(bool enabled) {
   if (_enabled == enabled) return;
   _enabled = enabled;
+  if (_object) GetScene().NoteStructureChange();
   if (!_object || !_awoken || !_object->ActiveInHierarchy()) return;
   if (enabled) {
     OnEnable();

@@ -4,6 +4,7 @@
 // then Update every frame and FixedUpdate every fixed step; OnDisable when hidden,
 // OnDestroy at the end of the frame in which the object was destroyed.
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
 #include "platform/routine/Routine.h"
@@ -66,11 +67,29 @@ class Component : public Object {
   bool HasStarted() const { return _started; }
   bool IsRemovalRequested() const { return _removeRequested; }
 
+  // The per-frame steps a component's class overrides, so that the scene's passes call
+  // only those. A component made without its class known (a bare AddComponent of a
+  // pointer) counts as overriding both and is called for both, as before.
+  enum FrameStep : uint8_t { kUpdateStep = 1, kFixedUpdateStep = 2 };
+  template <typename T>
+  static constexpr uint8_t FrameStepsOf() {
+    // &T::Update names Component::Update unless T, or a class between, overrides it. A
+    // name that cannot be taken (hidden, overloaded) counts as an override.
+    bool update = true, fixedUpdate = true;
+    if constexpr (requires { &T::Update; }) update = !std::is_same_v<decltype(&T::Update), void (Component::*)()>;
+    if constexpr (requires { &T::FixedUpdate; })
+      fixedUpdate = !std::is_same_v<decltype(&T::FixedUpdate), void (Component::*)()>;
+    return static_cast<uint8_t>((update ? kUpdateStep : 0) | (fixedUpdate ? kFixedUpdateStep : 0));
+  }
+  uint8_t FrameSteps() const { return _frameSteps; }
+  void SetFrameSteps(uint8_t steps) { _frameSteps = steps; }
+
  private:
   friend class SceneObject;
   friend class Scene;
   friend class RoutineScheduler;
   SceneObject* _object = nullptr;
+  uint8_t _frameSteps = kUpdateStep | kFixedUpdateStep;
   bool _enabled = true;
   bool _awoken = false;
   bool _started = false;

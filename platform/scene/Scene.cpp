@@ -1,13 +1,22 @@
 #include "platform/scene/Scene.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
 
 namespace platform {
 
-Scene::Scene(std::string name, int buildIndex) : _name(std::move(name)), _buildIndex(buildIndex) {}
+namespace {
+std::atomic<uint64_t> g_structureVersions{0};
+}
+
+Scene::Scene(std::string name, int buildIndex) : _name(std::move(name)), _buildIndex(buildIndex) {
+  NoteStructureChange();
+}
+
+void Scene::NoteStructureChange() { _structureVersion = g_structureVersions.fetch_add(1, std::memory_order_relaxed) + 1; }
 
 Scene::~Scene() {
   Clear();
@@ -18,6 +27,7 @@ SceneObject* Scene::CreateObject(std::string name, SceneNode* parent, bool wake)
   auto obj = std::make_unique<SceneObject>(*this, std::move(name));
   SceneObject* raw = obj.get();
   _objects.push_back(std::move(obj));
+  NoteStructureChange();
   if (parent) raw->Node().SetParent(parent, false);
   if (wake) raw->WakeTree();
   return raw;
@@ -35,12 +45,14 @@ void Scene::Destroy(SceneObject* object) {
   if (!object || object->_destroyRequested) return;
   object->_destroyRequested = true;
   _pendingDestroy.emplace_back(object);
+  NoteStructureChange();
 }
 
 void Scene::Destroy(Component* component) {
   if (!component || component->_removeRequested) return;
   component->_removeRequested = true;
   _pendingRemoval.emplace_back(component);
+  NoteStructureChange();
 }
 
 std::vector<SceneObject*> Scene::Roots() const {
@@ -62,22 +74,45 @@ SceneObject* Scene::Find(const std::string& path) const {
 }
 
 template <typename Step>
-void Scene::ForEachRunningComponent(Step step) {
-  // Objects created during the pass are appended; they have not started, so skip them.
-  const size_t count = _objects.size();
-  for (size_t i = 0; i < count && i < _objects.size(); ++i) {
-    SceneObject& o = *_objects[i];
-    if (!o._activeInHierarchy || o._destroyRequested) continue;
-    for (size_t k = 0; k < o._components.size(); ++k) {
-      Component& c = *o._components[k];
-      if (c._enabled && c._started && !c._removeRequested) step(c);
-      if (!o._activeInHierarchy) break;
-    }
+void Scene::RunOn(SceneObject& o, uint8_t frameStep, Step& step) {
+  if (!o._activeInHierarchy || o._destroyRequested) return;
+  for (size_t k = 0; k < o._components.size(); ++k) {
+    Component& c = *o._components[k];
+    if ((c._frameSteps & frameStep) && c._enabled && c._started && !c._removeRequested) step(c);
+    if (!o._activeInHierarchy) break;
   }
 }
 
+template <typename Step>
+void Scene::ForEachRunningComponent(uint8_t frameStep, Step step) {
+  // Objects and components created during the pass have not started: the pass skips them,
+  // so a list made before it serves the whole pass. Only a pass inside another (a step
+  // that runs one) finds the list out of date, and walks every object instead.
+  if (_steppedStale && _passDepth == 0) {
+    _stepped.clear();
+    for (auto& o : _objects)
+      for (auto& c : o->_components)
+        if (c->_frameSteps) {
+          _stepped.push_back(o.get());
+          break;
+        }
+    _steppedStale = false;
+  }
+  struct Depth {
+    int& d;
+    explicit Depth(int& depth) : d(depth) { ++d; }
+    ~Depth() { --d; }
+  } depth(_passDepth);
+  if (_steppedStale) {
+    const size_t count = _objects.size();
+    for (size_t i = 0; i < count && i < _objects.size(); ++i) RunOn(*_objects[i], frameStep, step);
+    return;
+  }
+  for (size_t i = 0; i < _stepped.size(); ++i) RunOn(*_stepped[i], frameStep, step);
+}
+
 void Scene::RunFixedStep(float dt) {
-  ForEachRunningComponent([](Component& c) { c.FixedUpdate(); });
+  ForEachRunningComponent(Component::kFixedUpdateStep, [](Component& c) { c.FixedUpdate(); });
   for (auto& [type, sys] : _systems) sys->FixedStep(*this, dt);
 }
 
@@ -98,7 +133,7 @@ void Scene::RunStarts() {
 }
 
 void Scene::RunUpdates() {
-  ForEachRunningComponent([](Component& c) { c.Update(); });
+  ForEachRunningComponent(Component::kUpdateStep, [](Component& c) { c.Update(); });
 }
 
 void Scene::NotifyPause(bool paused) {
@@ -154,6 +189,7 @@ void Scene::FlushDestroyed() {
       c->StopAllRoutines();
       c->MarkDead();
       std::erase_if(o._components, [c](const std::unique_ptr<Component>& p) { return p.get() == c; });
+      ComponentsChanged();
     }
   }
   if (_pendingDestroy.empty()) return;
@@ -165,9 +201,13 @@ void Scene::FlushDestroyed() {
       if (SceneObject* o = ref.Get()) DestroyNow(*o);
   }
   std::erase_if(_objects, [](const std::unique_ptr<SceneObject>& p) { return !p->IsAlive(); });
+  _stepped.clear();  // holds objects just freed
+  ComponentsChanged();
 }
 
 void Scene::HandOverKeptObjects(Scene& target) {
+  ComponentsChanged();
+  target.ComponentsChanged();
   std::vector<SceneObject*> moving;
   for (auto& o : _objects)
     if (!o->_node.Parent() && o->_keepOnLoad && !o->_destroyRequested) moving.push_back(o.get());
@@ -199,6 +239,8 @@ void Scene::Clear() {
   _pendingStart.clear();
   _objects.clear();
   _systems.clear();
+  _stepped.clear();  // a pass still walking it (a step that cleared the scene) ends here
+  ComponentsChanged();
 }
 
 }  // namespace platform

@@ -1,6 +1,7 @@
 #pragma once
 // A scene owns its objects and runs their lifecycle steps. Destruction is queued and
 // flushed at the end of the frame; a destroyed object is never touched again.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <typeindex>
@@ -97,6 +98,14 @@ class Scene {
   void FlushDestroyed();
   void NotifyPause(bool paused);
 
+  // Changes whenever objects come or go, components are added, removed or enabled,
+  // objects are shown or hidden, or nodes change parent or sibling order: the scene's
+  // shape, which caches of it (the UI layout's tree) follow. Placements and fields are
+  // not part of it. Each change draws a number no scene has had, so a version also tells
+  // one scene from another.
+  uint64_t StructureVersion() const { return _structureVersion; }
+  void NoteStructureChange();
+
   // Moves the objects kept across a scene load (and their subtrees) into `target`.
   void HandOverKeptObjects(Scene& target);
   // Destroys everything now (scene unload).
@@ -108,7 +117,13 @@ class Scene {
  private:
   friend class SceneObject;
   template <typename Step>
-  void ForEachRunningComponent(Step step);
+  void ForEachRunningComponent(uint8_t frameStep, Step step);
+  template <typename Step>
+  void RunOn(SceneObject& o, uint8_t frameStep, Step& step);
+  void ComponentsChanged() {
+    _steppedStale = true;
+    NoteStructureChange();
+  }
   void DestroyNow(SceneObject& o);
   void CallOnDestroy(SceneObject& o);
 
@@ -121,6 +136,13 @@ class Scene {
   std::vector<Ref<SceneObject>> _pendingDestroy;
   std::vector<Ref<Component>> _pendingRemoval;
   std::vector<std::pair<std::type_index, std::unique_ptr<SceneSystem>>> _systems;
+  // The objects that have a component with an Update or a FixedUpdate, in object order:
+  // the passes walk these rather than every object. Rebuilt, between passes, once
+  // components or objects have come or gone.
+  std::vector<SceneObject*> _stepped;
+  bool _steppedStale = true;
+  int _passDepth = 0;
+  uint64_t _structureVersion;
 };
 
 }  // namespace platform

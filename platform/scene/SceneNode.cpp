@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/core/Log.h"
+#include "platform/scene/Scene.h"
 #include "platform/scene/SceneObject.h"
 
 namespace platform {
@@ -16,14 +17,39 @@ const std::string& SceneNode::Name() const { return _object->Name(); }
 void SceneNode::SetLocalPosition(Vec3 p) {
   _localPosition = p;
   ++_version;
+  MarkWorldStale();
 }
 void SceneNode::SetLocalRotation(Quat q) {
   _localRotation = q.Normalized();
   ++_version;
+  MarkWorldStale();
 }
 void SceneNode::SetLocalScale(Vec3 s) {
   _localScale = s;
   ++_version;
+  MarkWorldStale();
+}
+
+void SceneNode::MarkWorldStale() {
+  if (_worldStale) return;
+  _worldStale = true;
+  for (SceneNode* c : _children) c->MarkWorldStale();
+}
+
+void SceneNode::RefreshWorld() const {
+  if (_parent) {
+    if (_parent->_worldStale) _parent->RefreshWorld();
+    // The same products, in the same order, as walking the chain up each time.
+    _worldPosition = _parent->TransformPoint(_localPosition);
+    _worldRotation = _parent->_worldRotation * _localRotation;
+    _lossyScale = Vec3::Scale(_parent->_lossyScale, _localScale);
+  } else {
+    _worldPosition = _localPosition;
+    _worldRotation = _localRotation;
+    _lossyScale = _localScale;
+  }
+  _worldStale = false;
+  _eulerFresh = false;
 }
 
 Vec3 SceneNode::TransformPoint(Vec3 local) const {
@@ -37,21 +63,13 @@ Vec3 SceneNode::InverseTransformPoint(Vec3 world) const {
   return {SafeDiv(r.x, _localScale.x), SafeDiv(r.y, _localScale.y), SafeDiv(r.z, _localScale.z)};
 }
 
-Vec3 SceneNode::Position() const { return _parent ? _parent->TransformPoint(_localPosition) : _localPosition; }
-
 void SceneNode::SetPosition(Vec3 p) { SetLocalPosition(_parent ? _parent->InverseTransformPoint(p) : p); }
-
-Quat SceneNode::Rotation() const { return _parent ? _parent->Rotation() * _localRotation : _localRotation; }
 
 void SceneNode::SetRotation(Quat q) { SetLocalRotation(_parent ? _parent->Rotation().Inverse() * q : q); }
 
 void SceneNode::SetPositionAndRotation(Vec3 p, Quat q) {
   SetPosition(p);
   SetRotation(q);
-}
-
-Vec3 SceneNode::LossyScale() const {
-  return _parent ? Vec3::Scale(_parent->LossyScale(), _localScale) : _localScale;
 }
 
 void SceneNode::RotateAround(Vec3 point, Vec3 axis, float degrees) {
@@ -77,6 +95,7 @@ void SceneNode::SetSiblingIndex(int index) {
   s.erase(std::find(s.begin(), s.end(), this));
   index = std::clamp(index, 0, static_cast<int>(s.size()));
   s.insert(s.begin() + index, this);
+  _object->GetScene().NoteStructureChange();
 }
 
 SceneNode* SceneNode::Root() {
@@ -115,6 +134,7 @@ void SceneNode::DetachFromParent() {
   auto& s = _parent->_children;
   s.erase(std::remove(s.begin(), s.end(), this), s.end());
   _parent = nullptr;
+  MarkWorldStale();
 }
 
 void SceneNode::SetParent(SceneNode* parent, bool keepWorld) {
@@ -142,6 +162,8 @@ void SceneNode::SetParent(SceneNode* parent, bool keepWorld) {
     }
   }
   ++_version;
+  MarkWorldStale();
+  _object->GetScene().NoteStructureChange();
   _object->RefreshActive(_parent ? _parent->Object().ActiveInHierarchy() : true);
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 // The placement of a SceneObject: local position, rotation and scale under an optional
-// parent, with ordered children. World values are derived on demand from the chain of
-// parents, so there is no cache to go stale.
+// parent, with ordered children. World position, rotation and scale are derived from the
+// chain of parents when first asked for and kept until this node or one above it moves or
+// changes parent, which marks the node and everything below it stale. They are computed
+// exactly as from the chain itself, so a kept value is bit for bit the one derived anew.
 #include <string>
 #include <vector>
 
@@ -32,13 +34,29 @@ class SceneNode {
   void SetLocalEulerAngles(Vec3 deg) { SetLocalRotation(Quat::FromEuler(deg)); }
 
   // World placement.
-  Vec3 Position() const;
+  Vec3 Position() const {
+    if (_worldStale) RefreshWorld();
+    return _worldPosition;
+  }
   void SetPosition(Vec3 p);
-  Quat Rotation() const;
+  Quat Rotation() const {
+    if (_worldStale) RefreshWorld();
+    return _worldRotation;
+  }
   void SetRotation(Quat q);
-  Vec3 EulerAngles() const { return Rotation().Euler(); }
+  Vec3 EulerAngles() const {
+    if (_worldStale) RefreshWorld();
+    if (!_eulerFresh) {
+      _worldEuler = _worldRotation.Euler();
+      _eulerFresh = true;
+    }
+    return _worldEuler;
+  }
   void SetEulerAngles(Vec3 deg) { SetRotation(Quat::FromEuler(deg)); }
-  Vec3 LossyScale() const;
+  Vec3 LossyScale() const {
+    if (_worldStale) RefreshWorld();
+    return _lossyScale;
+  }
   void SetPositionAndRotation(Vec3 p, Quat q);
 
   Vec3 TransformPoint(Vec3 local) const;
@@ -72,6 +90,11 @@ class SceneNode {
   friend class SceneObject;
   friend class Scene;
   void DetachFromParent();
+  // This node's world values (and its parents', where stale) from the chain.
+  void RefreshWorld() const;
+  // The world values of this node and its subtree no longer hold. A stale node's whole
+  // subtree is stale, so the walk stops at one.
+  void MarkWorldStale();
 
   SceneObject* _object;
   SceneNode* _parent = nullptr;
@@ -80,6 +103,12 @@ class SceneNode {
   Quat _localRotation{};
   Vec3 _localScale{1, 1, 1};
   unsigned _version = 0;
+  mutable Vec3 _worldPosition{};
+  mutable Quat _worldRotation{};
+  mutable Vec3 _lossyScale{1, 1, 1};
+  mutable Vec3 _worldEuler{};
+  mutable bool _worldStale = true;
+  mutable bool _eulerFresh = false;  // of the world rotation as it stands
 };
 
 }  // namespace platform

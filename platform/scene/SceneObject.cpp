@@ -11,7 +11,10 @@ SceneObject::SceneObject(Scene& scene, std::string name) : _scene(&scene), _name
 
 SceneObject::~SceneObject() {
   // Children are owned by the scene, not by the parent node; just cut the links.
-  for (SceneNode* c : _node._children) c->_parent = nullptr;
+  for (SceneNode* c : _node._children) {
+    c->_parent = nullptr;
+    c->MarkWorldStale();
+  }
   _node._children.clear();
   _node.DetachFromParent();
 }
@@ -23,6 +26,7 @@ Component* SceneObject::AddComponent(std::unique_ptr<Component> c) {
   Component* raw = c.get();
   raw->_object = this;
   _components.push_back(std::move(c));
+  _scene->ComponentsChanged();
   if (_awake && _activeInHierarchy) ShowComponent(*raw, false);
   return raw;
 }
@@ -52,6 +56,7 @@ void SceneObject::RefreshActive(bool parentActive) {
   bool now = parentActive && _activeSelf;
   if (now == _activeInHierarchy) return;
   _activeInHierarchy = now;
+  _scene->NoteStructureChange();
   if (!now) {
     for (size_t i = 0; i < _components.size(); ++i) {
       Component& c = *_components[i];

@@ -1,8 +1,11 @@
 #pragma once
 // An entity of a scene: a name, an active flag, a layer, components and one node.
 // Objects are owned by their Scene; everyone else holds a Ref.
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/scene/Ref.h"
@@ -12,6 +15,32 @@ namespace platform {
 
 class Component;
 class Scene;
+
+// `c` as a T, or null: dynamic_cast's answer, remembered per dynamic type. Lookups run
+// over every component of an object, many times a frame, and a failed dynamic_cast walks
+// the type's bases comparing their names; the answer for one dynamic type never changes,
+// so it is kept in a small direct-mapped table keyed by the address of the type's
+// type_info (two addresses for one type only cost a second entry). C is Component; it is
+// a parameter so that the body is checked where Component is complete.
+template <typename T, typename C>
+T* ComponentCast(C& c) {
+  if constexpr (!std::is_base_of_v<C, T> || std::is_same_v<C, T>) {
+    return dynamic_cast<T*>(&c);
+  } else {
+    const std::type_info* type = &typeid(c);
+    if (type == &typeid(T)) return static_cast<T*>(&c);
+    struct Slot {
+      const std::type_info* type;
+      bool isT;
+    };
+    // Per thread, so that no lock is needed; filled on first sight of each type.
+    static thread_local Slot table[64];
+    const auto bits = reinterpret_cast<std::uintptr_t>(type);
+    Slot& slot = table[((bits >> 3) * 0x9E3779B97F4A7C15ull) >> 58];
+    if (slot.type != type) slot = {type, dynamic_cast<T*>(&c) != nullptr};
+    return slot.isT ? static_cast<T*>(&c) : nullptr;
+  }
+}
 
 class SceneObject : public Object {
  public:
@@ -41,7 +70,9 @@ class SceneObject : public Object {
   // been woken itself), otherwise when it is first shown.
   template <typename T, typename... Args>
   T* AddComponent(Args&&... args) {
-    return static_cast<T*>(AddComponent(std::make_unique<T>(std::forward<Args>(args)...)));
+    auto c = std::make_unique<T>(std::forward<Args>(args)...);
+    c->SetFrameSteps(T::template FrameStepsOf<T>());
+    return static_cast<T*>(AddComponent(std::move(c)));
   }
   Component* AddComponent(std::unique_ptr<Component> c);
   const std::vector<std::unique_ptr<Component>>& Components() const { return _components; }
@@ -49,13 +80,13 @@ class SceneObject : public Object {
   template <typename T>
   T* GetComponent() const {
     for (auto& c : _components)
-      if (auto* t = dynamic_cast<T*>(c.get()); t && !IsPendingRemoval(*c)) return t;
+      if (auto* t = ComponentCast<T>(*c); t && !IsPendingRemoval(*c)) return t;
     return nullptr;
   }
   template <typename T>
   void GetComponents(std::vector<T*>& out) const {
     for (auto& c : _components)
-      if (auto* t = dynamic_cast<T*>(c.get()); t && !IsPendingRemoval(*c)) out.push_back(t);
+      if (auto* t = ComponentCast<T>(*c); t && !IsPendingRemoval(*c)) out.push_back(t);
   }
   // Self first, then the subtree depth first in sibling order; hidden objects only when asked.
   template <typename T>

@@ -1,7 +1,9 @@
 #include "platform/ui/UiLayout.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "platform/scene/Scene.h"
 #include "platform/ui/UiButton.h"
@@ -16,38 +18,170 @@ Vec2 Mul(Vec2 a, Vec2 b) { return {a.x * b.x, a.y * b.y}; }
 
 // The node's local turn and scale seen on the screen plane: the X and Y columns of its
 // rotation, flattened, times the scale.
-UiTransform LocalTurnAndScale(const SceneNode& node, Vec2 pivotPos) {
-  Quat q = node.LocalRotation();
-  Vec3 s = node.LocalScale();
+UiTransform LocalTurnAndScale(Quat q, Vec3 s, Vec2 pivotPos) {
   Vec3 cx = q * Vec3{1, 0, 0}, cy = q * Vec3{0, 1, 0};
   return {cx.x * s.x, cx.y * s.x, cy.x * s.y, cy.y * s.y, pivotPos.x, pivotPos.y};
 }
 
-struct Walker {
-  std::vector<UiElement>* order;
+// Whether two floats hold the same bits (a NaN equals itself, 0 differs from -0): equal
+// inputs then stand for the very result computed from them before. Compared a float at a
+// time, never as one wide block: a block just written float by float and read back wide
+// stalls on every element.
+bool Same(float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); }
+bool Same(Vec2 a, Vec2 b) { return Same(a.x, b.x) & Same(a.y, b.y); }
+bool Same(Vec3 a, Vec3 b) { return Same(a.x, b.x) & Same(a.y, b.y) & Same(a.z, b.z); }
+bool Same(Quat a, Quat b) { return Same(a.x, b.x) & Same(a.y, b.y) & Same(a.z, b.z) & Same(a.w, b.w); }
+bool Same(const UiTransform& a, const UiTransform& b) {
+  return Same(a.a, b.a) & Same(a.b, b.b) & Same(a.c, b.c) & Same(a.d, b.d) & Same(a.tx, b.tx) & Same(a.ty, b.ty);
+}
 
-  void Visit(SceneObject& o, const UiTransform& parentToScreen, Vec2 pmin, Vec2 pmax, UiRect* parentRect,
-             bool dimmed) {
+// What an element's placement is made of, besides its parent's.
+struct RectInputs {
+  Vec2 anchorMin, anchorMax, pivot, anchoredPosition, size;
+  Quat turn;
+  Vec3 scale;
+};
+
+bool Same(const RectInputs& in, const UiRect& rect, const SceneNode& node) {
+  return Same(in.anchorMin, rect.AnchorMin) & Same(in.anchorMax, rect.AnchorMax) & Same(in.pivot, rect.Pivot) &
+         Same(in.anchoredPosition, rect.AnchoredPosition) & Same(in.size, rect.Size) &
+         Same(in.turn, node.LocalRotation()) & Same(in.scale, node.LocalScale());
+}
+
+// A placement as handed to the children: the map to the screen and the rectangle in the
+// element's own space.
+struct Placement {
+  UiTransform toScreen;
+  Vec2 min, max;
+  bool operator==(const Placement& o) const { return Same(toScreen, o.toScreen) & Same(min, o.min) & Same(max, o.max); }
+};
+
+// One shown object under a root canvas, in drawing order, with what its placement was
+// last made from.
+struct Entry {
+  SceneObject* object = nullptr;
+  UiRect* rect = nullptr;      // its own, or null for a plain group
+  UiRect* drawRect = nullptr;  // its own, or the one it takes from above
+  UiButton* button = nullptr;
+  int parent = -1;  // entry index; -1 under the canvas itself
+  RectInputs inputs{};
+  Placement placement{};
+  unsigned placementCount = 0;  // the rectangle's count after the layout placed it
+  bool placed = false;
+  // This pass.
+  bool changed = false;
+  bool dimmed = false;
+};
+
+struct Root {
+  UiCanvas* canvas = nullptr;
+  UiRect* rect = nullptr;
+  UiButton* button = nullptr;
+  size_t begin = 0, end = 0;  // its entries
+  Placement placement{};
+  bool changed = false;
+};
+
+// The scene's shown UI trees, kept while the scene's shape stays the same (main thread
+// only, like the scratch lists it replaces; a steady frame allocates nothing here).
+struct Tree {
+  uint64_t version = 0;  // the scene's StructureVersion when built; versions are unique
+  std::vector<Root> roots;  // in the order the scene lists them
+  std::vector<size_t> sorted;
+  std::vector<Entry> entries;
+  std::vector<UiCanvas*> canvases;
+
+  void Add(SceneObject& o, int parent, UiRect* parentRect) {
     if (!o.ActiveInHierarchy() || o.IsDestroyRequested()) return;
-    if (auto* b = o.GetComponent<UiButton>(); b && !b->Interactable()) dimmed = true;
-    UiRect* rect = o.GetComponent<UiRect>();
-    UiTransform toScreen = parentToScreen;
-    Vec2 lmin = pmin, lmax = pmax;
-    if (rect) {
-      Vec2 span = pmax - pmin;
-      Vec2 amin = pmin + Mul(span, rect->AnchorMin);
-      Vec2 amax = pmin + Mul(span, rect->AnchorMax);
-      Vec2 size = (amax - amin) + rect->Size;
-      Vec2 pivotPos = amin + Mul(amax - amin, rect->Pivot) + rect->AnchoredPosition;
-      toScreen = parentToScreen * LocalTurnAndScale(o.Node(), pivotPos);
-      lmin = Mul(rect->Pivot, size) * -1.0f;
-      lmax = Mul(Vec2{1, 1} - rect->Pivot, size);
-      rect->SetPlacement(toScreen, lmin, lmax);
+    Entry e;
+    e.object = &o;
+    e.rect = o.GetComponent<UiRect>();
+    e.drawRect = e.rect ? e.rect : parentRect;
+    e.button = o.GetComponent<UiButton>();
+    e.parent = parent;
+    const int self = static_cast<int>(entries.size());
+    entries.push_back(e);
+    for (SceneNode* child : o.Node().Children()) Add(child->Object(), self, e.drawRect);
+  }
+
+  void Build(Scene& scene) {
+    scene.FindComponents(canvases);
+    roots.clear();
+    entries.clear();
+    for (UiCanvas* c : canvases) {
+      if (!c->IsActiveAndEnabled()) continue;
+      const SceneNode* parent = c->Node().Parent();
+      if (parent && parent->Object().GetComponentInParent<UiCanvas>()) continue;  // nested: an element
+      SceneObject& o = c->GetObject();
+      Root r;
+      r.canvas = c;
+      r.rect = o.GetComponent<UiRect>();
+      if (!r.rect) r.rect = o.AddComponent<UiRect>();
+      r.button = o.GetComponent<UiButton>();
+      r.begin = entries.size();
+      for (SceneNode* child : o.Node().Children()) Add(child->Object(), -1, r.rect);
+      r.end = entries.size();
+      roots.push_back(r);
     }
-    if (order) order->push_back({&o, rect ? rect : parentRect, rect != nullptr, dimmed});
-    for (SceneNode* child : o.Node().Children()) Visit(child->Object(), toScreen, lmin, lmax, rect ? rect : parentRect, dimmed);
+    version = scene.StructureVersion();  // after the rectangles added above
+  }
+
+  // Places an element from its parent's placement, unless nothing it is made of changed.
+  void Place(Entry& e, const Placement& parent, bool parentChanged) {
+    if (!e.rect) {  // a plain group takes its parent's rectangle
+      e.placement = parent;
+      e.changed = parentChanged;
+      return;
+    }
+    UiRect& rect = *e.rect;
+    const SceneNode& node = e.object->Node();
+    e.changed = false;
+    if (e.placed && !parentChanged && rect.PlacementCount() == e.placementCount && Same(e.inputs, rect, node)) return;
+    const RectInputs in{rect.AnchorMin, rect.AnchorMax,       rect.Pivot,
+                        rect.AnchoredPosition, rect.Size, node.LocalRotation(), node.LocalScale()};
+    Vec2 span = parent.max - parent.min;
+    Vec2 amin = parent.min + Mul(span, in.anchorMin);
+    Vec2 amax = parent.min + Mul(span, in.anchorMax);
+    Vec2 size = (amax - amin) + in.size;
+    Vec2 pivotPos = amin + Mul(amax - amin, in.pivot) + in.anchoredPosition;
+    Placement p;
+    p.toScreen = parent.toScreen * LocalTurnAndScale(in.turn, in.scale, pivotPos);
+    p.min = Mul(in.pivot, size) * -1.0f;
+    p.max = Mul(Vec2{1, 1} - in.pivot, size);
+    e.changed = !e.placed || !(p == e.placement);
+    rect.SetPlacement(p.toScreen, p.min, p.max);
+    e.inputs = in;
+    e.placement = p;
+    e.placementCount = rect.PlacementCount();
+    e.placed = true;
+  }
+
+  void PlaceRoot(Root& r, Vec2 screen) {
+    UiCanvas& canvas = *r.canvas;
+    SceneObject& o = canvas.GetObject();
+    UiRect& rect = *r.rect;
+    float s = UiLayout::CanvasScale(canvas, screen);
+    Vec3 scale{s, s, 1};
+    if (o.Node().LocalScale() != scale) o.Node().SetLocalScale(scale);
+    rect.AnchorMin = rect.AnchorMax = {0, 0};
+    rect.AnchoredPosition = Mul(rect.Pivot, screen) / s;
+    rect.Size = screen / s;
+    Placement p;
+    p.toScreen = {s, 0, 0, s, rect.Pivot.x * screen.x, rect.Pivot.y * screen.y};
+    p.min = Mul(rect.Pivot, rect.Size) * -1.0f;
+    p.max = Mul(Vec2{1, 1} - rect.Pivot, rect.Size);
+    // The rectangle as it stands is compared, so a placement set by hand is put right.
+    const Placement now{rect.ScreenTransform(), rect.LocalMin(), rect.LocalMax()};
+    r.changed = !(p == r.placement);
+    if (!(p == now)) rect.SetPlacement(p.toScreen, p.min, p.max);
+    r.placement = p;
   }
 };
+
+Tree& TheTree() {
+  static Tree tree;
+  return tree;
+}
 
 }  // namespace
 
@@ -62,40 +196,32 @@ float UiLayout::CanvasScale(const UiCanvas& canvas, Vec2 screen) {
 
 void UiLayout::Run(Scene& scene, Vec2 screen, std::vector<UiElement>* order) {
   if (order) order->clear();
-  // Kept from frame to frame (main thread only): a steady frame allocates nothing here.
-  static std::vector<UiCanvas*> canvases, roots;
-  scene.FindComponents(canvases);
-  roots.clear();
-  for (UiCanvas* c : canvases) {
-    if (!c->IsActiveAndEnabled()) continue;
-    const SceneNode* parent = c->Node().Parent();
-    if (parent && parent->Object().GetComponentInParent<UiCanvas>()) continue;  // nested: an element
-    roots.push_back(c);
-  }
-  // Stable by SortOrder, in place: std::stable_sort would take a buffer every frame, and
-  // there are only ever a few canvases.
-  for (size_t i = 1; i < roots.size(); ++i)
-    for (size_t j = i; j > 0 && roots[j]->SortOrder < roots[j - 1]->SortOrder; --j) std::swap(roots[j], roots[j - 1]);
+  Tree& tree = TheTree();
+  if (tree.version != scene.StructureVersion()) tree.Build(scene);
 
-  Walker walker{order};
-  for (UiCanvas* canvas : roots) {
-    SceneObject& o = canvas->GetObject();
-    UiRect* rect = o.GetComponent<UiRect>();
-    if (!rect) rect = o.AddComponent<UiRect>();
-    float s = CanvasScale(*canvas, screen);
-    Vec3 scale{s, s, 1};
-    if (o.Node().LocalScale() != scale) o.Node().SetLocalScale(scale);
-    rect->AnchorMin = rect->AnchorMax = {0, 0};
-    rect->AnchoredPosition = Mul(rect->Pivot, screen) / s;
-    rect->Size = screen / s;
-    UiTransform toScreen{s, 0, 0, s, rect->Pivot.x * screen.x, rect->Pivot.y * screen.y};
-    Vec2 lmin = Mul(rect->Pivot, rect->Size) * -1.0f;
-    Vec2 lmax = Mul(Vec2{1, 1} - rect->Pivot, rect->Size);
-    rect->SetPlacement(toScreen, lmin, lmax);
-    bool dimmed = false;
-    if (auto* b = o.GetComponent<UiButton>(); b && !b->Interactable()) dimmed = true;
-    if (order) order->push_back({&o, rect, true, dimmed});
-    for (SceneNode* child : o.Node().Children()) walker.Visit(child->Object(), toScreen, lmin, lmax, rect, dimmed);
+  // Stable by SortOrder, from the scene's order each time (the field may change any
+  // frame), in place: std::stable_sort would take a buffer, and there are only a few.
+  tree.sorted.clear();
+  for (size_t i = 0; i < tree.roots.size(); ++i) tree.sorted.push_back(i);
+  for (size_t i = 1; i < tree.sorted.size(); ++i)
+    for (size_t j = i; j > 0 && tree.roots[tree.sorted[j]].canvas->SortOrder <
+                                    tree.roots[tree.sorted[j - 1]].canvas->SortOrder;
+         --j)
+      std::swap(tree.sorted[j], tree.sorted[j - 1]);
+
+  for (size_t index : tree.sorted) {
+    Root& r = tree.roots[index];
+    tree.PlaceRoot(r, screen);
+    const bool canvasDimmed = r.button && !r.button->Interactable();
+    if (order) order->push_back({&r.canvas->GetObject(), r.rect, true, canvasDimmed});
+    for (size_t i = r.begin; i < r.end; ++i) {
+      Entry& e = tree.entries[i];
+      const bool under = e.parent >= 0;
+      const Entry* p = under ? &tree.entries[static_cast<size_t>(e.parent)] : nullptr;
+      tree.Place(e, p ? p->placement : r.placement, p ? p->changed : r.changed);
+      e.dimmed = (p ? p->dimmed : canvasDimmed) || (e.button && !e.button->Interactable());
+      if (order) order->push_back({e.object, e.drawRect, e.rect != nullptr, e.dimmed});
+    }
   }
 }
 

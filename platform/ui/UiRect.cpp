@@ -26,6 +26,7 @@ bool UiTransform::Inverse(UiTransform& out) const {
 float UiTransform::ScaleX() const { return std::sqrt(a * a + b * b); }
 
 void UiRect::SetPlacement(const UiTransform& toScreen, Vec2 localMin, Vec2 localMax) {
+  ++_placements;
   _toScreen = toScreen;
   _localMin = localMin;
   _localMax = localMax;

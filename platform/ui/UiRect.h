@@ -60,6 +60,9 @@ class UiRect : public Component {
   Vec2 LocalMax() const { return _localMax; }
   // Sets the placement from the element's space; the bounding box follows.
   void SetPlacement(const UiTransform& toScreen, Vec2 localMin, Vec2 localMax);
+  // Counts the placements set, by the layout or by hand: the layout places a rectangle
+  // again when someone else has placed it since.
+  unsigned PlacementCount() const { return _placements; }
   // Whether a screen point lies inside the (possibly turned) rectangle.
   bool ContainsScreenPoint(Vec2 p) const;
   // The four corners on screen: bottom-left, bottom-right, top-right, top-left.
@@ -69,6 +72,7 @@ class UiRect : public Component {
   ScreenRect _onScreen;
   UiTransform _toScreen;
   Vec2 _localMin, _localMax;
+  unsigned _placements = 0;
 };
 
 }  // namespace platform

@@ -95,6 +95,19 @@ TEST(EventListTest, InvokesEveryListenerAndSurvivesClearingFromInside) {
   EXPECT_EQ(calls, 2);
 }
 
+TEST(EventListTest, ReplaceLeavesOnlyTheNewListenerAndAnEmptyOneLeavesNone) {
+  EventList list;
+  int first = 0, second = 0;
+  list.Add([&] { ++first; });
+  list.Add([&] { ++first; });
+  list.Replace([&] { ++second; });
+  list.Invoke();
+  EXPECT_EQ(first, 0);
+  EXPECT_EQ(second, 1);
+  list.Replace(nullptr);
+  EXPECT_EQ(list.Count(), 0u);
+}
+
 TEST(FixedStepClockTest, StepsFollowAccumulatedTimeWithACap) {
   FixedStepClock clock;
   int steps = 0;

@@ -1,4 +1,6 @@
+#include <functional>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -131,6 +133,110 @@ TEST_F(UiLayoutTest, DrawingOrderFollowsSortOrderAndSiblingsAndSkipsHidden) {
   names.clear();
   for (auto& e : order) names.push_back(e.object->Name());
   EXPECT_EQ(names, (std::vector<std::string>{"Back", "C", "Front", "B", "A", "A1"}));
+}
+
+// The layout keeps its tree and each element's placement from frame to frame; a change of
+// the tree or of what a placement is made of, after a layout, shows in the next one.
+TEST_F(UiLayoutTest, TheNextLayoutSeesEveryChangeMadeAfterTheLast) {
+  struct Tree {
+    SceneObject *canvas, *a, *a1, *b, *group;
+  };
+  struct Case {
+    const char* name;
+    std::function<void(Scene&, const Tree&)> change;
+    std::vector<std::string> order;  // names, drawing order; "name*" marks a dimmed element
+    const char* rectOf = nullptr;    // and, when given, the rectangle on screen of
+                                     // the element at this path
+    ScreenRect rect{};
+  };
+  const std::vector<std::string> unchanged{"Canvas", "A", "A1", "B", "Group"};
+  const Case cases[] = {
+      {"nothing", [](Scene&, const Tree&) {}, unchanged, "A/A1", {{0, 0}, {100, 100}}},
+      {"an element added",
+       [](Scene& s, const Tree& t) {
+         MakeRect(s, t.b, "B1", {0, 0}, {0, 0}, {0, 0}, {1, 2}, {3, 4});
+       },
+       {"Canvas", "A", "A1", "B", "B1", "Group"},
+       "B/B1",
+       {{201, 2}, {204, 6}}},
+      {"an element hidden", [](Scene&, const Tree& t) { t.a->SetActive(false); }, {"Canvas", "B", "Group"}},
+      {"an element destroyed", [](Scene& s, const Tree& t) { s.Destroy(t.a1); }, {"Canvas", "A", "B", "Group"}},
+      {"an element destroyed and flushed",
+       [](Scene& s, const Tree& t) {
+         s.Destroy(t.b);
+         s.FlushDestroyed();
+       },
+       {"Canvas", "A", "A1", "Group"}},
+      {"an element moved under another",
+       [](Scene&, const Tree& t) { t.a1->Node().SetParent(&t.b->Node(), false); },
+       {"Canvas", "A", "B", "A1", "Group"},
+       "B/A1",
+       {{200, 0}, {300, 100}}},
+      {"siblings reordered",
+       [](Scene&, const Tree& t) { t.group->Node().SetSiblingIndex(0); },
+       {"Canvas", "Group", "A", "A1", "B"}},
+      {"the canvas disabled", [](Scene&, const Tree& t) { t.canvas->GetComponent<UiCanvas>()->SetEnabled(false); }, {}},
+      {"a plain group given a rectangle",
+       [](Scene&, const Tree& t) {
+         auto* r = t.group->AddComponent<UiRect>();
+         r->AnchorMin = r->AnchorMax = r->Pivot = {0, 0};
+         r->AnchoredPosition = {50, 60};
+         r->Size = {10, 10};
+       },
+       unchanged,
+       "Group",
+       {{50, 60}, {60, 70}}},
+      {"a button added and made idle",
+       [](Scene&, const Tree& t) { t.a->AddComponent<UiButton>()->SetInteractable(false); },
+       {"Canvas", "A*", "A1*", "B", "Group"}},
+      {"an element's anchored position changed",
+       [](Scene&, const Tree& t) {
+         t.a->GetComponent<UiRect>()->AnchoredPosition = {10, 20};
+       },
+       unchanged,
+       "A/A1",
+       {{10, 20}, {110, 120}}},
+      {"a parent's node scaled",
+       [](Scene&, const Tree& t) {
+         t.a->Node().SetLocalScale({2, 2, 1});
+       },
+       unchanged,
+       "A/A1",
+       {{0, 0}, {200, 200}}},
+      {"a rectangle placed by hand",
+       [](Scene&, const Tree& t) {
+         t.a1->GetComponent<UiRect>()->SetPlacement({}, {500, 500}, {600, 600});
+       },
+       unchanged,
+       "A/A1",
+       {{0, 0}, {100, 100}}},
+  };
+  for (const Case& c : cases) {
+    scene().Clear();
+    Tree t;
+    t.canvas = MakeCanvas(scene());
+    t.a = MakeRect(scene(), t.canvas, "A", {0, 0}, {0, 0}, {0, 0}, {0, 0}, {100, 100});
+    t.a1 = MakeRect(scene(), t.a, "A1", {0, 0}, {1, 1}, {0, 0}, {0, 0}, {0, 0});
+    t.b = MakeRect(scene(), t.canvas, "B", {0, 0}, {0, 0}, {0, 0}, {200, 0}, {100, 100});
+    t.group = scene().CreateObject("Group", &t.canvas->Node());
+    std::vector<UiElement> order;
+    UiLayout::Run(scene(), {720, 1280}, &order);
+    UiLayout::Run(scene(), {720, 1280},
+                  &order);  // a second run from what the first kept
+    ASSERT_EQ(order.size(), unchanged.size()) << c.name;
+    c.change(scene(), t);
+    UiLayout::Run(scene(), {720, 1280}, &order);
+    std::vector<std::string> names;
+    for (const UiElement& e : order) {
+      names.push_back(e.object->Name());
+      if (e.dimmed) names.back() += "*";
+    }
+    EXPECT_EQ(names, c.order) << c.name;
+    if (!c.rectOf) continue;
+    SceneObject* o = scene().Find(std::string("Canvas/") + c.rectOf);
+    ASSERT_NE(o, nullptr) << c.name;
+    ExpectRect(o->GetComponent<UiRect>()->OnScreen(), c.rect.min, c.rect.max, c.name);
+  }
 }
 
 }  // namespace

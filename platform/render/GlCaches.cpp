@@ -1,6 +1,7 @@
 // GPU copies of meshes, pictures and glyph pages, keyed by their owners and released
 // once an owner has gone or has not been drawn for a while.
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -12,6 +13,18 @@ namespace platform {
 
 namespace {
 constexpr long kIdleFrames = 600;  // ten seconds at 60 frames per second
+}
+
+void gl::FloatAttributes(std::initializer_list<int> sizes) {
+  GLsizei stride = 0;
+  for (int n : sizes) stride += n * static_cast<GLsizei>(sizeof(float));
+  GLuint index = 0;
+  uintptr_t offset = 0;
+  for (int n : sizes) {
+    glEnableVertexAttribArray(index);
+    glVertexAttribPointer(index++, n, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offset));
+    offset += static_cast<uintptr_t>(n) * sizeof(float);
+  }
 }
 
 gl::MeshEntry* GlRenderer::Impl::MeshFor(const std::shared_ptr<const Mesh>& m) {
@@ -57,10 +70,7 @@ gl::MeshEntry* GlRenderer::Impl::MeshFor(const std::shared_ptr<const Mesh>& m) {
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, e.ibo);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)),
                  indices.data(), GL_STATIC_DRAW);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), nullptr);
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), reinterpret_cast<void*>(3 * sizeof(float)));
+    gl::FloatAttributes({3, 3});  // position, normal
     glBindVertexArray(0);
     e.count = static_cast<GLsizei>(indices.size());
     it = meshes.emplace(m.get(), e).first;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -47,6 +48,10 @@ struct ProgramCache {
 // driver's log in `error`. `defines` go right after each source's #version line.
 bool BuildProgram(Program& p, const char* vertex, const char* fragment, std::string* error,
                   const std::string& defines = {}, ProgramCache* cache = nullptr, const char* name = "program");
+// Float attributes 0, 1, … of these sizes, one after another in each vertex of the bound
+// array buffer, for the bound vertex array.
+void FloatAttributes(std::initializer_list<int> sizes);
+
 extern const char* const kMeshVertex;
 extern const char* const kMeshFragment;
 extern const char* const kDepthVertex;

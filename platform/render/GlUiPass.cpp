@@ -60,13 +60,7 @@ void GlRenderer::Impl::DrawUi(const UiDrawList& list, int w, int h, RenderStats&
     glBindBuffer(GL_ARRAY_BUFFER, uiVbo);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(cap * 4 * kFloatsPerVertex * sizeof(float)), nullptr,
                  GL_DYNAMIC_DRAW);
-    const GLsizei stride = kFloatsPerVertex * sizeof(float);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, nullptr);
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(2 * sizeof(float)));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(4 * sizeof(float)));
+    gl::FloatAttributes({2, 2, 4});  // kFloatsPerVertex
     glBindVertexArray(0);
     uiQuadCapacity = cap;
   }

@@ -1,6 +1,7 @@
 // Cost of an offscreen frame at 720×1280 (20 lit, shadow-casting meshes and 50 UI widgets
 // with Korean text) against clearing the same target and waiting for it, in one run.
 // Both wait for the GPU (llvmpipe renders on the CPU), so they compare whole frames.
+// The same scene while one box moves (shadow map and mesh batch made again each frame).
 // And the frame of an idle lobby through the engine's frame step, where nothing changes
 // and so nothing is drawn: input, game time, UI layout and the comparison of draw lists.
 #include <benchmark/benchmark.h>
@@ -140,6 +141,39 @@ void BM_RenderFrame(benchmark::State& state) {
   services.SetRenderer(nullptr);
 }
 BENCHMARK(BM_RenderFrame)->Unit(benchmark::kMillisecond);
+
+// The same scene while a box moves, as in play: each frame draws the shadow map again and
+// gathers the meshes anew.
+void BM_RenderMovingFrame(benchmark::State& state) {
+  Gpu* found = TheGpu(state);
+  if (!found) return;
+  Gpu& gpu = *found;
+  Screen::SetSize(kWidth, kHeight);
+  Engine engine;
+  FrameServices services(engine);
+  BuildScene(engine.ActiveScene());
+  engine.RunFrames(1);
+  services.SetRenderer(gpu.renderer.get());
+  services.RenderNow(engine);
+  gpu.renderer->Finish();
+  SceneNode& box = engine.ActiveScene().Find("Box")->Node();
+  const Vec3 home = box.Position();
+  const long shadowDrawsBefore = gpu.renderer->Stats().shadowMapDraws;
+  long frames = 1;  // the first timed frame already differs from the warm-up one
+  auto start = std::chrono::steady_clock::now();
+  for (auto _ : state) {
+    box.SetPosition(home + Vec3{0, 0.01f * static_cast<float>(frames++ % 50), 0});
+    services.RenderNow(engine);
+    gpu.renderer->Finish();
+  }
+  double frame = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
+                 static_cast<double>(state.iterations());
+  state.counters["shadow_map_draws"] =
+      static_cast<double>(gpu.renderer->Stats().shadowMapDraws - shadowDrawsBefore) / static_cast<double>(frames - 1);
+  if (g_clearSeconds > 0) state.counters["x_clear_only"] = frame / g_clearSeconds;
+  services.SetRenderer(nullptr);
+}
+BENCHMARK(BM_RenderMovingFrame)->Unit(benchmark::kMillisecond);
 
 // One frame of the lobby as the game boots into it, through Engine::Tick with the frame
 // services drawing offscreen. The lobby stands still, so after its first frames nothing

@@ -84,7 +84,10 @@ void BM_PuzzleScore(benchmark::State& state) {
     benchmark::DoNotOptimize(s.answer.GetCurrentScore());
     ++calls;
   }
-  state.counters["allocs_per_call"] = static_cast<double>(counter.Count()) / static_cast<double>(calls);
+  // Read before the counter's own name is made: a name too long for the string's inline
+  // buffer and the map node are allocations of the report, not of the loop.
+  const int64_t allocations = counter.Count();
+  state.counters["allocs_per_call"] = static_cast<double>(allocations) / static_cast<double>(calls);
   state.counters["pieces"] = static_cast<double>(state.range(0));
 }
 BENCHMARK(BM_PuzzleScore)->Arg(4)->Arg(32);
@@ -148,7 +151,10 @@ void BM_PuzzleTouchStep(benchmark::State& state) {
     scene.RunFixedStep(platform::Time::kFixedDeltaTime);
     ++steps;
   }
-  state.counters["allocs_per_step"] = static_cast<double>(counter.Count()) / static_cast<double>(steps);
+  // Read before the counter's own name is made: a name too long for the string's inline
+  // buffer and the map node are allocations of the report, not of the loop.
+  const int64_t allocations = counter.Count();
+  state.counters["allocs_per_step"] = static_cast<double>(allocations) / static_cast<double>(steps);
   TouchController::Instance()->StopHandling();
   platform::Input::Reset();
 }

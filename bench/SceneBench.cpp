@@ -35,7 +35,10 @@ void BM_SceneTick(benchmark::State& state) {
     engine.Tick(1.0f / 60.0f);
     ++frames;
   }
-  state.counters["allocs_per_frame"] = static_cast<double>(counter.Count()) / static_cast<double>(frames);
+  // Read before the counter's own name is made: a name too long for the string's inline
+  // buffer and the map node are allocations of the report, not of the loop.
+  const int64_t allocations = counter.Count();
+  state.counters["allocs_per_frame"] = static_cast<double>(allocations) / static_cast<double>(frames);
   state.counters["objects"] = static_cast<double>(state.range(0));
 }
 BENCHMARK(BM_SceneTick)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);

@@ -140,7 +140,10 @@ void BM_StagePlayFrame(benchmark::State& state) {
     play.MoveFrame();
     ++frames;
   }
-  state.counters["allocs_per_frame"] = static_cast<double>(counter.Count()) / static_cast<double>(frames);
+  // Read before the counter's own name is made: a name too long for the string's inline
+  // buffer and the map node are allocations of the report, not of the loop.
+  const int64_t allocations = counter.Count();
+  state.counters["allocs_per_frame"] = static_cast<double>(allocations) / static_cast<double>(frames);
   // What Bullet had to do, to be held against the bare run's figures.
   int awake = 0;
   for (const platform::PhysicsBody* b : play.engine.ActiveScene().FindComponents<platform::PhysicsBody>())

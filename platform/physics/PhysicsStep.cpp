@@ -203,6 +203,11 @@ void PhysicsWorldImpl::WriteBack() {
 void PhysicsWorldImpl::CollectContacts() {
   pairs.clear();
   const int count = dispatcher.getNumManifolds();
+  // No more pairs touch than there are manifolds: room for all of them now means a frame in
+  // which bodies start touching allocates nothing unless the broadphase itself grew.
+  const size_t room = static_cast<size_t>(count);
+  if (pairs.capacity() < room) pairs.reserve(room * 2);
+  if (touchingNext.capacity() < room) touchingNext.reserve(room * 2);
   for (int i = 0; i < count; ++i) {
     btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
     bool touch = false;

@@ -111,7 +111,10 @@ void BM_RenderClearOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_RenderClearOnly)->Unit(benchmark::kMillisecond);
 
-void BM_RenderFrame(benchmark::State& state) {
+// The bench scene drawn frame after frame and waited for. With `moveABox` a box moves
+// before each frame, as in play, so each frame draws the shadow map again and gathers the
+// meshes anew; without, nothing moves and the shadow map of the warm-up frame serves all.
+void RenderFrames(benchmark::State& state, bool moveABox) {
   Gpu* found = TheGpu(state);
   if (!found) return;
   Gpu& gpu = *found;
@@ -123,56 +126,33 @@ void BM_RenderFrame(benchmark::State& state) {
   services.SetRenderer(gpu.renderer.get());
   services.RenderNow(engine);  // uploads meshes and glyphs once
   gpu.renderer->Finish();
+  SceneNode* box = moveABox ? &engine.ActiveScene().Find("Box")->Node() : nullptr;
+  const Vec3 home = box ? box->Position() : Vec3{};
   const long shadowDrawsBefore = gpu.renderer->Stats().shadowMapDraws;
+  long frames = 0;
   auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
+    // From the first timed frame on, each differs from the one before it.
+    if (box) box->SetPosition(home + Vec3{0, 0.01f * static_cast<float>(++frames % 50), 0});
     services.RenderNow(engine);
     gpu.renderer->Finish();
   }
-  double frame = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
-                 static_cast<double>(state.iterations());
+  const double iterations = static_cast<double>(state.iterations());
+  double frame = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / iterations;
   const RenderStats& s = gpu.renderer->Stats();
   state.counters["meshes"] = s.meshes;
   state.counters["ui_quads"] = s.uiQuads;
   state.counters["ui_batches"] = s.uiBatches;
-  // Nothing moves: the shadow map drawn for the first frame serves them all.
-  state.counters["shadow_map_draws"] = static_cast<double>(s.shadowMapDraws - shadowDrawsBefore);
+  // Per frame: 0 while nothing moves, 1 while a box does.
+  state.counters["shadow_map_draws"] = static_cast<double>(s.shadowMapDraws - shadowDrawsBefore) / iterations;
   if (g_clearSeconds > 0) state.counters["x_clear_only"] = frame / g_clearSeconds;
   services.SetRenderer(nullptr);
 }
+
+void BM_RenderFrame(benchmark::State& state) { RenderFrames(state, false); }
 BENCHMARK(BM_RenderFrame)->Unit(benchmark::kMillisecond);
 
-// The same scene while a box moves, as in play: each frame draws the shadow map again and
-// gathers the meshes anew.
-void BM_RenderMovingFrame(benchmark::State& state) {
-  Gpu* found = TheGpu(state);
-  if (!found) return;
-  Gpu& gpu = *found;
-  Screen::SetSize(kWidth, kHeight);
-  Engine engine;
-  FrameServices services(engine);
-  BuildScene(engine.ActiveScene());
-  engine.RunFrames(1);
-  services.SetRenderer(gpu.renderer.get());
-  services.RenderNow(engine);
-  gpu.renderer->Finish();
-  SceneNode& box = engine.ActiveScene().Find("Box")->Node();
-  const Vec3 home = box.Position();
-  const long shadowDrawsBefore = gpu.renderer->Stats().shadowMapDraws;
-  long frames = 1;  // the first timed frame already differs from the warm-up one
-  auto start = std::chrono::steady_clock::now();
-  for (auto _ : state) {
-    box.SetPosition(home + Vec3{0, 0.01f * static_cast<float>(frames++ % 50), 0});
-    services.RenderNow(engine);
-    gpu.renderer->Finish();
-  }
-  double frame = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
-                 static_cast<double>(state.iterations());
-  state.counters["shadow_map_draws"] =
-      static_cast<double>(gpu.renderer->Stats().shadowMapDraws - shadowDrawsBefore) / static_cast<double>(frames - 1);
-  if (g_clearSeconds > 0) state.counters["x_clear_only"] = frame / g_clearSeconds;
-  services.SetRenderer(nullptr);
-}
+void BM_RenderMovingFrame(benchmark::State& state) { RenderFrames(state, true); }
 BENCHMARK(BM_RenderMovingFrame)->Unit(benchmark::kMillisecond);
 
 // One frame of the lobby as the game boots into it, through Engine::Tick with the frame

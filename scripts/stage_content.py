@@ -84,6 +84,10 @@ LIBRARY = {
 }
 
 
+# Kinds drawn by one mesh whole and one broken apart (Models/Main, Models/MainFracture).
+ONE_MESH_KINDS = ("Box", "Plank", "Cylinder", "Wedge")
+
+
 def placed(kind, x, y, deg):
     return [[(x + px, y + py) for px, py in turn(piece, deg)] for piece in LIBRARY[kind][2]]
 
@@ -412,7 +416,12 @@ def stage(ident, look, objects, links=None, order=None, tidy_start=True):
         if o.kind_id is not None:
             overrides.append({"type": "BalancingObject", "_id": o.kind_id})
         if o.colour:
-            overrides.append({"object": "Models/Main", "type": "MeshRenderer", "Color": o.colour})
+            # The broken-apart model is drawn in its own colour: it gets the same, or the
+            # object would break into pieces of the library's colour.
+            if o.kind not in ONE_MESH_KINDS:
+                raise SystemExit(f"stage {ident}: {o.name}: a colour is only for {', '.join(ONE_MESH_KINDS)}")
+            for model in ("Models/Main", "Models/MainFracture"):
+                overrides.append({"object": model, "type": "MeshRenderer", "Color": o.colour})
         if overrides:
             inst["overrides"] = overrides
         children.append(inst)

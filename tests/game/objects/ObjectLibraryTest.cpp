@@ -1,9 +1,11 @@
 // The shipped object library: every template follows the object conventions, settles, and
-// breaks apart into fragments.
+// breaks apart into fragments; in the shipped stages the fragments keep the object's colours.
+#include <algorithm>
 #include <set>
 
 #include "platform/physics/FractureRigid.h"
 #include "platform/render/MeshRenderer.h"
+#include "stage/StageSettings.h"
 #include "tests/game/GameTestSupport.h"
 #include "tests/game/objects/ObjectsFixture.h"
 #include "util/ObjectUtil.h"
@@ -30,6 +32,7 @@ struct ShippedLibrary {
 
 class ObjectLibraryTest : public ::testing::TestWithParam<const char*>, protected ShippedLibrary {};
 class ObjectLibraryJointed : public ::testing::Test, protected ShippedLibrary {};
+class ShippedStageLooks : public ::testing::Test, protected ShippedLibrary {};
 
 TEST_P(ObjectLibraryTest, FollowsTheObjectConventionsSettlesAndBreaksApart) {
   Scene& scene = engine.ActiveScene();
@@ -161,6 +164,52 @@ TEST(ObjectLibraryColours, EachObjectHasAColourOfItsOwn) {
     colours.insert(fmt::format("{:.2f} {:.2f} {:.2f}", c.r, c.g, c.b));
   }
   EXPECT_EQ(colours.size(), std::size(paths));
+}
+
+// A stage recolours a library object through overrides; its broken-apart model is drawn by
+// meshes of its own, which must take the same colours, or a teal object breaks into blue.
+TEST_F(ShippedStageLooks, EachObjectBreaksIntoPiecesOfItsOwnColours) {
+  auto tints = [](SceneObject& root) {
+    std::vector<MeshRenderer*> looks;
+    root.GetComponentsInChildren<MeshRenderer>(looks, true);
+    std::set<std::string> out;
+    for (MeshRenderer* look : looks) out.insert(fmt::format("{:.3f} {:.3f} {:.3f}", look->Tint.r, look->Tint.g, look->Tint.b));
+    return out;
+  };
+  std::set<std::string> library;  // the library's own colours
+  for (const char* path : {"Objects/Box", "Objects/Plank", "Objects/Cylinder", "Objects/Wedge", "Objects/LShape",
+                           "Objects/Jointed"}) {
+    auto* o = Quarvendo::Util::ObjectUtil::LoadAndInstantiate<BalancingObject>(path, nullptr);
+    ASSERT_NE(o, nullptr) << path;
+    library.merge(tints(o->GetObject()));
+  }
+  auto settings = StageSettings::Instance();
+  ASSERT_NE(settings, nullptr);
+  std::vector<int> ids = settings->StageIds();
+  ids.insert(ids.end(), {900, 901});  // the test stages
+  int recoloured = 0;
+  for (int id : ids) {
+    SCOPED_TRACE(fmt::format("stage {}", id));
+    auto* stage = Quarvendo::Util::ObjectUtil::LoadAndInstantiate<BalancingStage>(StageSettings::StagePath(id), nullptr);
+    ASSERT_NE(stage, nullptr);
+    for (const auto& ref : stage->BalancingObjects()) {
+      ASSERT_NE(ref.Get(), nullptr);
+      for (const auto& model : ref->BasicRigidModels()) {
+        SCOPED_TRACE(ref->GetObject().Name() + "/" + model->GetObject().Name());
+        ASSERT_NE(model->FractureRigidModel(), nullptr);
+        const std::set<std::string> whole = tints(model->GetObject());
+        // Every piece in a colour of the whole (a decoration such as the hinge pin may go).
+        const std::set<std::string> pieces = tints(model->FractureRigidModel()->GetObject());
+        EXPECT_FALSE(pieces.empty());
+        for (const std::string& t : pieces) EXPECT_TRUE(whole.count(t)) << t << " is not a colour of the whole";
+        recoloured += std::any_of(whole.begin(), whole.end(), [&](const std::string& t) { return !library.count(t); });
+      }
+    }
+    engine.ActiveScene().Destroy(&stage->GetObject());
+    engine.Tick(1.0f / 60.0f);
+  }
+  EXPECT_GT(recoloured, 0) << "some stage recolours an object";
+  EXPECT_TRUE(log.Errors().empty()) << log.Errors()[0];
 }
 
 }  // namespace

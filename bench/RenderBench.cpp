@@ -141,6 +141,7 @@ void RenderFrames(benchmark::State& state, bool moveABox) {
   double frame = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / iterations;
   const RenderStats& s = gpu.renderer->Stats();
   state.counters["meshes"] = s.meshes;
+  state.counters["face_lit_triangles"] = s.faceLitTriangles;
   state.counters["ui_quads"] = s.uiQuads;
   state.counters["ui_batches"] = s.uiBatches;
   // Per frame: 0 while nothing moves, 1 while a box does.

@@ -45,13 +45,14 @@ struct ProgramCache {
 };
 
 // Loads from `cache` or compiles and links (and stores in `cache`); false with the
-// driver's log in `error`. `defines` go right after each source's #version line.
+// driver's log in `error`. `defines` (with any text both stages share) go right after each source's #version line.
 bool BuildProgram(Program& p, const char* vertex, const char* fragment, std::string* error,
                   const std::string& defines = {}, ProgramCache* cache = nullptr, const char* name = "program");
 // Float attributes 0, 1, … of these sizes, one after another in each vertex of the bound
 // array buffer, for the bound vertex array.
 void FloatAttributes(std::initializer_list<int> sizes);
 
+extern const char* const kMeshLight;
 extern const char* const kMeshVertex;
 extern const char* const kMeshFragment;
 extern const char* const kDepthVertex;
@@ -91,10 +92,15 @@ struct MeshBatchPart {
   Color color;
 };
 
+// The batch's triangles by how they are drawn, in this order in its index buffer, so
+// that each program and culling state is set once: solid meshes without the faces turned
+// from the camera, flat faces lit at their vertices (FACE_LIT) and the rest per pixel.
+enum class BatchRange { SolidFlat, SolidSmooth, OpenSmooth, OpenFlat, Count };
 struct MeshBatch {
   GLuint vao = 0, vbo = 0, ibo = 0;
   GLsizei count = 0;
-  GLsizei solidCount = 0;  // the first indices, of the solid meshes
+  GLsizei ranges[static_cast<int>(BatchRange::Count)] = {};  // indices in each range
+  bool faceLit = false;  // flat faces sorted out of the others
   std::vector<MeshBatchPart> parts;  // in draw order
 };
 
@@ -112,9 +118,11 @@ struct GlRenderer::Impl {
   std::string rendererName;
   long frame = 0;
   gl::Program depth, ui, uiPlain;
-  static constexpr int kMeshVariants = 8;  // textured | shadowed << 1 | batched << 2
+  // textured | shadowed << 1 | batched << 2 | face lit << 3
+  static constexpr int kMeshVariants = 16;
   gl::Program meshPrograms[kMeshVariants];  // built when first needed
   bool localViewer = true;      // highlights from the camera's position (GPUs) or from afar
+  bool faceLit = false;         // flat faces of the batch lit at their vertices
   gl::ProgramCache programCache;
   bool programsFailed = false;  // the 3D programs would not build; said once
   GLuint whiteTexture = 0;
@@ -170,10 +178,11 @@ struct GlRenderer::Impl {
   bool EnsureShadowMap(int size);
   void DeleteShadowMap();
   bool Ensure3dPrograms();
-  gl::Program* MeshProgram(bool textured, bool shadowed, bool batched = false);
+  gl::Program* MeshProgram(bool textured, bool shadowed, bool batched = false, bool faceLit = false);
   // Puts `draws` into the mesh batch unless it holds them already; its index count. The
   // solid ones come first.
-  GLsizei UpdateMeshBatch(const std::vector<const MeshDraw*>& draws);
+  // The batch holding `draws`, made again only when they changed; false when empty.
+  bool UpdateMeshBatch(const std::vector<const MeshDraw*>& draws);
   void DeleteMeshBatch();
 
   gl::MeshEntry* MeshFor(const std::shared_ptr<const Mesh>& m);

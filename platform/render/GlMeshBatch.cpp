@@ -7,7 +7,9 @@
 // Each triangle is wound to face the way its vertex normals point, whatever the mesh's
 // own order or a mirroring placement, so the solid meshes (put first) can be drawn
 // without their faces turned from the camera: half their triangles, and the pixels of
-// the far side that the near side would cover again.
+// the far side that the near side would cover again. Where highlights are seen from
+// afar, the flat faces (boxes, wedges, fragments, caps) are drawn apart from the curved
+// ones, lit at their vertices.
 #include <cstring>
 #include <utility>
 
@@ -29,15 +31,24 @@ bool SameParts(const std::vector<gl::MeshBatchPart>& parts, const std::vector<co
   }
   return true;
 }
+
+// A triangle whose vertex normals agree, to within rounding, is lit alike all over while
+// its highlight is seen from afar: the vertices' light is every pixel's.
+bool Flat(Vec3 a, Vec3 b, Vec3 c) {
+  const float la = a.Length(), lb = b.Length(), lc = c.Length();
+  if (!(la > 0) || !(lb > 0) || !(lc > 0)) return false;
+  const float ab = Vec3::Dot(a, b) / (la * lb), ac = Vec3::Dot(a, c) / (la * lc);
+  return ab > 1 - 1e-7f && ac > 1 - 1e-7f;
+}
 }  // namespace
 
-GLsizei GlRenderer::Impl::UpdateMeshBatch(const std::vector<const MeshDraw*>& draws) {
+bool GlRenderer::Impl::UpdateMeshBatch(const std::vector<const MeshDraw*>& draws) {
   gl::MeshBatch& b = meshBatch;
-  if (b.vao && SameParts(b.parts, draws)) return b.count;
+  if (b.vao && b.faceLit == faceLit && SameParts(b.parts, draws)) return b.count > 0;
   b.parts.clear();
-  b.solidCount = 0;
+  b.faceLit = faceLit;
   std::vector<float> vertices;
-  std::vector<uint32_t> indices;
+  std::vector<uint32_t> ranges[static_cast<int>(gl::BatchRange::Count)];
   for (const MeshDraw* d : draws) {
     b.parts.push_back({d->mesh, d->model, d->color});
     const Mesh& m = *d->mesh;
@@ -62,12 +73,22 @@ GLsizei GlRenderer::Impl::UpdateMeshBatch(const std::vector<const MeshDraw*>& dr
       uint32_t t[3] = {m.indices[i], m.indices[i + 1], m.indices[i + 2]};
       if (t[0] >= m.positions.size() || t[1] >= m.positions.size() || t[2] >= m.positions.size()) continue;
       const Vec3 p0 = at(t[0], 0), face = Vec3::Cross(at(t[1], 0) - p0, at(t[2], 0) - p0);
+      const Vec3 n0 = at(t[0], 3), n1 = at(t[1], 3), n2 = at(t[2], 3);
       // Counter-clockwise as seen from the side its normals face: in the left-handed world
       // the cross product of such a triangle's edges points the other way.
-      if (Vec3::Dot(face, at(t[0], 3) + at(t[1], 3) + at(t[2], 3)) > 0) std::swap(t[1], t[2]);
-      indices.insert(indices.end(), {base + t[0], base + t[1], base + t[2]});
+      if (Vec3::Dot(face, n0 + n1 + n2) > 0) std::swap(t[1], t[2]);
+      gl::BatchRange range = d->solid ? (faceLit && Flat(n0, n1, n2) ? gl::BatchRange::SolidFlat
+                                                                        : gl::BatchRange::SolidSmooth)
+                                      : (faceLit && Flat(n0, n1, n2) ? gl::BatchRange::OpenFlat
+                                                                        : gl::BatchRange::OpenSmooth);
+      ranges[static_cast<int>(range)].insert(ranges[static_cast<int>(range)].end(),
+                                             {base + t[0], base + t[1], base + t[2]});
     }
-    if (d->solid) b.solidCount = static_cast<GLsizei>(indices.size());
+  }
+  std::vector<uint32_t> indices;
+  for (int r = 0; r < static_cast<int>(gl::BatchRange::Count); ++r) {
+    b.ranges[r] = static_cast<GLsizei>(ranges[r].size());
+    indices.insert(indices.end(), ranges[r].begin(), ranges[r].end());
   }
   if (!b.vao) {
     glGenVertexArrays(1, &b.vao);
@@ -88,7 +109,7 @@ GLsizei GlRenderer::Impl::UpdateMeshBatch(const std::vector<const MeshDraw*>& dr
                GL_DYNAMIC_DRAW);
   glBindVertexArray(0);
   b.count = static_cast<GLsizei>(indices.size());
-  return b.count;
+  return b.count > 0;
 }
 
 void GlRenderer::Impl::DeleteMeshBatch() {

@@ -58,6 +58,8 @@ std::unique_ptr<GlRenderer> GlRenderer::Create(const Options& options, std::stri
   if (impl->options.shadowFilter == ShadowFilter::Auto)
     impl->options.shadowFilter = lean ? ShadowFilter::Single : ShadowFilter::Soft;
   impl->localViewer = !lean;
+  // A flat face's light is the same all over it only while its highlight is seen from afar.
+  impl->faceLit = !impl->localViewer && options.faceLighting;
   impl->copyShadowMap = IsSoftwareRenderer(impl->rendererName);
   if (!impl->Init(error)) return nullptr;
   return std::unique_ptr<GlRenderer>(new GlRenderer(std::move(impl)));
@@ -109,17 +111,19 @@ bool GlRenderer::Impl::Ensure3dPrograms() {
   return true;
 }
 
-gl::Program* GlRenderer::Impl::MeshProgram(bool textured, bool shadowed, bool batched) {
-  gl::Program& p = meshPrograms[(textured ? 1 : 0) | (shadowed ? 2 : 0) | (batched ? 4 : 0)];
+gl::Program* GlRenderer::Impl::MeshProgram(bool textured, bool shadowed, bool batched, bool faceLit) {
+  gl::Program& p = meshPrograms[(textured ? 1 : 0) | (shadowed ? 2 : 0) | (batched ? 4 : 0) | (faceLit ? 8 : 0)];
   if (p.id) return &p;
   if (programsFailed) return nullptr;
   const bool soft = options.shadowFilter == ShadowFilter::Soft;
   std::string defines =
       fmt::format("#define TEXTURED {}\n#define SHADOWED {}\n#define SHADOW_SOFT {}\n#define LOCAL_VIEWER {}\n"
-                  "#define BATCHED {}\n",
-                  textured ? 1 : 0, shadowed ? 1 : 0, soft ? 1 : 0, localViewer ? 1 : 0, batched ? 1 : 0);
-  std::string name = fmt::format("mesh-{}{}{}", textured ? "textured" : "plain", shadowed ? "-shadowed" : "",
-                                 batched ? "-batched" : "");
+                  "#define BATCHED {}\n#define FACE_LIT {}\n",
+                  textured ? 1 : 0, shadowed ? 1 : 0, soft ? 1 : 0, localViewer ? 1 : 0, batched ? 1 : 0,
+                  faceLit ? 1 : 0) +
+      gl::kMeshLight;
+  std::string name = fmt::format("mesh-{}{}{}{}", textured ? "textured" : "plain", shadowed ? "-shadowed" : "",
+                                 batched ? "-batched" : "", faceLit ? "-face-lit" : "");
   std::string why;
   if (!gl::BuildProgram(p, gl::kMeshVertex, gl::kMeshFragment, &why, defines, &programCache, name.c_str())) {
     programsFailed = true;

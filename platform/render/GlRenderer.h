@@ -36,6 +36,9 @@ class GlRenderer : public Renderer {
     int samples = 0;            // of the 3D pass; 0: the quality's, unless $POISE_MSAA says
     int shadowMapSize = -1;     // -1: the quality's; 0 switches shadows off
     ShadowFilter shadowFilter = ShadowFilter::Auto;  // Auto: the quality's
+    // Lean: the flat faces of meshes drawn together are lit once at their vertices, not at
+    // every pixel; the picture is the same. False lights every pixel (to compare with).
+    bool faceLighting = true;
     // Where linked programs are kept for the next start (no shader compiler needed then);
     // empty keeps none.
     std::filesystem::path programCache;

@@ -256,19 +256,28 @@ void GlRenderer::Impl::DrawScene(const SceneDrawList& scene, int w, int h, Rende
     return p;
   };
 
+  stats.faceLitTriangles = 0;
   if (!batched.empty()) {
-    if (GLsizei count = UpdateMeshBatch(batched); count > 0 && use(MeshProgram(false, shadows, true))) {
+    if (UpdateMeshBatch(batched)) {
       glBindVertexArray(meshBatch.vao);
-      const GLsizei solid = meshBatch.solidCount;
-      if (solid > 0) {
-        glEnable(GL_CULL_FACE);
-        glCullFace(GL_BACK);
-        glDrawElements(GL_TRIANGLES, solid, GL_UNSIGNED_INT, nullptr);
-        glDisable(GL_CULL_FACE);
+      GLsizei first = 0;
+      for (int r = 0; r < static_cast<int>(gl::BatchRange::Count); ++r) {
+        const GLsizei count = meshBatch.ranges[r];
+        const auto range = static_cast<gl::BatchRange>(r);
+        const bool flat = range == gl::BatchRange::SolidFlat || range == gl::BatchRange::OpenFlat;
+        const bool solid = range == gl::BatchRange::SolidFlat || range == gl::BatchRange::SolidSmooth;
+        if (count > 0 && use(MeshProgram(false, shadows, true, flat))) {
+          if (solid) {
+            glEnable(GL_CULL_FACE);
+            glCullFace(GL_BACK);
+          }
+          glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT,
+                         reinterpret_cast<void*>(static_cast<uintptr_t>(first) * sizeof(uint32_t)));
+          if (solid) glDisable(GL_CULL_FACE);
+          if (flat) stats.faceLitTriangles += count / 3;
+        }
+        first += count;
       }
-      if (count > solid)
-        glDrawElements(GL_TRIANGLES, count - solid, GL_UNSIGNED_INT,
-                       reinterpret_cast<void*>(static_cast<uintptr_t>(solid) * sizeof(uint32_t)));
     }
     stats.meshes += static_cast<int>(batched.size());
   }

@@ -83,8 +83,33 @@ bool BuildProgram(Program& p, const char* vertex, const char* fragment, std::str
   return true;
 }
 
+// The light on a surface of normal N seen along V, shared by both stages of the mesh
+// programs (it follows their defines): what the surface gets in any case (ambient) and
+// what the light adds where nothing shadows it (diffuse and highlight), with N·L for the
+// shadow's bias. x^48 by squaring: the same highlight as pow(), without its
+// exp2(log2()) per pixel.
+const char* const kMeshLight = R"(precision highp float;
+uniform vec3 uLightDir;
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
+void Shade(vec3 N, vec3 V, vec3 base, out vec3 ambient, out vec3 direct, out float ndl) {
+  if (dot(N, V) < 0.0) N = -N;  // the inside of an open or inverted mesh
+  vec3 L = -uLightDir;
+  ndl = max(dot(N, L), 0.0);
+  vec3 H = normalize(L + V);
+  float x = max(dot(N, H), 0.0);
+  float x2 = x * x, x4 = x2 * x2, x8 = x4 * x4, x16 = x8 * x8;
+  float specular = x16 * x16 * x16 * 0.18 * ndl;
+  ambient = base * uAmbient;
+  direct = base * uLightColor * ndl + uLightColor * specular;
+}
+)";
+
 // Lit meshes. Meshes carry no texture coordinates, so a picture is laid on each face by
-// box projection over the mesh's bounds, upright on the side faces.
+// box projection over the mesh's bounds, upright on the side faces. FACE_LIT (batched
+// flat faces, highlights seen from afar) lights each triangle at its vertices: its
+// normal and view are the same everywhere on it, so is its light, and the pixels only
+// look up the shadow.
 const char* const kMeshVertex = R"(#version 300 es
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -98,9 +123,15 @@ out vec3 vNormal;
 out vec3 vWorld;
 out vec4 vLight;
 out vec2 vUv;
+uniform vec3 uViewBack;
 #if BATCHED
 layout(location = 2) in vec4 aColor;
 flat out vec4 vColor;
+#endif
+#if FACE_LIT
+flat out vec3 vAmbientLight;
+flat out vec3 vDirectLight;
+flat out float vNdl;
 #endif
 void main() {
 #if BATCHED
@@ -118,6 +149,9 @@ void main() {
   if (n.x >= n.y && n.x >= n.z) vUv = vec2(aNormal.x > 0.0 ? p.z : 1.0 - p.z, 1.0 - p.y);
   else if (n.y >= n.z) vUv = vec2(p.x, aNormal.y > 0.0 ? 1.0 - p.z : p.z);
   else vUv = vec2(aNormal.z > 0.0 ? 1.0 - p.x : p.x, 1.0 - p.y);
+#if FACE_LIT
+  Shade(normalize(aNormal), uViewBack, aColor.rgb, vAmbientLight, vDirectLight, vNdl);
+#endif
   gl_Position = uViewProj * w;
 }
 )";
@@ -125,8 +159,9 @@ void main() {
 // Variants by define, so that no pixel pays for what its mesh does not use (a software
 // renderer runs both sides of a branch): TEXTURED, SHADOWED, SHADOW_SOFT (nine lookups
 // instead of one), LOCAL_VIEWER (the highlight seen from the camera's position rather
-// than from far along its view, one normalisation less per pixel) and BATCHED (many
-// meshes in one draw, placed in the world and coloured by their vertices).
+// than from far along its view, one normalisation less per pixel), BATCHED (many
+// meshes in one draw, placed in the world and coloured by their vertices) and FACE_LIT
+// (the light from the vertices, above).
 const char* const kMeshFragment = R"(#version 300 es
 precision highp float;
 precision highp sampler2DShadow;
@@ -137,13 +172,15 @@ in vec2 vUv;
 #if BATCHED
 flat in vec4 vColor;
 #endif
+#if FACE_LIT
+flat in vec3 vAmbientLight;
+flat in vec3 vDirectLight;
+flat in float vNdl;
+#endif
 uniform vec4 uColor;
 uniform sampler2D uTex;
 uniform vec4 uTexInset;  // the picture's part of its texture: scale, offset
 uniform vec2 uTexEdge;   // half a texel of the picture, kept off its clear border
-uniform vec3 uLightDir;
-uniform vec3 uLightColor;
-uniform vec3 uAmbient;
 uniform vec3 uCameraPos;
 uniform vec3 uViewBack;  // towards the camera from far along its view
 uniform float uLocalViewer;  // 1 for a perspective camera, 0 for an orthographic one
@@ -172,15 +209,6 @@ float ShadowTerm(float ndl) {
 #endif
 
 void main() {
-  vec3 N = normalize(vNormal);
-#if LOCAL_VIEWER
-  vec3 V = uLocalViewer > 0.5 ? normalize(uCameraPos - vWorld) : uViewBack;
-#else
-  vec3 V = uViewBack;
-#endif
-  if (dot(N, V) < 0.0) N = -N;  // the inside of an open or inverted mesh
-  vec3 L = -uLightDir;
-  float ndl = max(dot(N, L), 0.0);
 #if BATCHED
   vec4 base = vColor;
 #else
@@ -191,17 +219,24 @@ void main() {
   vec4 t = texture(uTex, uv);
   base *= vec4(t.a > 0.0 ? t.rgb / t.a : t.rgb, t.a);  // pictures are premultiplied
 #endif
+#if FACE_LIT
+  vec3 ambient = vAmbientLight, direct = vDirectLight;
+  float ndl = vNdl;
+#else
+#if LOCAL_VIEWER
+  vec3 V = uLocalViewer > 0.5 ? normalize(uCameraPos - vWorld) : uViewBack;
+#else
+  vec3 V = uViewBack;
+#endif
+  vec3 ambient, direct;
+  float ndl;
+  Shade(normalize(vNormal), V, base.rgb, ambient, direct, ndl);
+#endif
   float lit = 1.0;
 #if SHADOWED
   if (ndl > 0.0) lit = mix(1.0, ShadowTerm(ndl), uShadowStrength);
 #endif
-  vec3 H = normalize(L + V);
-  // x^48 by squaring: the same highlight as pow(), without its exp2(log2()) per pixel.
-  float x = max(dot(N, H), 0.0);
-  float x2 = x * x, x4 = x2 * x2, x8 = x4 * x4, x16 = x8 * x8;
-  float specular = x16 * x16 * x16 * 0.18 * ndl;
-  vec3 c = base.rgb * (uAmbient + uLightColor * ndl * lit) + uLightColor * specular * lit;
-  fragColor = vec4(c, base.a);
+  fragColor = vec4(ambient + direct * lit, base.a);
 }
 )";
 

@@ -20,6 +20,7 @@ struct RenderStats {
   int meshes = 0;         // drawn in the last frame
   int shadowCasters = 0;  // drawn into the shadow map in the last frame (0 when it was kept)
   long shadowMapDraws = 0;  // times the shadow map was drawn, in all
+  int faceLitTriangles = 0;  // of the last frame's, lit at their vertices
   int uiQuads = 0;
   int uiBatches = 0;
 };

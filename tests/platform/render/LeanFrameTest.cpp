@@ -152,6 +152,74 @@ TEST_F(LeanFrameTest, MeshesDrawnTogetherLookAsDrawnAloneMirroredOrOpen) {
   EXPECT_GT(Luma(At(*together, 112, 40)), 8) << "the open sheet is drawn from behind";
 }
 
+// On a software renderer the flat faces of the shared draw are lit at their vertices: a
+// box, wedge and cylinder caps turned every way, under a shadow and seen from behind (an
+// open sheet), must look as lit at every pixel; curved faces (sphere, cylinder sides) are
+// still lit per pixel, or their highlights would differ. Highlights from the camera's
+// position (full quality) light every pixel.
+TEST_F(LeanFrameTest, FlatFacesLitAtTheirVerticesLookAsLitAtEveryPixel) {
+  AddCamera({0, 3, -7}, {20, 0, 0}, Color::Black());
+  DirectionalLight* sun = scene().CreateObject("Sun")->AddComponent<DirectionalLight>();
+  sun->Node().SetEulerAngles({40, -25, 0});
+  AddBox({0, -0.5f, 1}, {9, 1, 6}, {0.6f, 0.62f, 0.58f});
+  int boxes = 1;
+  for (int i = 0; i < 5; ++i, ++boxes)
+    AddBox({-3.2f + 1.6f * static_cast<float>(i), 0.7f, 0}, {0.9f, 0.9f, 0.9f}, {0.3f + 0.1f * static_cast<float>(i), 0.5f, 0.8f, 1},
+           {10.0f * static_cast<float>(i), 35.0f * static_cast<float>(i), 5.0f * static_cast<float>(i)});
+  struct Curved {
+    MeshShape shape;
+    Vec3 at;
+  } curved[] = {{MeshShape::Sphere, {-1.5f, 2.2f, 0.5f}}, {MeshShape::Cylinder, {0.5f, 2.2f, 0.5f}},
+                {MeshShape::Wedge, {2.3f, 2.0f, 0.5f}}};
+  for (const Curved& c : curved) {
+    MeshRenderer* m = AddBox(c.at, {1.2f, 1.2f, 1.2f}, {0.9f, 0.5f, 0.3f}, {25, 40, 0});
+    m->Shape = c.shape;
+  }
+  auto sheet = std::make_shared<Mesh>();
+  sheet->positions = {{-0.5f, -0.5f, 0}, {0.5f, -0.5f, 0}, {0.5f, 0.5f, 0}, {-0.5f, 0.5f, 0}};
+  sheet->normals.assign(4, {0, 0, 1});  // facing away from the camera
+  sheet->indices = {0, 1, 2, 0, 2, 3};
+  SceneObject* o = scene().CreateObject("Sheet");
+  o->Node().SetPosition({3.4f, 0.8f, -1});
+  auto* open = o->AddComponent<MeshRenderer>();
+  open->SetMesh(sheet);
+  open->Tint = {0.8f, 0.8f, 0.3f, 1};
+
+  auto faceLit = Render(200, 150);
+  ASSERT_NE(faceLit, nullptr);
+  const int faceLitTriangles = renderer->Stats().faceLitTriangles;
+  EXPECT_GE(faceLitTriangles, 12 * boxes + 2) << "boxes and the sheet";
+
+  std::string error;
+  GlRenderer::Options perPixel = kLean;
+  perPixel.faceLighting = false;
+  auto reference = GlRenderer::Create(perPixel, &error);
+  ASSERT_NE(reference, nullptr) << error;
+  Screen::SetSize(200, 150);
+  services.SetRenderer(reference.get());
+  services.RenderNow(engine);
+  services.SetRenderer(nullptr);
+  auto everyPixel = reference->ReadPixels();
+  ASSERT_NE(everyPixel, nullptr);
+  EXPECT_EQ(reference->Stats().faceLitTriangles, 0);
+  int unlike = 0, lit = 0;
+  for (int y = 0; y < 150; ++y)
+    for (int x = 0; x < 200; ++x) {
+      unlike += Near(At(*faceLit, x, y), At(*everyPixel, x, y), 1) ? 0 : 1;
+      lit += Luma(At(*everyPixel, x, y)) > 8 ? 1 : 0;
+    }
+  EXPECT_GT(lit, 200 * 150 / 3) << "the scene fills a good part of the picture";
+  EXPECT_EQ(unlike, 0) << "pixels that differ by more than a level";
+
+  auto full = GlRenderer::Create({.quality = RenderQuality::Full, .samples = 1, .programCache = {}}, &error);
+  ASSERT_NE(full, nullptr) << error;
+  services.SetRenderer(full.get());
+  services.RenderNow(engine);
+  services.SetRenderer(nullptr);
+  EXPECT_EQ(full->Stats().faceLitTriangles, 0);
+  context->MakeCurrent();
+}
+
 TEST_F(LeanFrameTest, TheShadowMapIsDrawnAgainOnlyWhenACasterOrTheLightMoved) {
   Camera* cam = AddCamera({0, 6, -6}, {45, 0, 0}, Color::Black());
   DirectionalLight* sun = scene().CreateObject("Sun")->AddComponent<DirectionalLight>();

@@ -6,7 +6,8 @@
 //                        events, the touch controller's step, physics, the HUDs, the gauge;
 //   BM_StageBareBullet   the same bodies (every simulated body and static collider of that
 //                        scene, with the engine's own shapes) stepped straight on Bullet for
-//                        one frame, the held body pushed as the controller pushes it.
+//                        one frame, the held body pushed as the controller pushes it (and
+//                        what lies about it woken, as the engine wakes it).
 // Goal: StagePlayFrame / StageBareBullet <= 1.5, allocs_per_frame 0.
 //   BM_DefeatBreakFrame  the frame in which every object of that stage breaks apart.
 // Goal: under 8 ms.
@@ -268,16 +269,32 @@ struct BareStage : poise_bench::BareBulletWorld {
     while (accumulated >= platform::Time::kFixedDeltaTime) {
       accumulated -= platform::Time::kFixedDeltaTime;
       if (held) {
+        btVector3 lo0, hi0, lo1, hi1;
+        held->getAabb(lo0, hi0);
         btTransform t = held->getWorldTransform();
         t.setOrigin(t.getOrigin() + btVector3(dx, 0, 0));
         held->setCenterOfMassTransform(t);
         held->activate(true);
         world.updateSingleAabb(held);
+        // A body placed by hand wakes what lies about its old and new place, as the
+        // engine's does: one resting on it would otherwise stay asleep in the air.
+        held->getAabb(lo1, hi1);
+        lo0.setMin(lo1);
+        hi0.setMax(hi1);
+        const btVector3 pad(0.05f, 0.05f, 0.05f);
+        broadphase.aabbTest(lo0 - pad, hi0 + pad, waker);
       }
       world.stepSimulation(platform::Time::kFixedDeltaTime, 0, platform::Time::kFixedDeltaTime);
     }
   }
   float accumulated = 0;
+  struct Waker : btBroadphaseAabbCallback {
+    bool process(const btBroadphaseProxy* proxy) override {
+      auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
+      if (o && !o->isStaticOrKinematicObject() && !o->isActive()) o->activate(true);
+      return true;
+    }
+  } waker;
 
   int Awake() const {
     int n = 0;

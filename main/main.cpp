@@ -95,6 +95,9 @@ std::string FilesFooter() {
     text += "    analytics-events.jsonl  play events, kept on this computer and never sent\n";
   }
   text += "  " + platform::PicturesDir().string() + "/  the pictures folder: F12 screenshots in a window\n";
+  if (const std::filesystem::path cache = platform::CacheDir(); !cache.empty())
+    text += "  " + (cache / "programs").string() +
+            "/  the cache ($XDG_CACHE_HOME, else ~/.cache): linked GPU programs, safe to delete\n";
   text += "Analytics off: set POISE_NO_ANALYTICS=1 and no events are recorded.\n";
   text += "Content: " + poise_main::ContentSearchText() + ".\n";
   text += "Also read: POISE_UI_SCALE (window scale, 0.5 to 4), POISE_FONT (a font file), POISE_MSAA (3D samples,\n"

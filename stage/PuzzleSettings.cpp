@@ -1,5 +1,7 @@
 #include "stage/PuzzleSettings.h"
 
+#include <cmath>
+
 #include "platform/core/Log.h"
 #include "platform/resources/ContentPaths.h"
 #include "platform/resources/Resources.h"
@@ -13,6 +15,21 @@ std::shared_ptr<PuzzleSettings> PuzzleSettings::Instance() {
   _instance = platform::Resources::Load<PuzzleSettings>(kPath);
   if (!_instance) platform::Log::Error("[PuzzleSettings] 셋팅 정보를 불러오지 못했습니다.");
   return _instance;
+}
+
+bool PuzzleSettings::Validate(platform::LoadContext& ctx) {
+  const int before = ctx.ErrorCount();
+  // Within the tolerance a score falls by d / tolerance: none would leave a perfect angle 0 / 0.
+  auto tolerance = [&](float value, const char* field) {
+    if (!(value > 0) || !std::isfinite(value)) ctx.Error(field, "an angle tolerance must be a positive number of degrees");
+  };
+  tolerance(_successAngleY, "_successAngleY");
+  tolerance(_successAngleZ, "_successAngleZ");
+  // The direction score divides by 2 - (1 + cos(value)): a value whose cosine is 1 (0, or a
+  // whole number of turns in the radians it is read as) leaves a perfect direction 0 / 0.
+  if (!std::isfinite(_successSupportFixtureDegrees) || 1 + std::cos(_successSupportFixtureDegrees) >= 2)
+    ctx.Error("_successSupportFixtureDegrees", "a direction tolerance must leave some room (its cosine below 1)");
+  return ctx.ErrorCount() == before;
 }
 
 std::shared_ptr<platform::Template> PuzzleSettings::GetCurrentPuzzle() const {

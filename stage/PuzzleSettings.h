@@ -30,6 +30,8 @@ class PuzzleSettings : public platform::SettingsAsset {
 
   // Empty when the asset could not be loaded.
   static std::shared_ptr<PuzzleSettings> Instance();
+  // Refuses tolerances the scores divide by zero with (an exact match would score NaN).
+  bool Validate(platform::LoadContext& ctx) override;
   // Drops the loaded asset; the next access loads it again (a new content root).
   static void Unload() { _instance.reset(); }
 

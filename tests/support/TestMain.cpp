@@ -8,9 +8,10 @@
 int main(int argc, char** argv) {
   // llvmpipe gives the same pixels on every CPU with this width.
   setenv("LP_NATIVE_VECTOR_WIDTH", "128", 0);
-  // Service files of test runs stay in the build folder, and no analytics are recorded
+  // Service files and the program cache of test runs stay in the build folder, and no analytics are recorded
   // unless a test turns them on itself.
   setenv("XDG_STATE_HOME", POISE_TEST_STATE_DIR, 1);
+  setenv("XDG_CACHE_HOME", POISE_TEST_CACHE_DIR, 1);
   setenv("POISE_NO_ANALYTICS", "1", 1);
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();

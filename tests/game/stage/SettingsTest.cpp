@@ -168,6 +168,42 @@ TEST_F(SettingsTest, StageSettingsWithNothingToPlayAreRefusedAtLoad) {
   }
 }
 
+TEST_F(SettingsTest, PuzzleSettingsWhoseTolerancesLeaveNoRoomAreRefusedAtLoad) {
+  const std::string angleLine = ": an angle tolerance must be a positive number of degrees";
+  const std::string directionLine =
+      "_successSupportFixtureDegrees: a direction tolerance must leave some room (its cosine below 1)";
+  struct Case {
+    const char* field;
+    const char* value;
+    std::string line;  // empty: loads
+  } cases[] = {
+      {"_successAngleZ", "0", "_successAngleZ" + angleLine},
+      {"_successAngleZ", "-3", "_successAngleZ" + angleLine},
+      {"_successAngleY", "0", "_successAngleY" + angleLine},
+      {"_successSupportFixtureDegrees", "0", directionLine},
+      {"_successSupportFixtureDegrees", "6.2831855", directionLine},  // one whole turn
+      {"_successAngleZ", "0.5", ""},
+      {"_successAngleZ", "180", ""},
+      {"_successSupportFixtureDegrees", "3.1", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.field) + " = " + c.value);
+    content.Write("Settings/PuzzleSettings.json",
+                  fmt::format(R"({{"$type": "PuzzleSettings", "{}": {}}})", c.field, c.value));
+    PuzzleSettings::Unload();
+    LogRecorder log;
+    auto loaded = PuzzleSettings::Instance();
+    if (c.line.empty()) {
+      EXPECT_NE(loaded, nullptr) << ::testing::PrintToString(log.Errors());
+      continue;
+    }
+    EXPECT_EQ(loaded, nullptr);
+    const std::string file = (content.Path() / "Settings/PuzzleSettings.json").generic_string();
+    EXPECT_EQ(log.Count(file + ": " + c.line), 1) << ::testing::PrintToString(log.Errors());
+    EXPECT_EQ(log.Count(kPuzzleLine), 1);
+  }
+}
+
 TEST_F(SettingsTest, TheCurvePickNeverReturnsTheLastOfSeveralCurves) {
   content.Write("Settings/StageSettings.json",
                 StageFile("[1]", "[" + Curve(10) + ", " + Curve(20) + ", " + Curve(30) + "]", "[" + Curve(7) + "]"));

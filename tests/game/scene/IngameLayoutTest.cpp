@@ -1,6 +1,6 @@
 // The authored screens laid out (as every frame does, with or without a renderer) on a
 // phone, a tall phone and a landscape desktop window: every widget on screen, none over
-// another that it must not cover.
+// another that it must not cover, and the verdict of a stage clear of the board's middle.
 #include <string>
 #include <vector>
 
@@ -87,6 +87,14 @@ TEST_P(IngameLayoutTest, LobbyAndInGameWidgetsFitTheScreenApart) {
   screen->VisibleNextButton(true);
   game.Frames(1);
   ExpectApartOnScreen({"UI/Ingame/BTN_Exit", "UI/Ingame/OBJ_Gauge", "UI/Ingame/TXT_Success", "UI/Ingame/BTN_Next"});
+  // On a phone held upright the verdict and its button keep to the bottom, where the finish
+  // button was, so the arrangement being judged stays in view (screen y grows upwards).
+  // A landscape window has the canvas at its full height and no bottom to spare.
+  const float h = static_cast<float>(GetParam().height);
+  if (GetParam().height > GetParam().width)
+    for (const char* path : {"UI/Ingame/TXT_Success", "UI/Ingame/TXT_Defeat", "UI/Ingame/BTN_Next", "UI/Ingame/BTN_Retry"})
+      EXPECT_LE(RectOf(path).max.y, 0.3f * h) << path << " covers the middle of the screen";
+  EXPECT_LT(RectOf("UI/Ingame/BTN_Next").max.y, RectOf("UI/Ingame/TXT_Success").min.y + 1) << "the button under the verdict";
   screen->ShowResultUI(false);
   screen->VisibleNextButton(false);
   screen->VisibleRetryButton(true);

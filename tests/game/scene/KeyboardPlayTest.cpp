@@ -2,8 +2,8 @@
 // window (SDL's offscreen driver, asked for by name, so no display is needed) become key
 // presses there, and the frame services hand them to the shortcuts the in-game scene's
 // content puts on its buttons. A table, per screen, of what each key does — and of what a
-// key must leave alone. Then Escape in the lobby through the whole window loop: the run
-// ends as it does when the window is closed.
+// key must leave alone — in puzzle play, and one in stage play. Then Escape in the lobby
+// through the whole window loop: the run ends as it does when the window is closed.
 #include <SDL.h>
 
 #include <cstdlib>
@@ -17,10 +17,12 @@
 #include "platform/app/Window.h"
 #include "platform/core/Screen.h"
 #include "platform/input/Input.h"
+#include "platform/math/Random.h"
 #include "platform/render/EglContext.h"
 #include "scene/StateMachine_IngameWithStage.h"
 #include "stage/StageSettings.h"
 #include "tests/game/puzzle/PuzzleTestSupport.h"
+#include "tests/game/stage/StageTestSupport.h"
 
 using namespace puzzletest;
 using namespace puzzletest::paths;
@@ -45,7 +47,8 @@ const char* NameOf(Screen s) {
   return "?";
 }
 
-class KeyboardPlayTest : public ::testing::Test {
+// The real window, whose event path turns SDL's key events into presses.
+class KeyWindowTest : public ::testing::Test {
  protected:
   // Keeps Mesa's driver loaded for the whole suite (see WindowTest): the leak checker can
   // then tell its process-long allocations from ours.
@@ -67,7 +70,6 @@ class KeyboardPlayTest : public ::testing::Test {
     ASSERT_NE(window, nullptr) << error;
   }
   void TearDown() override {
-    game.reset();
     window.reset();
     unsetenv("SDL_VIDEODRIVER");
     platform::Screen::SetSize(platform::Screen::kHeadlessWidth, platform::Screen::kHeadlessHeight);
@@ -82,6 +84,16 @@ class KeyboardPlayTest : public ::testing::Test {
       SDL_PushEvent(&e);
     }
     window->PollEvents();
+  }
+
+  std::unique_ptr<platform::Window> window;
+};
+
+class KeyboardPlayTest : public KeyWindowTest {
+ protected:
+  void TearDown() override {
+    game.reset();
+    KeyWindowTest::TearDown();
   }
 
   IngameScene::StateMachine_Ingame* M() { return game->Machine(); }
@@ -146,7 +158,6 @@ class KeyboardPlayTest : public ::testing::Test {
   }
 
   PuzzleContent content{RowAndSoloPuzzles()};
-  std::unique_ptr<platform::Window> window;
   std::unique_ptr<PuzzleGame> game;
 };
 
@@ -223,6 +234,212 @@ TEST_F(KeyboardPlayTest, EachKeyPressesWhatATapWouldOnEachScreen) {
     }
     EXPECT_EQ(platform::Input::TouchCount(), 0) << "a key is no touch";
     EXPECT_EQ(log.Errors(), std::vector<std::string>{});
+    game.reset();
+  }
+}
+
+// Stage play, which the lobby's start button enters, on the test stages 901 (three objects,
+// above the finish mark as they land) and 900 (one box) after it: the same keys on each of
+// its screens, and what they must leave alone.
+class StageKeyboardPlayTest : public KeyWindowTest {
+ protected:
+  enum class Screen { Loading, LoadFailed, Dropping, Arranging, ArrangingSolved, FinishShow, ShowingResult, Success, Defeat };
+  enum class Outcome { BackToLobby, Finishes, NextStage, SameStageAgain, Nothing };
+  static const char* NameOf(Screen s) {
+    switch (s) {
+      case Screen::Loading: return "stage loading under the cover";
+      case Screen::LoadFailed: return "stage that cannot be loaded";
+      case Screen::Dropping: return "objects dropping";
+      case Screen::Arranging: return "arranging, finish not yet open";
+      case Screen::ArrangingSolved: return "arranging, finish open";
+      case Screen::FinishShow: return "finish show playing";
+      case Screen::ShowingResult: return "result showing";
+      case Screen::Success: return "success, Next shown";
+      case Screen::Defeat: return "defeat, Retry shown";
+    }
+    return "?";
+  }
+  // At 60 frames a second the appearance show, a finish show and the result each take a
+  // few seconds of game time.
+  static constexpr int kShowFrames = 900;
+
+  void TearDown() override {
+    game.reset();
+    KeyWindowTest::TearDown();
+    stagetest::FreshSettings();
+    UserDataManager::Instance().Init();
+  }
+
+  EIngameSceneState State() { return game->main->CurrentState(); }
+  BalancingStage* Stage() { return stagePlay->CurrentStage(); }
+  int Progress() { return UserDataManager::Instance().CurrentPuzzleIndex(); }
+  platform::UiButton* FinishButton() { return game->Find(kFinish)->GetComponent<platform::UiButton>(); }
+  // Puts every object of the stage in its answer's pose, or turned a quarter away from it.
+  void Place(float turn) {
+    for (const BalancingStageAnswer& a : Stage()->Answers())
+      a.Balancingobject->PlaceMainModel(a.AnswerPosition, a.AnswerRotationZ + turn);
+    game->Frames(2);
+  }
+
+  // A fresh game brought to `screen` by taps on its buttons and by placing the objects.
+  void Reach(Screen screen) {
+    window->PollEvents();  // what the window had queued is not the key's doing
+    content.Set("Settings/StageSettings", {{"_stageIds", screen == Screen::LoadFailed ? std::vector<int>{4321}
+                                                                                       : std::vector<int>{901, 900}}});
+    if (screen == Screen::Defeat)
+      content.NoFinishSucceeds();
+    else
+      content.EveryFinishSucceeds();
+    game = std::make_unique<PuzzleGame>(content.Root());
+    platform::Random::Seed(20261224);
+    ASSERT_TRUE(game->FramesUntil([this] { return game->Shows(kLobby) && !game->Shows(kLoading); }));
+    stagePlay = static_cast<IngameScene::StateMachine_IngameWithStage*>(
+        game->main->FindStateMachine(EIngameSceneState::IngameWithStage));
+    ASSERT_NE(stagePlay, nullptr);
+    game->Tap("UI/Lobby/BTN_TabToStart");
+    ASSERT_EQ(State(), EIngameSceneState::IngameWithStage);
+    if (screen == Screen::Loading) {
+      ASSERT_TRUE(game->Shows(kLoading));
+      return;
+    }
+    if (screen == Screen::LoadFailed) {
+      // The cover stays, and the in-game screen stands above it.
+      ASSERT_TRUE(game->FramesUntil([this] { return stagePlay->LoadFailed(); }, 10));
+      ASSERT_TRUE(game->Shows(kLoading));
+      return;
+    }
+    ASSERT_TRUE(game->FramesUntil([this] { return !game->Shows(kLoading); }, 60));
+    if (screen == Screen::Dropping) {
+      ASSERT_FALSE(game->Shows(kBottom));
+      ASSERT_TRUE(FinishButton()->Interactable()) << "901 scores above the finish mark as it falls";
+      return;
+    }
+    ASSERT_TRUE(game->FramesUntil([this] { return game->Shows(kBottom); }, kShowFrames));
+    if (screen == Screen::Arranging) {
+      Place(90);
+      ASSERT_FALSE(FinishButton()->Interactable());
+      return;
+    }
+    Place(0);
+    ASSERT_TRUE(FinishButton()->Interactable());
+    if (screen == Screen::ArrangingSolved) return;
+    game->Tap(kFinish);
+    if (screen == Screen::FinishShow) {
+      ASSERT_FALSE(game->Shows(kBottom));
+      ASSERT_FALSE(game->Shows(kSuccess) || game->Shows(kDefeat));
+      return;
+    }
+    ASSERT_TRUE(game->FramesUntil([this] { return game->Shows(kSuccess) || game->Shows(kDefeat); }, kShowFrames));
+    if (screen == Screen::ShowingResult) return;
+    ASSERT_TRUE(game->FramesUntil([&] { return game->Shows(screen == Screen::Defeat ? kRetry : kNext); }, 200));
+  }
+
+  // What a player sees and what play keeps.
+  std::string Snapshot() {
+    std::string s = ToString(State());
+    for (const char* path : {kLobby, kLoading, kBottom, kExit, kNext, kRetry, kSuccess, kDefeat})
+      s += std::string(" ") + path + "=" + (game->Shows(path) ? "shown" : "hidden");
+    s += " stage=" + (Stage() ? std::to_string(Stage()->Id()) : std::string("none"));
+    s += std::string(" finish=") + (FinishButton()->Interactable() ? "open" : "closed");
+    s += " progress=" + std::to_string(Progress());
+    return s + (game->game.engine.QuitRequested() ? " quit" : "");
+  }
+
+  stagetest::StageContent content;
+  std::unique_ptr<PuzzleGame> game;
+  IngameScene::StateMachine_IngameWithStage* stagePlay = nullptr;
+};
+
+TEST_F(StageKeyboardPlayTest, EachKeyPressesWhatATapWouldOnEachScreen) {
+  struct Row {
+    Screen screen;
+    SDL_Keycode key;
+    Outcome outcome;
+  } rows[] = {
+      // The cover stands over the whole screen, Exit too, until the stage is ready.
+      {Screen::Loading, SDLK_RETURN, Outcome::Nothing},
+      {Screen::Loading, SDLK_ESCAPE, Outcome::Nothing},
+      {Screen::LoadFailed, SDLK_RETURN, Outcome::Nothing},
+      {Screen::LoadFailed, SDLK_ESCAPE, Outcome::BackToLobby},
+      // The finish button opens with the score while the objects fall, in a hidden bar.
+      {Screen::Dropping, SDLK_RETURN, Outcome::Nothing},
+      {Screen::Dropping, SDLK_SPACE, Outcome::Nothing},
+      {Screen::Dropping, SDLK_ESCAPE, Outcome::BackToLobby},
+      {Screen::Arranging, SDLK_RETURN, Outcome::Nothing},
+      {Screen::Arranging, SDLK_SPACE, Outcome::Nothing},
+      {Screen::Arranging, SDLK_ESCAPE, Outcome::BackToLobby},
+      {Screen::ArrangingSolved, SDLK_RETURN, Outcome::Finishes},
+      {Screen::ArrangingSolved, SDLK_SPACE, Outcome::Finishes},
+      {Screen::ArrangingSolved, SDLK_KP_ENTER, Outcome::Finishes},
+      {Screen::ArrangingSolved, SDLK_ESCAPE, Outcome::BackToLobby},
+      {Screen::FinishShow, SDLK_RETURN, Outcome::Nothing},
+      {Screen::FinishShow, SDLK_SPACE, Outcome::Nothing},
+      {Screen::FinishShow, SDLK_ESCAPE, Outcome::BackToLobby},
+      {Screen::ShowingResult, SDLK_RETURN, Outcome::Nothing},
+      {Screen::ShowingResult, SDLK_SPACE, Outcome::Nothing},
+      {Screen::ShowingResult, SDLK_ESCAPE, Outcome::BackToLobby},
+      {Screen::Success, SDLK_RETURN, Outcome::NextStage},
+      {Screen::Success, SDLK_SPACE, Outcome::NextStage},
+      {Screen::Success, SDLK_ESCAPE, Outcome::BackToLobby},
+      {Screen::Defeat, SDLK_SPACE, Outcome::SameStageAgain},
+      {Screen::Defeat, SDLK_RETURN, Outcome::SameStageAgain},
+      {Screen::Defeat, SDLK_ESCAPE, Outcome::BackToLobby},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(NameOf(row.screen)) + ", " + SDL_GetKeyName(row.key));
+    Reach(row.screen);
+    if (HasFatalFailure()) return;
+    platform::Ref<BalancingStage> played = Stage();
+    const int progress = Progress();
+    LogRecorder log;
+    PressKey(row.key);
+    switch (row.outcome) {
+      case Outcome::BackToLobby:
+        EXPECT_TRUE(game->FramesUntil([&] { return State() == EIngameSceneState::Lobby; }, 3));
+        EXPECT_TRUE(game->FramesUntil([&] { return game->Shows(kLobby) && !game->Shows(kLoading); }, 3))
+            << "the lobby takes the cover down";
+        EXPECT_FALSE(game->Shows("UI/Ingame"));
+        game->Frames(1);
+        EXPECT_EQ(game->game.Scene().FindComponent<BalancingStage>(true), nullptr) << "the stage is destroyed";
+        EXPECT_EQ(Progress(), progress) << "progress is kept";
+        EXPECT_FALSE(game->game.engine.QuitRequested()) << "the same press does not quit too";
+        break;
+      case Outcome::Finishes:
+        EXPECT_TRUE(game->FramesUntil([&] { return log.CountContaining("[BalancingStage.ShowFinish]") == 1; }, 3));
+        EXPECT_FALSE(game->Shows(kBottom));
+        EXPECT_TRUE(game->FramesUntil([&] { return game->Shows(kSuccess); }, kShowFrames));
+        EXPECT_EQ(log.CountContaining("[BalancingStage.ShowFinish]"), 1) << "one finish";
+        break;
+      case Outcome::NextStage:
+      case Outcome::SameStageAgain: {
+        const char* offer = row.outcome == Outcome::NextStage ? kNext : kRetry;
+        EXPECT_TRUE(game->FramesUntil([&] { return game->Shows(kLoading) && !game->Shows(offer); }, 3));
+        EXPECT_EQ(State(), EIngameSceneState::IngameWithStage);
+        EXPECT_TRUE(game->FramesUntil([&] { return Stage() && game->Shows(kBottom); }, kShowFrames))
+            << "the next stage is played";
+        EXPECT_FALSE(played) << "the played stage was destroyed";
+        ASSERT_NE(Stage(), nullptr);
+        EXPECT_EQ(Stage()->Id(), row.outcome == Outcome::NextStage ? 900 : 901);
+        EXPECT_EQ(Progress(), row.outcome == Outcome::NextStage ? 1 : 0);
+        break;
+      }
+      case Outcome::Nothing:
+        game->Frames(3);
+        EXPECT_EQ(Stage(), played.Get()) << "the same stage plays on";
+        break;
+    }
+    EXPECT_EQ(platform::Input::TouchCount(), 0) << "a key is no touch";
+    EXPECT_EQ(log.Errors(), std::vector<std::string>{});
+    if (row.outcome == Outcome::Nothing) {
+      // Nothing is what the same frames do without the key, in a twin of the game.
+      const std::string pressed = Snapshot();
+      game.reset();
+      Reach(row.screen);
+      if (HasFatalFailure()) return;
+      window->PollEvents();
+      game->Frames(3);
+      EXPECT_EQ(pressed, Snapshot());
+    }
     game.reset();
   }
 }

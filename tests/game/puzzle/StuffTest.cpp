@@ -1,5 +1,7 @@
 // A piece's four physics states, its start place and its two turns, on a real body in a
-// headless engine.
+// headless engine; the puzzle settings' load, its error line and its retry.
+#include <filesystem>
+
 #include <gtest/gtest.h>
 
 #include "platform/physics/PhysicsBody.h"
@@ -8,6 +10,7 @@
 #include "tests/game/puzzle/PuzzleTestSupport.h"
 
 using namespace puzzletest;
+using gametest::LogRecorder;
 using platform::Freeze;
 using platform::Vec3;
 
@@ -128,6 +131,27 @@ TEST_F(StuffTest, MarkersAreWorldPositionsOfTheirNodes) {
   EXPECT_EQ(stuff->CenterPointPosition(), Vec3(1, 2, 0));
   EXPECT_NEAR(stuff->RotationZPointPosition().y, 3.05f, 1e-5f);
   EXPECT_NEAR(stuff->RotationYPointPosition().x, 2.05f, 1e-5f);
+}
+
+// A settings file that is not there: every access says so and gives nothing, and the
+// next access tries again, so the file written later is picked up and then held.
+TEST(StuffSettingsTest, AMissingFileIsReportedOnEveryAccessAndRetried) {
+  constexpr const char* kLine = "[StuffSettings] 셋팅 정보를 불러오지 못했습니다.";
+  PuzzleContent content{std::vector<json>{}};
+  const std::filesystem::path file = content.Root() / "Settings/StuffSettings.json";
+  ASSERT_TRUE(std::filesystem::remove(file));
+  LogRecorder log;
+  for (int access = 1; access <= 3; ++access) {
+    EXPECT_EQ(StuffSettings::Instance(), nullptr);
+    EXPECT_EQ(log.Count(kLine), access);
+  }
+  std::filesystem::copy_file(gametest::kContent / "Settings/StuffSettings.json", file);
+  log.Clear();
+  auto settings = StuffSettings::Instance();
+  ASSERT_NE(settings, nullptr);
+  EXPECT_NE(settings->Template_SuffUI(), nullptr);
+  EXPECT_EQ(StuffSettings::Instance(), settings) << "loaded once and held";
+  EXPECT_EQ(log.Errors(), std::vector<std::string>{});
 }
 
 }  // namespace

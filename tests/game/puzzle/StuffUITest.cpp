@@ -1,14 +1,23 @@
 // A piece's handle group, driven through scripted touches on a headless in-game scene:
 // where it lays its handles out (canvas scale, marker weight), which turning handles
 // show, the Z turn that points the piece at the pointer, the Y turn by half a degree per
-// pixel, and how the align rectangle follows the piece.
+// pixel, how the align rectangle follows the piece, and the colour a handle shows while
+// pressed and after release.
 #include <cmath>
+#include <fstream>
+#include <functional>
 
 #include <gtest/gtest.h>
 
 #include "platform/core/Screen.h"
+#include "platform/resources/FieldTraits.h"
 #include "puzzle/TouchController.h"
 #include "tests/game/puzzle/PuzzleTestSupport.h"
+
+namespace platform {
+// Readable colours in failure messages.
+static void PrintTo(const Color& c, std::ostream* os) { *os << fmt::format("({}, {}, {}, {})", c.r, c.g, c.b, c.a); }
+}  // namespace platform
 
 using namespace puzzletest;
 using platform::Vec2;
@@ -20,6 +29,27 @@ std::vector<json> TwoPieces() {
                      {{.name = "Heavy", .position = {-0.6f, 0.3f, 0}, .weight = 1.5f},
                       {.name = "Turner", .position = {0.6f, 0.3f, 0}}},
                      {{}, {.useY = true}})};
+}
+
+// The pressed and released colours the shipped handle group gives its handle of `type`.
+struct HandleColours {
+  platform::Color pressed, released;
+};
+HandleColours AuthoredColours(const std::string& type) {
+  std::ifstream in(gametest::kContent / "UI/StuffUI.json");
+  json root = json::parse(in);
+  HandleColours out;
+  bool found = false;
+  std::function<void(const json&)> walk = [&](const json& o) {
+    for (const json& c : o.value("components", json::array()))
+      if (c.value("type", "") == "UI_StuffHandle" && c.value("_handleType", "") == type)
+        found = platform::ParseColorText(c.value("_colorSelected", ""), out.pressed) &&
+                platform::ParseColorText(c.value("_colorUnselect", ""), out.released);
+    for (const json& child : o.value("children", json::array())) walk(child);
+  };
+  walk(root);
+  EXPECT_TRUE(found) << "no colours for the " << type << " handle";
+  return out;
 }
 
 class StuffUITest : public ::testing::Test {
@@ -132,6 +162,32 @@ TEST_F(StuffUITest, AlignFollowsTheCentreWhileMovedAndTheTurnWhenLetGo) {
   s->RotationZ(33);  // turned by anything else: the group follows in the next fixed step
   game->Frames(2);
   EXPECT_NEAR(g->Align()->Node().EulerAngles().z, 33, 0.01f);
+}
+
+TEST_F(StuffUITest, APressedHandleShowsItsPressedColourUntilReleased) {
+  StuffUI* g = game->Group(1);
+  Press(g->HandleTranslate());  // the turning handles show
+  const struct {
+    UI_StuffHandle* handle;
+    const char* type;
+  } cases[] = {{g->HandleTranslate(), "Translate"},
+               {g->HandleRotationZ(), "RotationZ"},
+               {g->HandleRotationY(), "RotationY"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.type);
+    const HandleColours colours = AuthoredColours(c.type);
+    ASSERT_NE(colours.pressed, colours.released);
+    platform::UiImage* picture = c.handle->IMG_Handle.Get();
+    ASSERT_NE(picture, nullptr);
+    game->Script().Down(0, PuzzleGame::CentreOf(c.handle)).Wait(2);
+    game->Play();
+    EXPECT_TRUE(c.handle->IsPointerDown());
+    EXPECT_EQ(picture->Tint, colours.pressed);
+    game->Script().Up(0);
+    game->Play();
+    EXPECT_FALSE(c.handle->IsPointerDown());
+    EXPECT_EQ(picture->Tint, colours.released);
+  }
 }
 
 TEST_F(StuffUITest, EveryHandleIsAFingerWide) {

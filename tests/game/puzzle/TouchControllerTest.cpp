@@ -1,14 +1,19 @@
 // The puzzle touch controller through scripted touches on the in-game scene: the move
 // handle drags the piece's body over the picking plane keeping the piece's depth, a
-// turning handle registers and moves nothing, and without a touch, after a release or
-// off the plane nothing moves. Its object comes back in a scene loaded later.
+// turning handle registers and moves nothing, and without a touch, after a release, off
+// the plane or with the plane beyond the ray's reach of 100 units nothing moves. Its
+// object comes back in a scene loaded later; without a running scene it says it cannot be
+// made, and is made at the next access once there is one.
 #include <gtest/gtest.h>
 
+#include "platform/app/Engine.h"
+#include "platform/math/Quat.h"
 #include "platform/math/Ray.h"
 #include "puzzle/TouchController.h"
 #include "tests/game/puzzle/PuzzleTestSupport.h"
 
 using namespace puzzletest;
+using gametest::LogRecorder;
 using platform::Vec2;
 using platform::Vec3;
 
@@ -104,6 +109,38 @@ TEST_F(TouchControllerTest, WithoutATouchOrOffThePlaneThePieceStays) {
   EXPECT_NEAR((BodyAt() - before).Length(), 0, 1e-3f) << "the ray hit nothing";
 }
 
+TEST_F(TouchControllerTest, TheRayReachesTheFirstHundredUnits) {
+  // The picking plane turned square to the ray through `to`, its near face `distance`
+  // along it: that ray meets it there and every other ray farther away.
+  const struct {
+    float distance;
+    bool moves;
+  } cases[] = {{99.9f, true}, {100.1f, false}};
+  platform::SceneObject* plane = game->Find("World/PickingPlane");
+  ASSERT_NE(plane, nullptr);
+  const Vec3 start = BodyAt();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.distance);
+    stuff->RigidBody()->Node().SetPosition(start);
+    game->Frames(2);  // the handles follow the piece back
+    Vec2 from = PuzzleGame::CentreOf(group->HandleTranslate());
+    Vec2 to = from + Vec2(60, 150);
+    platform::Ray ray = platform::Camera::Main()->ScreenPointToRay({to.x, to.y, 0});
+    Vec3 dir = ray.direction.Normalized();
+    plane->Node().SetRotation(platform::Quat::FromToRotation({0, 0, 1}, dir));
+    plane->Node().SetPosition(ray.origin + dir * (c.distance + 0.005f));  // the plane is 0.01 thick
+    Vec3 hit = ray.origin + dir * c.distance;
+    ASSERT_GT(Vec2(hit.x - start.x, hit.y - start.y).Length(), 1) << "a move that shows";
+
+    game->Script().Down(0, from).Wait(2).MoveTo(0, to).Wait(3);
+    game->Play();
+    Vec3 expected = c.moves ? Vec3(hit.x, hit.y, stuff->Node().Position().z) : start;
+    EXPECT_NEAR((BodyAt() - expected).Length(), 0, 2e-3f) << "body at " << BodyAt().x << ", " << BodyAt().y;
+    game->Script().Up(0);
+    game->Play();
+  }
+}
+
 TEST_F(TouchControllerTest, ItsObjectIsMadeAgainInTheNextScene) {
   ASSERT_NE(TouchController::Instance(), nullptr);
   ASSERT_NE(game->Find(TouchController::kObjectName), nullptr);
@@ -113,6 +150,21 @@ TEST_F(TouchControllerTest, ItsObjectIsMadeAgainInTheNextScene) {
   EXPECT_NE(game->Find(TouchController::kObjectName), nullptr);
   EXPECT_EQ(TouchController::Instance()->HandlingStuff(), nullptr);
   EXPECT_EQ(TouchController::Instance()->PickingLayerMask(), 1 << 2);
+}
+
+TEST(TouchControllerWithoutEngine, SaysItCannotMakeItsObjectAndTriesAgainAtTheNextAccess) {
+  ASSERT_EQ(platform::Engine::Current(), nullptr);
+  {
+    LogRecorder log;
+    EXPECT_EQ(TouchController::Instance(), nullptr);
+    EXPECT_EQ(log.Errors(),
+              std::vector<std::string>{"[TouchController.Instance] 터치 컨트롤러 SceneObject 생성에 실패했습니다."});
+  }
+  PuzzleGame game;
+  LogRecorder log;
+  ASSERT_NE(TouchController::Instance(), nullptr);
+  EXPECT_NE(game.Find(TouchController::kObjectName), nullptr);
+  EXPECT_EQ(log.Errors(), std::vector<std::string>{});
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
 // The stage touch controller through scripted touches on HUD centre handles: the held
 // object's main model goes to the first touch's point on the picking plane every fixed
-// step, keeping its depth; off the plane, without a touch or after the release nothing
-// moves; a second finger neither takes nor drops the hold; hiding the handles at the
-// finish lets go. Its scene object comes back once it is gone.
+// step, keeping its depth; off the plane, with the plane beyond the ray's 100 units, without
+// a touch or after the release nothing moves; a second finger neither takes nor drops the
+// hold; hiding the handles at the finish lets go. Its scene object comes back once it is
+// gone.
 #include <limits>
 
 #include "tests/game/stage/StageTestSupport.h"
@@ -65,6 +66,44 @@ TEST_F(StageTouchControllerTest, AFlingOffThePlaneLeavesTheObjectWhereItLastWas)
   rig.Script().Up(0);
   rig.Play();
   EXPECT_TRUE(rig.AllNodesFinite());
+}
+
+// The ray starts where the camera casts it, on the near plane under the touch, and reaches
+// 100 units from there: a picking plane across it just within that moves the held object to
+// the hit, one just beyond leaves it where it is.
+TEST_F(StageTouchControllerTest, TheRayReachesAPickingPlaneOnlyWithinAHundredUnits) {
+  Open(900);
+  rig.Scene().Destroy(&stage->GetObject().Node().Find("PickingPlane")->Object());
+  const Vec2 touch = StageRig::ScreenOf({-2.5f, 7, kStageZ});  // on no handle
+  const platform::Ray ray = StageRig::Camera()->ScreenPointToRay({touch.x, touch.y, 0});
+  constexpr float kReach = TouchController_WithStage::kMaxRayDistance, kThickness = 0.01f;
+  const struct {
+    const char* name;
+    float distance;  // along the ray from its start to the plane's near face
+    bool moves;
+  } cases[] = {{"just beyond", kReach + 0.05f, false}, {"just within", kReach - 0.05f, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Vec3 face = ray.origin + ray.direction * c.distance;
+    platform::SceneObject* plane = rig.Build(
+        fmt::format(R"({{"name": "FarPlane", "layer": "PickingPlane", "position": [0, 0, {}],
+                        "components": [{{"type": "BoxCollider", "Size": [1000, 1000, {}]}}]}})",
+                    face.z + kThickness / 2, kThickness)
+            .c_str());
+    const Vec3 before = object->MainModelPosition();
+    ASSERT_GT((Vec2(face.x, face.y) - Vec2(before.x, before.y)).Length(), 5) << "a move would show";
+    Controller()->StartHandling(object);
+    rig.Script().Down(0, touch).Wait(3).Up(0);
+    rig.Play();
+    Controller()->StopHandling();
+    const Vec3 want = c.moves ? Vec3{face.x, face.y, before.z} : before;
+    const Vec3 now = object->MainModelPosition();
+    EXPECT_NEAR(now.x, want.x, 0.01f);
+    EXPECT_NEAR(now.y, want.y, 0.01f);
+    EXPECT_FLOAT_EQ(now.z, before.z);
+    rig.Scene().Destroy(plane);
+    rig.Frames(1);
+  }
 }
 
 TEST_F(StageTouchControllerTest, WithoutATouchNothingMovesAndASecondStartReplacesTheFirst) {

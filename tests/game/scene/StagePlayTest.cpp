@@ -1,8 +1,9 @@
 // Stage play through the real in-game scene, driven as a player drives it: taps on the
 // screen's buttons and drags of the objects' HUD handles, all through the scripted touch
 // source and the UI's pointer events. From the lobby to a stage, its finish, the result and
-// Next or Retry; Exit from the appearance show and from the result; a stage that is not
-// there; and the finish button while a stage loads.
+// Next or Retry, Next after the last stage leading back to the first; Exit from the
+// appearance show and from the result; a stage that is not there; and the finish button
+// while a stage loads.
 #include <algorithm>
 #include <memory>
 #include <string>
@@ -105,7 +106,9 @@ class StagePlayTest : public ::testing::Test {
 
 TEST_F(StagePlayTest, ASuccessAdvancesProgressAndNextLoadsTheNextStageThenWrapsToTheFirst) {
   content.EveryFinishSucceeds();
-  Open({901, 900});
+  // The last stage is 901 again under another id, so the answers arrange it too.
+  content.WriteStage(952, content.ReadStage(901));
+  Open({901, 952});
   LogRecorder log;
   Start();
   EXPECT_TRUE(Shows(kLoading)) << "the cover stays up while the stage loads";
@@ -135,12 +138,22 @@ TEST_F(StagePlayTest, ASuccessAdvancesProgressAndNextLoadsTheNextStageThenWrapsT
   WaitPlaying();
   ASSERT_NE(Stage(), nullptr);
   EXPECT_FALSE(played) << "the played stage was destroyed";
-  EXPECT_EQ(Stage()->Id(), 900);
-  EXPECT_EQ(stagePlay->CurrentStageId(), 900);
+  EXPECT_EQ(Stage()->Id(), 952);
+  EXPECT_EQ(stagePlay->CurrentStageId(), 952);
 
-  // Past the last id, progress wraps to the first.
-  UserDataManager::Instance().ClearStage();
-  EXPECT_EQ(Progress(), 0);
+  // The last stage of the list won: progress wraps to the first, and Next loads it.
+  ArrangeAsTheAnswersSay();
+  FinishAndWaitOffer(kNext);
+  EXPECT_EQ(log.CountContaining("[BalancingStage.ShowFinish] stageId: 952,"), 1);
+  EXPECT_EQ(log.CountContaining("success: True"), 2);
+  EXPECT_EQ(Progress(), 0) << "past the last id";
+  played = Stage();
+  game->Tap(kNext);
+  WaitPlaying();
+  ASSERT_NE(Stage(), nullptr);
+  EXPECT_FALSE(played);
+  EXPECT_EQ(Stage()->Id(), 901);
+  EXPECT_EQ(stagePlay->CurrentStageId(), 901);
   EXPECT_EQ(log.Errors(), std::vector<std::string>{});
 }
 

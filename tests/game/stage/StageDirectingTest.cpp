@@ -212,10 +212,8 @@ TEST_F(StageDirectingTest, TheDefeatShowEndsInDefeatWhateverEndsIt) {
 // A stage whose second object comes to rest on a ledge above the release height: it never
 // settles, so it does not report at the appearance; and its main model has no basic model
 // to hear where it lands, so it does not report in a finish show either.
-nlohmann::json StuckStage(const std::filesystem::path& content) {
-  nlohmann::json stage = nlohmann::json::parse(std::ifstream(content / "Stage/Stage_900.json"));
-  stage["name"] = "Stage_951";
-  stage["components"][0]["_id"] = 951;
+nlohmann::json StuckStage(const StageContent& content) {
+  nlohmann::json stage = content.ReadStage(900);
   stage["components"][0]["_balancingObjects"].push_back("stuck");
   stage["components"][0]["_startPoints"].push_back("startStuck");
   stage["children"].push_back({{"name", "Ledge"}, {"position", {-2.6, 8, kStageZ}},
@@ -232,44 +230,65 @@ nlohmann::json StuckStage(const std::filesystem::path& content) {
 
 TEST_F(StageDirectingTest, AShowWhoseObjectsDoNotReportEndsAfterTheTimeLimit) {
   content.Set("Settings/StageSettings", {{"_showTimeLimitSeconds", 2}});
-  content.EveryFinishSucceeds();
-  content.Write("Stage/Stage_951.json", StuckStage(content.Root()).dump());
-  BalancingStage* stage = rig().Load(951);
-  ASSERT_NE(stage, nullptr);
-  rig().Frames(1);
-  rig().Prepare(stage);
-  int appeared = 0, frames = 0;
-  stage->ShowAppearanceDirecting([&] { ++appeared; });
-  while (appeared == 0 && frames < 600) {
+  content.WriteStage(951, StuckStage(content));
+  // Finished, the stuck box cannot report in either finish show. The box on the goal lands
+  // and reports within the limit in the success show; in the defeat show it is still
+  // rocking when the limit comes, and reports after it.
+  const struct {
+    const char* name;
+    void (StageContent::*finishes)();
+    const char* error;
+    bool boxReportedInTime;
+    EBObjPhysicState after;  // of every object once the show is over
+  } cases[] = {{"the success show breaks everything apart", &StageContent::EveryFinishSucceeds,
+                "[BalancingStage.Co_ShowSuccessDirecting] stage 951: no report after 2 s from Stuck; the show ends "
+                "in defeat",
+                true, EBObjPhysicState::FailFinish},
+               {"the defeat show changes no state", &StageContent::NoFinishSucceeds,
+                "[BalancingStage.Co_ShowDefeatDirecting] stage 951: no report after 2 s from Box, Stuck; the show "
+                "ends in defeat",
+                false, EBObjPhysicState::Fail_Shake}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    (content.*c.finishes)();
+    ResetRig();
+    BalancingStage* stage = rig().Load(951);
+    ASSERT_NE(stage, nullptr);
     rig().Frames(1);
-    ++frames;
-  }
-  ASSERT_EQ(appeared, 1);
-  EXPECT_NEAR(frames / 60.0f, 2, 0.1f) << "ended by the limit";
-  EXPECT_EQ(rig().log.Errors(), std::vector<std::string>{"[BalancingStage.Co_ShowAppearanceDirecting] stage 951: "
-                                                         "no report after 2 s from Stuck; the handles are bound "
-                                                         "without waiting for them"});
-  for (size_t i = 0; i < 2; ++i) EXPECT_TRUE(StageRig::Shows(&StageRig::Hud(stage, i)->GetObject()));
+    rig().Prepare(stage);
+    int appeared = 0, frames = 0;
+    stage->ShowAppearanceDirecting([&] { ++appeared; });
+    while (appeared == 0 && frames < 600) {
+      rig().Frames(1);
+      ++frames;
+    }
+    ASSERT_EQ(appeared, 1);
+    EXPECT_NEAR(frames / 60.0f, 2, 0.1f) << "ended by the limit";
+    EXPECT_EQ(rig().log.Errors(), std::vector<std::string>{"[BalancingStage.Co_ShowAppearanceDirecting] stage 951: "
+                                                           "no report after 2 s from Stuck; the handles are bound "
+                                                           "without waiting for them"});
+    for (size_t i = 0; i < 2; ++i) EXPECT_TRUE(StageRig::Shows(&StageRig::Hud(stage, i)->GetObject()));
 
-  // Finished: the box on the goal rocks and reports, the stuck one cannot.
-  rig().log.Clear();
-  rig().Frames(120);  // the first box done with its settle
-  Outcome outcome;
-  stage->ShowFinish(outcome.Callback());
-  frames = 0;
-  while (outcome.calls == 0 && frames < 600) {
-    rig().Frames(1);
-    ++frames;
+    rig().log.Clear();
+    rig().Frames(120);  // the first box done with its settle
+    BalancingObject* box = stage->BalancingObjects()[0].Get();
+    Outcome outcome;
+    stage->ShowFinish(outcome.Callback());
+    frames = 0;
+    while (outcome.calls == 0 && frames < 600) {
+      rig().Frames(1);
+      ++frames;
+    }
+    ASSERT_EQ(outcome.calls, 1);
+    EXPECT_FALSE(outcome.success) << "ended as a defeat";
+    EXPECT_NEAR(frames / 60.0f, 2, 0.1f);
+    EXPECT_EQ(box->FinishReported(), c.boxReportedInTime);
+    EXPECT_TRUE(AllIn(stage, c.after));
+    EXPECT_EQ(rig().log.Errors(), std::vector<std::string>{c.error});
+    rig().Frames(120);
+    EXPECT_TRUE(box->FinishReported());
+    EXPECT_EQ(outcome.calls, 1) << "nothing after the end calls it again";
   }
-  ASSERT_EQ(outcome.calls, 1);
-  EXPECT_FALSE(outcome.success) << "ended as a defeat";
-  EXPECT_NEAR(frames / 60.0f, 2, 0.1f);
-  EXPECT_TRUE(stage->BalancingObjects()[0]->FinishReported());
-  EXPECT_TRUE(AllIn(stage, EBObjPhysicState::FailFinish));
-  EXPECT_EQ(rig().log.Errors(), std::vector<std::string>{"[BalancingStage.Co_ShowSuccessDirecting] stage 951: no "
-                                                         "report after 2 s from Stuck; the show ends in defeat"});
-  rig().Frames(60);
-  EXPECT_EQ(outcome.calls, 1);
 }
 
 }  // namespace

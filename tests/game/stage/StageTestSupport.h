@@ -71,6 +71,16 @@ class StageContent {
     _content.Write(settings + ".json", doc.dump(2));
     FreshSettings();
   }
+  // A stage template of this content, to be changed and written under another id.
+  nlohmann::json ReadStage(int id) const {
+    return nlohmann::json::parse(std::ifstream(Root() / fmt::format("Stage/Stage_{:03}.json", id)));
+  }
+  // Writes `stage` as the template of stage `id`, named and numbered for it.
+  void WriteStage(int id, nlohmann::json stage) {
+    stage["name"] = fmt::format("Stage_{:03}", id);
+    stage["components"][0]["_id"] = id;
+    Write(fmt::format("Stage/Stage_{:03}.json", id), stage.dump(1));
+  }
   // Finishes that always or never succeed, whatever the score and the roll.
   void EveryFinishSucceeds() {
     Set("Settings/PuzzleSettings", {{"_star1Percent", 0}, {"_star2Percent", 0}, {"_star3Percent", 0},

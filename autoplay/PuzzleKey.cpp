@@ -70,17 +70,7 @@ void MeshExtent(const json& o, Vec3 offset, Quat turn, float& halfW, float& half
 }  // namespace
 
 std::vector<std::string> PuzzleListFromContent(std::string* error) {
-  json settings;
-  std::vector<std::string> out;
-  if (!ReadContentJson("Settings/PuzzleSettings", settings, error)) return out;
-  auto list = settings.find("_puzzles");
-  if (list == settings.end() || !list->is_array()) {
-    if (error) *error = "Settings/PuzzleSettings has no _puzzles list";
-    return out;
-  }
-  for (const json& p : *list)
-    if (p.is_string()) out.push_back(p.get<std::string>());
-  return out;
+  return ContentList<std::string>("Settings/PuzzleSettings", "_puzzles", error);
 }
 
 bool ReadPuzzleKey(const std::string& path, PuzzleKey& key, std::string* error) {

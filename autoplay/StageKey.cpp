@@ -53,17 +53,7 @@ bool MainModelPath(const json& object, std::string& out, std::string* error) {
 std::string StagePathOf(int id) { return fmt::format("Stage/Stage_{:03}", id); }
 
 std::vector<int> StageListFromContent(std::string* error) {
-  json settings;
-  std::vector<int> out;
-  if (!ReadContentJson("Settings/StageSettings", settings, error)) return out;
-  auto list = settings.find("_stageIds");
-  if (list == settings.end() || !list->is_array()) {
-    if (error) *error = "Settings/StageSettings has no _stageIds list";
-    return out;
-  }
-  for (const json& id : *list)
-    if (id.is_number_integer()) out.push_back(id.get<int>());
-  return out;
+  return ContentList<int>("Settings/StageSettings", "_stageIds", error);
 }
 
 bool ReadStageKey(int id, StageKey& key, std::string* error) {

@@ -34,8 +34,7 @@ bool BalancingScoreCalculator::Init(const ObjectList* objects, const AnswerList*
   std::shared_ptr<PuzzleSettings> loaded = PuzzleSettings::Instance();
   const PuzzleSettings& settings = loaded ? *loaded : defaults;
   _successAngleZ = settings.SuccessAngleZ();
-  // The shipped tuning treats the authored degrees as radians here; scores depend on it.
-  _successDotValue = 1 + std::cos(settings.SuccessSupportFixtureDegrees());
+  _successDotValue = settings.SuccessDotValue();
   _successDistance = settings.SuccessSupportFixtureDistance();
   _minScore = settings.Star1Percent();
   _objectSet.clear();

@@ -27,7 +27,7 @@ bool PuzzleSettings::Validate(platform::LoadContext& ctx) {
   tolerance(_successAngleZ, "_successAngleZ");
   // The direction score divides by 2 - (1 + cos(value)): a value whose cosine is 1 (0, or a
   // whole number of turns in the radians it is read as) leaves a perfect direction 0 / 0.
-  if (!std::isfinite(_successSupportFixtureDegrees) || 1 + std::cos(_successSupportFixtureDegrees) >= 2)
+  if (!std::isfinite(_successSupportFixtureDegrees) || SuccessDotValue() >= 2)
     ctx.Error("_successSupportFixtureDegrees", "a direction tolerance must leave some room (its cosine below 1)");
   return ctx.ErrorCount() == before;
 }

@@ -2,6 +2,7 @@
 // The score bands and success chances that decide a finished stage, the tolerances of the
 // score calculators and the puzzles of puzzle mode, authored in "Settings/PuzzleSettings"
 // and loaded on first access. A failed load is tried again, and said again, on every access.
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -48,6 +49,9 @@ class PuzzleSettings : public platform::SettingsAsset {
   float Star2SuccessPercent() const { return _star2SuccessPercent; }
   float Star3SuccessPercent() const { return _star3SuccessPercent; }
   float SuccessSupportFixtureDegrees() const { return _successSupportFixtureDegrees; }
+  // The direction score's threshold, 1 + cos of the setting. The shipped tuning treats the
+  // authored degrees as radians here; scores depend on it.
+  float SuccessDotValue() const { return 1 + std::cos(_successSupportFixtureDegrees); }
   float SuccessSupportFixtureDistance() const { return _successSupportFixtureDistance; }
   float SuccessAngleY() const { return _successAngleY; }
   float SuccessAngleZ() const { return _successAngleZ; }

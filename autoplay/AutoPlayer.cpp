@@ -16,6 +16,7 @@ AutoPlayer::AutoPlayer(platform::Engine& engine, AutoPlayOptions options)
       _options(options),
       _pace(options.paced ? Pace::Person() : Pace::Headless()),
       _hands(_pace) {
+  if (options.humanSeed) _human.emplace(*options.humanSeed);
   if (options.mode == Mode::Puzzle) _mode = std::make_unique<PuzzlePlayer>();
   else _mode = std::make_unique<StagePlayer>();
   engine.AddHook(this);
@@ -34,7 +35,7 @@ void AutoPlayer::OnRender(platform::Engine& engine) {
   }
   _hands.Tick();
   if (_hands.Busy()) return;
-  PlayContext ctx{SceneView(engine.ActiveScene()), _hands, _pace, _frame, *this};
+  PlayContext ctx{SceneView(engine.ActiveScene()), _hands, _pace, _frame, *this, _human ? &*_human : nullptr, _options.untouched};
   _mode->Step(ctx);
 }
 
@@ -43,7 +44,7 @@ void AutoPlayer::Report(const FinishedRun& run) {
   const std::string id = run.id >= 0 ? fmt::format(R"("id":{},)", run.id) : std::string();
   std::fprintf(_options.out, "%s\n",
                fmt::format(R"({{"mode":"{}","index":{},{}"path":"{}","score":{:.4f},"outcome":"{}","frames":{}}})",
-                           run.mode, run.index, id, run.path, run.score, run.success ? "success" : "defeat",
+                           run.mode, run.index, id, run.path, run.score, !run.finished ? "unfinished" : run.success ? "success" : "defeat",
                            run.frames)
                    .c_str());
   std::fflush(_options.out);

@@ -11,10 +11,12 @@
 // is playing, looks at the screen and starts the next gesture.
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "autoplay/Hands.h"
+#include "autoplay/HumanHand.h"
 #include "autoplay/SceneView.h"
 #include "platform/app/Engine.h"
 
@@ -26,6 +28,11 @@ struct AutoPlayOptions {
   Mode mode = Mode::Puzzle;
   int stages = -1;      // stop after this many finished stages or puzzles; -1: no limit
   bool paced = false;   // gestures at a pace a person can follow (a window)
+  // Set: a person's hand, seeded so, misses each placement and turn a little (HumanHand).
+  std::optional<uint32_t> humanSeed = std::nullopt;
+  // Touches no piece: waits for the start arrangement to settle and reports its gauge as
+  // an unfinished attempt (what a finish without a touch would be judged on).
+  bool untouched = false;
   std::FILE* out = stdout;
 };
 
@@ -36,8 +43,11 @@ struct FinishedRun {
   std::string path;   // resource path of the stage or puzzle template
   float score = 0;    // the gauge when the finish button was pressed
   bool success = false;
+  // False when the finish stayed shut and the player gave the attempt up (a failure).
+  bool finished = true;
   long frames = 0;    // from the first frame of the attempt to its result
   int id = -1;        // the stage's id; -1 for a puzzle
+  bool finishOpen = false;  // the finish button could be pressed when the score was read
 };
 
 class AutoPlayer;
@@ -49,6 +59,8 @@ struct PlayContext {
   const Pace& pace;
   long frame;
   AutoPlayer& player;
+  HumanHand* human;  // null: the exact hand
+  bool untouched;
   void Report(const FinishedRun& run);
   // Gives up with a reason; the run ends with exit status 1.
   void Fail(const std::string& why);
@@ -89,6 +101,7 @@ class AutoPlayer : public platform::FrameHook {
   AutoPlayOptions _options;
   Pace _pace;
   Hands _hands;
+  std::optional<HumanHand> _human;
   std::unique_ptr<ModePlayer> _mode;
   std::vector<FinishedRun> _results;
   std::string _failure;

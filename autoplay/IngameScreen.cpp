@@ -36,7 +36,7 @@ bool PressFinish(PlayContext& ctx, long since, float& score) {
     score = ctx.view.Gauge();
     return TapIfPressable(ctx, kFinish);
   }
-  if (ctx.frame - since > 30)
+  if (ctx.frame - since > AttemptPlayer::kShutFrames)
     ctx.Fail("every piece is placed but the finish button stays shut (gauge " + std::to_string(ctx.view.Gauge()) + ")");
   return false;
 }
@@ -48,6 +48,8 @@ std::optional<bool> Result(PlayContext& ctx) {
 }
 
 bool PressNextOrRetry(PlayContext& ctx, bool success) { return TapIfPressable(ctx, success ? kNext : kRetry); }
+
+bool PressExit(PlayContext& ctx) { return TapIfPressable(ctx, kExit); }
 
 }  // namespace autoplay::screen
 
@@ -65,23 +67,49 @@ void AttemptPlayer::Step(PlayContext& ctx) {
       }
       return;
     case Phase::WaitAttempt:
-      if (screen::Playable(ctx, _attemptStart, _round.what) && StartAttempt(ctx, _index)) _phase = Phase::Arrange;
+      if (screen::Playable(ctx, _attemptStart, _round.what) && StartAttempt(ctx, _index)) {
+        _phase = Phase::Arrange;
+        _rounds = 0;
+        _waitSince = ctx.frame;
+      }
       return;
     case Phase::Arrange:
+      if (ctx.untouched) {
+        if (ctx.frame - _waitSince < kSettleFrames) return;
+        ctx.Report({_round.mode, _index % std::max(1, ListSize()), AttemptPath(), ctx.view.Gauge(), false, false,
+                    ctx.frame - _attemptStart, AttemptId(), ctx.view.Pressable(screen::kFinish)});
+        _phase = Phase::Leave;
+        return;
+      }
       if (Arrange(ctx)) {
         _phase = Phase::Finish;
         _waitSince = ctx.frame;
       }
       return;
     case Phase::Finish:
-      if (screen::PressFinish(ctx, _waitSince, _score)) _phase = Phase::Result;
+      if (ctx.human && !ctx.view.Pressable(screen::kFinish) && ctx.frame - _waitSince > kShutFrames) {
+        // A person sees the gauge short of the mark: sets the pieces again, and after a
+        // few rounds gives up, goes back to the lobby and starts the same one anew.
+        if (++_rounds <= kHumanRounds && Rearrange(ctx)) {
+          _phase = Phase::Arrange;
+          return;
+        }
+        FinishedRun run{_round.mode, _index % std::max(1, ListSize()), AttemptPath(), ctx.view.Gauge(), false,
+                        false, ctx.frame - _attemptStart, AttemptId()};
+        ctx.Report(run);
+        _phase = Phase::Leave;
+        return;
+      }
+      if (screen::PressFinish(ctx, _waitSince, _score)) {
+        _phase = Phase::Result;
+      }
       return;
     case Phase::Result: {
       std::optional<bool> result = screen::Result(ctx);
       if (!result) return;
       _success = *result;
-      ctx.Report({_round.mode, _index % std::max(1, ListSize()), AttemptPath(), _score, _success,
-                  ctx.frame - _attemptStart, AttemptId()});
+      ctx.Report({_round.mode, _index % std::max(1, ListSize()), AttemptPath(), _score, _success, true,
+                  ctx.frame - _attemptStart, AttemptId(), true});
       _phase = Phase::Choice;
       return;
     }
@@ -90,6 +118,9 @@ void AttemptPlayer::Step(PlayContext& ctx) {
       if (_success) _index = (_index + 1) % std::max(1, ListSize());
       _phase = Phase::WaitAttempt;
       _attemptStart = ctx.frame;
+      return;
+    case Phase::Leave:
+      if (screen::PressExit(ctx)) _phase = Phase::Lobby;
       return;
   }
 }

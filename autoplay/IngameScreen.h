@@ -17,6 +17,7 @@ inline constexpr const char* kSuccess = "UI/Ingame/TXT_Success";
 inline constexpr const char* kDefeat = "UI/Ingame/TXT_Defeat";
 inline constexpr const char* kNext = "UI/Ingame/BTN_Next";
 inline constexpr const char* kRetry = "UI/Ingame/BTN_Retry";
+inline constexpr const char* kExit = "UI/Ingame/BTN_Exit";
 
 // Taps `button` if it shows in the lobby with the cover down; true when tapped.
 bool TapInLobby(PlayContext& ctx, const char* button);
@@ -31,6 +32,8 @@ bool PressFinish(PlayContext& ctx, long since, float& score);
 std::optional<bool> Result(PlayContext& ctx);
 // Presses Next after a success, Retry after a defeat, once it shows; true when pressed.
 bool PressNextOrRetry(PlayContext& ctx, bool success);
+// Presses Exit (back to the lobby) once it can be pressed; true when pressed.
+bool PressExit(PlayContext& ctx);
 
 }  // namespace autoplay::screen
 
@@ -38,6 +41,14 @@ namespace autoplay {
 
 class AttemptPlayer : public ModePlayer {
  public:
+  // Times a person's hand sets everything anew when the finish stays shut, before giving
+  // the attempt up.
+  static constexpr int kHumanRounds = 2;
+  // Frames the finish may stay shut before that (or, for the exact hand, before failing).
+  static constexpr long kShutFrames = 30;
+  // Frames an untouched start is left to settle once it can be played.
+  static constexpr long kSettleFrames = 120;
+
   void Step(PlayContext& ctx) final;
 
  protected:
@@ -50,17 +61,22 @@ class AttemptPlayer : public ModePlayer {
   explicit AttemptPlayer(Round round) : _round(round) {}
 
   // The attempt at place `index` of the list, once it can be played: read what it needs;
-  // false when it cannot be played (the run has been failed with the reason).
-  virtual bool StartAttempt(PlayContext& ctx, int index) = 0;
+  // false when it cannot be played (the run has been failed with the reason). The game may
+  // have started elsewhere in the list (progress from before): the player looks which one
+  // the screen shows and sets `index` to it.
+  virtual bool StartAttempt(PlayContext& ctx, int& index) = 0;
   // One look and at most one gesture; true once everything is in place.
   virtual bool Arrange(PlayContext& ctx) = 0;
   // The list's length, and what the report names the attempt by.
   virtual int ListSize() const = 0;
   virtual std::string AttemptPath() const = 0;
   virtual int AttemptId() const { return -1; }
+  // The finish stayed shut after everything was placed: a person's hand looks again and
+  // sets the pieces anew (false when the mode has nothing to set again).
+  virtual bool Rearrange(PlayContext&) { return false; }
 
  private:
-  enum class Phase { Lobby, WaitAttempt, Arrange, Finish, Result, Choice };
+  enum class Phase { Lobby, WaitAttempt, Arrange, Finish, Result, Choice, Leave };
   Round _round;
   Phase _phase = Phase::Lobby;
   int _index = 0;
@@ -68,6 +84,7 @@ class AttemptPlayer : public ModePlayer {
   long _waitSince = 0;
   float _score = 0;
   bool _success = false;
+  int _rounds = 0;
 };
 
 }  // namespace autoplay

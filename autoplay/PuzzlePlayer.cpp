@@ -138,9 +138,31 @@ bool PuzzlePlayer::TurnY(PlayContext& ctx, int piece, float target) {
   return true;
 }
 
+Vec3 PuzzlePlayer::Missed(PlayContext& ctx, Vec3 aim) const {
+  if (!ctx.human) return aim;
+  const Vec2 o = SceneView::ToScreen(aim);
+  const float px = std::max(1e-3f, Vec2::Distance(SceneView::ToScreen(aim + Vec3{1, 0, 0}), o));
+  const float py = std::max(1e-3f, Vec2::Distance(SceneView::ToScreen(aim + Vec3{0, 1, 0}), o));
+  const Vec2 miss = ctx.human->Miss(SceneView::ScreenSize());
+  return {aim.x + miss.x / px, aim.y + miss.y / py, aim.z};
+}
+
+float PuzzlePlayer::TurnAim(PlayContext& ctx, float degrees) const {
+  return ctx.human ? degrees + ctx.human->TurnMiss() : degrees;
+}
+
+bool PuzzlePlayer::Rearrange(PlayContext& ctx) {
+  if (!ctx.human) return false;
+  _phase = Phase::Place;
+  _cursor = 0;
+  _tries = 0;
+  _step = PieceStep::Lift;
+  return true;
+}
+
 PuzzlePlayer::PuzzlePlayer() : AttemptPlayer({"puzzle", kPuzzleButton, "puzzle mode", kAttemptFrames}) {}
 
-bool PuzzlePlayer::StartAttempt(PlayContext& ctx, int index) {
+bool PuzzlePlayer::StartAttempt(PlayContext& ctx, int& index) {
   if (_list.empty()) {
     std::string error;
     _list = PuzzleListFromContent(&error);
@@ -150,7 +172,24 @@ bool PuzzlePlayer::StartAttempt(PlayContext& ctx, int index) {
     }
   }
   std::string error;
-  if (!ReadPuzzleKey(_list[static_cast<size_t>(index) % _list.size()], _key, &error)) {
+  const size_t count = _list.size();
+  // The puzzle on the screen: the one expected first, else whichever of the list shows.
+  bool found = false;
+  for (size_t step = 0; step < count && !found; ++step) {
+    const size_t at = (static_cast<size_t>(index) + step) % count;
+    if (!ReadPuzzleKey(_list[at], _key, &error)) {
+      if (step == 0) {
+        ctx.Fail(error);
+        return false;
+      }
+      continue;
+    }
+    if (ctx.view.Find(_key.rootName)) {
+      index = static_cast<int>(at);
+      found = true;
+    }
+  }
+  if (!found && !ReadPuzzleKey(_list[static_cast<size_t>(index) % count], _key, &error)) {
     ctx.Fail(error);
     return false;
   }
@@ -212,21 +251,26 @@ void PuzzlePlayer::PlaceNext(PlayContext& ctx) {
       break;
     case PieceStep::TurnZ:
       _step = k.useRotationY ? PieceStep::TurnY : PieceStep::Lower;
-      if (std::fabs(AngleDelta(k.angleZ, s.body->Node().EulerAngles().z)) > kAngleTolerance * 0.1f) ok = TurnZ(ctx, piece, k.angleZ);
+      if (std::fabs(AngleDelta(k.angleZ, s.body->Node().EulerAngles().z)) > kAngleTolerance * 0.1f)
+        ok = TurnZ(ctx, piece, TurnAim(ctx, k.angleZ));
       break;
     case PieceStep::TurnY:
       _step = PieceStep::Lower;
-      if (std::fabs(AngleDelta(k.angleY, s.model->Node().EulerAngles().y)) > kAngleTolerance * 0.1f) ok = TurnY(ctx, piece, k.angleY);
+      if (std::fabs(AngleDelta(k.angleY, s.model->Node().EulerAngles().y)) > kAngleTolerance * 0.1f)
+        ok = TurnY(ctx, piece, TurnAim(ctx, k.angleY));
       break;
     case PieceStep::Lower:
-      ok = MovePiece(ctx, piece, {k.position});
+      ok = MovePiece(ctx, piece, {Missed(ctx, k.position)});
       _step = PieceStep::Check;
       break;
     case PieceStep::Check: {
       float off = (Vec3{at.x, at.y, 0} - Vec3{k.position.x, k.position.y, 0}).Length();
-      bool zOff = std::fabs(AngleDelta(k.angleZ, s.body->Node().EulerAngles().z)) > kAngleTolerance;
-      bool yOff = k.useRotationY && std::fabs(AngleDelta(k.angleY, s.model->Node().EulerAngles().y)) > kAngleTolerance;
-      if (off <= kPlaceTolerance && !zOff && !yOff) {
+      // A person's hand lets its misses stand; it sets again only what came plainly off.
+      const float place = ctx.human ? kHumanKnocked : kPlaceTolerance;
+      const float angle = ctx.human ? kHumanTurnedOff : kAngleTolerance;
+      bool zOff = std::fabs(AngleDelta(k.angleZ, s.body->Node().EulerAngles().z)) > angle;
+      bool yOff = k.useRotationY && std::fabs(AngleDelta(k.angleY, s.model->Node().EulerAngles().y)) > angle;
+      if (off <= place && !zOff && !yOff) {
         ++_cursor;
         _tries = 0;
         _step = PieceStep::Lift;
@@ -235,9 +279,9 @@ void PuzzlePlayer::PlaceNext(PlayContext& ctx) {
       if (++_tries > kTriesPerStep)
         return ctx.Fail("piece " + PiecePath(piece) + " does not come to its place (" + std::to_string(off) + " off)");
       // Turning in place is safe once the piece is near; otherwise go round again.
-      if (zOff) ok = TurnZ(ctx, piece, k.angleZ);
-      else if (yOff) ok = TurnY(ctx, piece, k.angleY);
-      else ok = MovePiece(ctx, piece, {k.position});
+      if (zOff) ok = TurnZ(ctx, piece, TurnAim(ctx, k.angleZ));
+      else if (yOff) ok = TurnY(ctx, piece, TurnAim(ctx, k.angleY));
+      else ok = MovePiece(ctx, piece, {Missed(ctx, k.position)});
       break;
     }
   }

@@ -28,6 +28,10 @@ class PuzzlePlayer final : public AttemptPlayer {
   static constexpr float kPlaceTolerance = 0.02f;
   static constexpr float kAngleTolerance = 1.5f;
   static constexpr int kTriesPerStep = 4;
+  // A person's hand sets each piece once, and again only when it has plainly come off
+  // its place since by this much, or turned this far off.
+  static constexpr float kHumanKnocked = 0.5f;
+  static constexpr float kHumanTurnedOff = 20.0f;
   // An attempt that takes longer than this has gone wrong.
   static constexpr long kAttemptFrames = 60 * 240;
 
@@ -48,10 +52,14 @@ class PuzzlePlayer final : public AttemptPlayer {
     platform::Vec2 press, centre, handle;
   };
 
-  bool StartAttempt(PlayContext& ctx, int index) override;
+  bool StartAttempt(PlayContext& ctx, int& index) override;
   bool Arrange(PlayContext& ctx) override;
   int ListSize() const override { return static_cast<int>(_list.size()); }
   std::string AttemptPath() const override { return _key.path; }
+  bool Rearrange(PlayContext& ctx) override;
+  // Where a person's hand lets go of a piece aimed at `aim`, off by the hand's miss.
+  platform::Vec3 Missed(PlayContext& ctx, platform::Vec3 aim) const;
+  float TurnAim(PlayContext& ctx, float degrees) const;
   bool Grip(PlayContext& ctx, int piece, const char* handle, Grasp& out) const;
   void ParkNext(PlayContext& ctx);
   void PlaceNext(PlayContext& ctx);

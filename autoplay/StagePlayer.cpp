@@ -87,13 +87,47 @@ PlanWorld StagePlayer::Look(PlayContext& ctx) const {
 bool StagePlayer::Placed(const PlanWorld& world, size_t piece) const {
   const StageObjectKey& k = _key.objects[piece];
   const Pose2 now = world.pieces[piece].pose;
+  if (_human)
+    return k.answered && _set[piece] && Vec2::Distance(now.at, k.answer.at) <= kHumanKnocked &&
+           std::fabs(AngleDelta(k.answer.degrees, now.degrees)) <= kHumanTurnedOff;
   return k.answered && Vec2::Distance(now.at, k.answer.at) <= kPlaceTolerance &&
          std::fabs(AngleDelta(k.answer.degrees, now.degrees)) <= kAngleTolerance;
 }
 
+Vec2 StagePlayer::Missed(Vec2 aim) {
+  const Vec3 at{aim.x, aim.y, _planeZ};
+  const Vec2 o = SceneView::ToScreen(at);
+  // Pixels per world unit across and up the stage plane, where the piece goes.
+  const float px = std::max(1e-3f, Vec2::Distance(SceneView::ToScreen(at + Vec3{1, 0, 0}), o));
+  const float py = std::max(1e-3f, Vec2::Distance(SceneView::ToScreen(at + Vec3{0, 1, 0}), o));
+  const Vec2 miss = _human->Miss(SceneView::ScreenSize());
+  const Vec2 to{aim.x + miss.x / px, aim.y + miss.y / py};
+  return {std::clamp(to.x, _areaMin.x, _areaMax.x), std::clamp(to.y, _areaMin.y, _areaMax.y)};
+}
+
+std::optional<std::vector<Vec2>> StagePlayer::HumanPath(const StagePlanner& planner, size_t k, Vec2 aim) const {
+  const Vec2 answer = _key.objects[k].answer.at;
+  for (float up = 0; up <= 2.0f + 1e-3f; up += StagePlanner::kStep) {
+    const Vec2 over{answer.x, std::min(answer.y + up, _areaMax.y)};
+    std::optional<std::vector<Vec2>> path = planner.PathTo(static_cast<int>(k), over);
+    if (!path || path->empty()) continue;
+    if (up == 0) path->back() = aim;
+    else path->push_back(aim);
+    return path;
+  }
+  return std::nullopt;
+}
+
+bool StagePlayer::Rearrange(PlayContext&) {
+  if (!_human) return false;
+  _set.assign(_set.size(), false);
+  _turned.assign(_turned.size(), false);
+  return true;
+}
+
 StagePlayer::StagePlayer() : AttemptPlayer({"stage", kStartButton, "stage play", kAttemptFrames}) {}
 
-bool StagePlayer::StartAttempt(PlayContext& ctx, int index) {
+bool StagePlayer::StartAttempt(PlayContext& ctx, int& index) {
   if (_list.empty()) {
     std::string error;
     _list = StageListFromContent(&error);
@@ -103,7 +137,24 @@ bool StagePlayer::StartAttempt(PlayContext& ctx, int index) {
     }
   }
   std::string error;
-  if (!ReadStageKey(_list[static_cast<size_t>(index) % _list.size()], _key, &error)) {
+  const size_t count = _list.size();
+  // The stage on the screen: the one expected first, else whichever of the list shows.
+  bool found = false;
+  for (size_t step = 0; step < count && !found; ++step) {
+    const size_t at = (static_cast<size_t>(index) + step) % count;
+    if (!ReadStageKey(_list[at], _key, &error)) {
+      if (step == 0) {
+        ctx.Fail(error);
+        return false;
+      }
+      continue;
+    }
+    if (ctx.view.Find(_key.rootName)) {
+      index = static_cast<int>(at);
+      found = true;
+    }
+  }
+  if (!found && !ReadStageKey(_list[static_cast<size_t>(index) % count], _key, &error)) {
     ctx.Fail(error);
     return false;
   }
@@ -143,6 +194,9 @@ bool StagePlayer::StartAttempt(PlayContext& ctx, int index) {
   });
   _gestures.assign(n, 0);
   _badTurnSpots.clear();
+  _human = ctx.human;
+  _set.assign(n, false);
+  _turned.assign(n, false);
   return true;
 }
 
@@ -304,6 +358,71 @@ std::optional<std::vector<Polygon>> StagePlayer::WayThrough(const PlanWorld& wor
   return swept;
 }
 
+void StagePlayer::PlayNextHuman(PlayContext& ctx) {
+  const PlanWorld world = Look(ctx);
+  std::optional<size_t> next;
+  for (size_t k : _order)
+    if (!Placed(world, k)) {
+      next = k;
+      break;
+    }
+  if (!next) {
+    _arranged = true;
+    return;
+  }
+  const size_t k = *next;
+  if (++_gestures[k] > kGesturesPerPiece) return ctx.Fail("piece " + PiecePath(k) + " does not come to its place");
+  const StageObjectKey& key = _key.objects[k];
+  const std::vector<Polygon> goal = AnswerOutline(k);
+  // What stands where the piece goes is moved out of the way first, where there is room
+  // for it; where there is none, the piece goes in all the same and shoves it.
+  for (size_t j = 0; j < world.pieces.size(); ++j)
+    if (j != k && !Placed(world, j) && !Apart(autoplay::Placed(_shapes[j], world.pieces[j].pose), goal, 0.08f) &&
+        Park(ctx, world, j, k, goal))
+      return;
+  StagePlanner planner(world);
+  const Pose2 pose = world.pieces[k].pose;
+  const float off = std::fabs(AngleDelta(key.answer.degrees, pose.degrees));
+  if (_turned[k] && off > kHumanTurnedOff) _turned[k] = false;  // knocked round since
+  if (!_turned[k] && off > kAngleTolerance) {
+    auto usable = [&](Vec2 at) { return TurnHandleUsable(ctx, at, pose.degrees); };
+    std::optional<Vec2> spot = planner.TurnSpot(static_cast<int>(k), key.answer.degrees, key.answer.at, usable);
+    if (!spot && !usable(pose.at)) {
+      // Nowhere planned to turn it: up into the middle of the open space, turned there.
+      const Vec2 middle{(_areaMin.x + _areaMax.x) / 2, _areaMax.y - 1.6f};
+      if (!Move(ctx, k, {{pose.at.x, middle.y}, middle})) ctx.Fail("cannot press the centre handle of " + PiecePath(k));
+      return;
+    }
+    if (spot && Vec2::Distance(*spot, pose.at) > 1e-3f) {
+      if (std::optional<std::vector<Vec2>> path = planner.PathTo(static_cast<int>(k), *spot)) {
+        if (!Move(ctx, k, *path)) ctx.Fail("cannot press the centre handle of " + PiecePath(k));
+        return;
+      }
+    }
+    Seen s;
+    if (!See(ctx, k, s)) return ctx.Fail("cannot see " + PiecePath(k) + " or its HUD");
+    platform::SceneNode* turn = s.hud->Node().Find(kTurnHandle);
+    if (!turn || !turn->Object().ActiveInHierarchy()) {
+      if (!Select(ctx, k)) ctx.Fail("cannot press the centre handle of " + PiecePath(k));
+      return;
+    }
+    if (TurnTo(ctx, k, key.answer.degrees + _human->TurnMiss())) _turned[k] = true;
+    else _badTurnSpots.push_back(pose.at);
+    return;
+  }
+  const Vec2 aim = Missed(key.answer.at);
+  std::optional<std::vector<Vec2>> path = HumanPath(planner, k, aim);
+  if (!path) {
+    // No clear way: up over everything, across and down, as a hand would.
+    Vec2 lo, hi;
+    Bounds(autoplay::Placed(_shapes[k], pose), lo, hi);
+    const float top = std::max(pose.at.y, _areaMax.y - (hi.y - pose.at.y) - 0.05f);
+    path = std::vector<Vec2>{{pose.at.x, top}, {aim.x, top}, aim};
+  }
+  if (!Move(ctx, k, *path)) return ctx.Fail("cannot press the centre handle of " + PiecePath(k));
+  _set[k] = true;
+}
+
 void StagePlayer::PlayNext(PlayContext& ctx) {
   const PlanWorld world = Look(ctx);
   std::optional<size_t> next;
@@ -373,7 +492,8 @@ void StagePlayer::PlayNext(PlayContext& ctx) {
 
 bool StagePlayer::Arrange(PlayContext& ctx) {
   _arranged = false;
-  PlayNext(ctx);
+  if (_human) PlayNextHuman(ctx);
+  else PlayNext(ctx);
   return _arranged;
 }
 

@@ -29,13 +29,18 @@ class StagePlayer final : public AttemptPlayer {
   static constexpr int kGesturesPerPiece = 16;
   // An attempt that takes longer than this has gone wrong.
   static constexpr long kAttemptFrames = 60 * 240;
+  // A person's hand sets each piece once, and sets it again only when it has plainly
+  // come off its place since (pushed or knocked) by this much, or turned this far off.
+  static constexpr float kHumanKnocked = 1.0f;
+  static constexpr float kHumanTurnedOff = 20.0f;
 
  private:
-  bool StartAttempt(PlayContext& ctx, int index) override;
+  bool StartAttempt(PlayContext& ctx, int& index) override;
   bool Arrange(PlayContext& ctx) override;
   int ListSize() const override { return static_cast<int>(_list.size()); }
   std::string AttemptPath() const override { return _key.path; }
   int AttemptId() const override { return _key.id; }
+  bool Rearrange(PlayContext& ctx) override;
 
   // What the player sees of one piece now.
   struct Seen {
@@ -49,6 +54,9 @@ class StagePlayer final : public AttemptPlayer {
   bool Placed(const PlanWorld& world, size_t piece) const;
   // Looks and makes the next gesture; `_arranged` once every piece stands in its answer.
   void PlayNext(PlayContext& ctx);
+  // The same with a person's hand: each piece turned and set once, off by the hand's miss,
+  // and what cannot be planned done the plain way (a hand shoves what is in its way).
+  void PlayNextHuman(PlayContext& ctx);
   // One gesture each; false when the gesture cannot be made.
   bool Move(PlayContext& ctx, size_t piece, const std::vector<platform::Vec2>& path);
   bool Select(PlayContext& ctx, size_t piece);
@@ -79,6 +87,11 @@ class StagePlayer final : public AttemptPlayer {
   std::optional<std::vector<Polygon>> WayThrough(const PlanWorld& world, size_t k,
                                                  const std::function<bool(platform::Vec2)>& usable) const;
   std::string PiecePath(size_t piece) const;
+  // Where a person's hand lets go of a piece aimed at `aim`: off by the hand's miss.
+  platform::Vec2 Missed(platform::Vec2 aim);
+  // The way a person's hand takes to its aim: the way to the answer, its last leg bent to
+  // the aim; from above the answer when the answer itself cannot be reached.
+  std::optional<std::vector<platform::Vec2>> HumanPath(const StagePlanner& planner, size_t k, platform::Vec2 aim) const;
 
   std::vector<int> _list;
   StageKey _key;
@@ -90,6 +103,8 @@ class StagePlayer final : public AttemptPlayer {
   std::vector<int> _gestures;  // per piece
   std::vector<platform::Vec2> _badTurnSpots;
   bool _arranged = false;
+  HumanHand* _human = nullptr;  // null: the exact hand
+  std::vector<bool> _set, _turned;  // per piece, by a person's hand
 };
 
 }  // namespace autoplay

@@ -10,7 +10,9 @@
 
 #include "app/Startup.h"
 #include "autoplay/AutoPlayer.h"
+#include "bake/DifficultyReport.h"
 #include "bake/PuzzleIconBaker.h"
+#include "bake/StartCheck.h"
 #include "bake/StageAnswerBaker.h"
 #include "devscenes/StageTestSceneMain.h"
 #include "main/ContentRoot.h"
@@ -38,6 +40,9 @@ struct Options {
   bool autoplay = false;
   std::string mode = "stage";
   int stages = -1;
+  std::string hand = "exact";
+  std::string measure;
+  int attempts = 100;
   bool bakeAll = false;
   int bakeStage = -1;
   std::string screenshot;
@@ -67,6 +72,20 @@ CLI::Validator PngFileName() {
         const std::string ext = std::filesystem::path(text).extension().string();
         if (ext == ".png" || ext == ".PNG") return {};
         return "writes a PNG picture: the file name must end in .png, not \"" + text + "\"";
+      },
+      "");
+}
+
+// The difficulty report is JSON (its table goes beside it as .md), into a folder that exists.
+CLI::Validator JsonFileName() {
+  return CLI::Validator(
+      [](std::string& text) -> std::string {
+        const std::filesystem::path p(text);
+        if (p.extension() != ".json") return "writes JSON: the file name must end in .json, not \"" + text + "\"";
+        std::error_code ec;
+        if (p.has_parent_path() && !std::filesystem::is_directory(p.parent_path(), ec))
+          return "there is no folder " + p.parent_path().string() + " for " + text;
+        return {};
       },
       "");
 }
@@ -128,6 +147,18 @@ int ParseOptions(int argc, char** argv, Options& o, bool& exitNow) {
       ->type_name("stage|puzzle");
   app.add_option("--stages", o.stages, "with --autoplay: stop after this many finished stages or puzzles, exit 0")
       ->check(WholeNumber(1, 1000000))
+      ->type_name("N");
+  app.add_option("--hand", o.hand,
+                 "with --autoplay: exact (default), or human: each placement and turn missed a little, seeded by --seed")
+      ->check(CLI::IsMember({"exact", "human"}).description(""))
+      ->type_name("exact|human");
+  app.add_option("--measure-difficulty", o.measure,
+                 "play every stage and puzzle with both hands many times, write the difficulty report to FILE.json "
+                 "(and a table to FILE.md), then exit")
+      ->check(JsonFileName())
+      ->type_name("FILE.json");
+  app.add_option("--attempts", o.attempts, "with --measure-difficulty: attempts of the human hand per stage or puzzle")
+      ->check(WholeNumber(1, 100000))
       ->type_name("N");
   app.add_flag("--bake-all", o.bakeAll,
                "render every puzzle icon and bake every stage's answers and picture into content/, then exit");
@@ -197,15 +228,29 @@ int main(int argc, char** argv) {
     bool stages = bake::StageAnswerBaker::BakeAll();
     return icons && stages ? 0 : 1;
   }
-  if ((o.stages > 0 || o.mode != "stage") && !o.autoplay) {
-    std::fprintf(stderr, "poise: --mode and --stages go with --autoplay\n");
+  if (!o.measure.empty()) {
+    bake::DifficultyPlan plan;
+    plan.humanAttempts = o.attempts;
+    return bake::DifficultyReport::Run(plan, o.measure) ? 0 : 1;
+  }
+  if ((o.stages > 0 || o.mode != "stage" || o.hand != "exact") && !o.autoplay) {
+    std::fprintf(stderr, "poise: --mode, --stages and --hand go with --autoplay\n");
     return 2;
   }
 
   if (o.validate) {
     auto errors = platform::ContentValidator::ValidateAll();
-    platform::Log::Infof("validate-content: {} problem(s) in {}", errors.size(), o.content);
-    return errors.empty() ? 0 : 1;
+    size_t problems = errors.size();
+    // Only content that loads is played: a start that is solved untouched is told once the
+    // files themselves are sound.
+    if (errors.empty())
+      for (const bake::StartProblem& p : bake::StartCheck::CheckAll()) {
+        platform::Log::Errorf("[ContentValidator] {}: (start): {}", (std::filesystem::path(o.content) / p.file).string(),
+                              p.message);
+        ++problems;
+      }
+    platform::Log::Infof("validate-content: {} problem(s) in {}", problems, o.content);
+    return problems == 0 ? 0 : 1;
   }
 
   platform::SceneCatalog catalog;
@@ -230,7 +275,8 @@ int main(int argc, char** argv) {
       player = std::make_unique<autoplay::AutoPlayer>(
           engine, autoplay::AutoPlayOptions{.mode = o.mode == "puzzle" ? autoplay::Mode::Puzzle : autoplay::Mode::Stage,
                                             .stages = o.stages,
-                                            .paced = !o.headless});
+                                            .paced = !o.headless,
+                                            .humanSeed = o.hand == "human" ? std::optional<uint32_t>(o.seed) : std::nullopt});
     if (!engine.LoadSceneNow(firstScene)) return false;
     // Set before the scene's first frame, when the driver starts and loads its stage.
     if (o.stage >= 0) {

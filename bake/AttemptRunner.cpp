@@ -1,0 +1,62 @@
+#include "bake/AttemptRunner.h"
+
+#include <chrono>
+#include <cstdio>
+
+#include "platform/app/Engine.h"
+#include "platform/app/FrameServices.h"
+#include "platform/app/SceneCatalog.h"
+#include "platform/core/Screen.h"
+#include "platform/input/Input.h"
+#include "platform/math/Random.h"
+#include "scene/UserDataManager.h"
+
+namespace bake {
+
+AttemptOutcome RunAttempt(const AttemptSetup& setup) {
+  AttemptOutcome out;
+  const auto began = std::chrono::steady_clock::now();
+  platform::Screen::SetSize(platform::Screen::kHeadlessWidth, platform::Screen::kHeadlessHeight);
+  platform::Random::Seed(setup.seed);
+  UserDataManager& progress = UserDataManager::Instance();
+  progress.Init();
+  for (int i = 0; i < setup.index; ++i) {
+    if (setup.mode == autoplay::Mode::Stage) progress.ClearStage();
+    else progress.ClearPuzzle();
+  }
+  {
+    platform::Engine engine({.headless = true});
+    platform::FrameServices services(engine);
+    platform::SceneCatalog catalog;
+    if (!catalog.Load()) {
+      out.failure = "no scene list to boot from";
+      return out;
+    }
+    catalog.Install(engine);
+    std::FILE* sink = std::tmpfile();
+    autoplay::AutoPlayer player(engine, {.mode = setup.mode,
+                                         .stages = 1,
+                                         .humanSeed = setup.humanSeed,
+                                         .untouched = setup.untouched,
+                                         .out = sink ? sink : stdout});
+    if (!engine.LoadSceneNow(0)) {
+      out.failure = "the first scene did not load";
+    } else {
+      for (long f = 0; f < autoplay::AutoPlayer::kFrameBudget && !player.Done() && !player.Failed(); ++f)
+        engine.Tick(1.0f / 60.0f);
+      if (player.Failed()) out.failure = player.Failure();
+      else if (player.Results().empty()) out.failure = "no result within the frame budget";
+      else {
+        out.ok = true;
+        out.run = player.Results().front();
+      }
+    }
+    if (sink) std::fclose(sink);
+  }
+  platform::Input::Reset();
+  progress.Init();
+  out.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+  return out;
+}
+
+}  // namespace bake

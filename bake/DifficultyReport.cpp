@@ -1,0 +1,238 @@
+#include "bake/DifficultyReport.h"
+
+#include <openssl/evp.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <fmt/format.h>
+
+#include "autoplay/ContentFiles.h"
+#include "autoplay/StageKey.h"
+#include "bake/AttemptRunner.h"
+#include "bake/CanonicalJson.h"
+#include "platform/core/Log.h"
+#include "platform/resources/Resources.h"
+
+namespace bake {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+struct Entry {
+  autoplay::Mode mode;
+  int index;
+  std::string path;
+  int id = -1;
+};
+
+double Median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  const size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+double Quantile(std::vector<double> v, double q) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return v[static_cast<size_t>(q * static_cast<double>(v.size() - 1) + 0.5)];
+}
+
+int PiecesOf(const Entry& e) {
+  nlohmann::json doc;
+  if (!autoplay::ReadContentJson(e.path, doc, nullptr)) return 0;
+  const char* type = e.mode == autoplay::Mode::Stage ? "BalancingStage" : "Puzzle";
+  const char* field = e.mode == autoplay::Mode::Stage ? "_balancingObjects" : "_pieceList";
+  const nlohmann::json* c = autoplay::ComponentOf(doc, type);
+  if (!c || !c->contains(field) || !(*c)[field].is_array()) return 0;
+  return static_cast<int>((*c)[field].size());
+}
+
+// One hand's attempts at one entry.
+struct Tally {
+  int attempts = 0, successes = 0, unfinished = 0;
+  std::vector<double> scores;
+  std::string outcomes;  // per attempt: S success, D defeat, U given up with the finish shut
+  double wall = 0;
+  long frames = 0;
+};
+
+bool Play(const Entry& e, int attempts, bool human, Tally& t) {
+  for (int a = 0; a < attempts; ++a) {
+    AttemptSetup setup{.mode = e.mode, .index = e.index,
+                       .seed = DifficultyReport::EngineSeed(e.mode, e.index, a, human)};
+    if (human) setup.humanSeed = DifficultyReport::HandSeed(e.mode, e.index, a);
+    AttemptOutcome o = RunAttempt(setup);
+    if (!o.ok) {
+      platform::Log::Errorf("[DifficultyReport.Measure] {} ({} hand, attempt {}): {}", e.path,
+                            human ? "human" : "exact", a, o.failure);
+      return false;
+    }
+    ++t.attempts;
+    t.successes += o.run.success;
+    t.unfinished += !o.run.finished;
+    t.scores.push_back(o.run.score);
+    t.outcomes += !o.run.finished ? 'U' : o.run.success ? 'S' : 'D';
+    t.wall += o.wallSeconds;
+    t.frames += o.run.frames;
+  }
+  return true;
+}
+
+Json Summary(const Tally& t) {
+  Json j;
+  j["attempts"] = t.attempts;
+  j["successes"] = t.successes;
+  j["rate"] = Measured(t.attempts ? static_cast<double>(t.successes) / t.attempts : 0.0);
+  j["unfinished"] = t.unfinished;
+  j["median_score"] = Measured(Median(t.scores));
+  j["score_p10"] = Measured(Quantile(t.scores, 0.1));
+  j["score_p90"] = Measured(Quantile(t.scores, 0.9));
+  j["outcomes"] = t.outcomes;
+  return j;
+}
+
+std::vector<Entry> Entries(std::string* error) {
+  std::vector<Entry> out;
+  const std::vector<int> ids = autoplay::StageListFromContent(error);
+  for (size_t i = 0; i < ids.size(); ++i)
+    out.push_back({autoplay::Mode::Stage, static_cast<int>(i), autoplay::StagePathOf(ids[i]), ids[i]});
+  const std::vector<std::string> puzzles =
+      autoplay::ContentList<std::string>("Settings/PuzzleSettings", "_puzzles", error);
+  for (size_t i = 0; i < puzzles.size(); ++i) out.push_back({autoplay::Mode::Puzzle, static_cast<int>(i), puzzles[i]});
+  return out;
+}
+
+std::string Percent(const Json& rate) { return fmt::format("{:.0f}%", rate.get<double>() * 100); }
+
+}  // namespace
+
+uint32_t DifficultyReport::EngineSeed(autoplay::Mode mode, int index, int attempt, bool human) {
+  const uint32_t base = (mode == autoplay::Mode::Stage ? 1u : 2u) * 100000u + static_cast<uint32_t>(index) * 1000u;
+  return (base + static_cast<uint32_t>(attempt)) ^ (human ? 0x5bd1e995u : 0x27d4eb2du);
+}
+
+uint32_t DifficultyReport::HandSeed(autoplay::Mode mode, int index, int attempt) {
+  return (mode == autoplay::Mode::Stage ? 1u : 2u) * 100000u + static_cast<uint32_t>(index) * 1000u +
+         static_cast<uint32_t>(attempt);
+}
+
+std::string DifficultyReport::Digest(const std::string& resourcePath) {
+  std::ifstream in(platform::Resources::Root() / (resourcePath + ".json"), std::ios::binary);
+  if (!in) return {};
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  const std::string data = bytes.str();
+  unsigned char md[EVP_MAX_MD_SIZE];
+  unsigned int len = 0;
+  if (EVP_Digest(data.data(), data.size(), md, &len, EVP_sha256(), nullptr) != 1) return {};
+  std::string hex;
+  for (unsigned int i = 0; i < len; ++i) hex += fmt::format("{:02x}", md[i]);
+  return hex;
+}
+
+bool DifficultyReport::Measure(const DifficultyPlan& plan, Json& report) {
+  std::string error;
+  const std::vector<Entry> entries = Entries(&error);
+  if (entries.empty()) {
+    platform::Log::Errorf("[DifficultyReport.Measure] nothing to measure: {}", error);
+    return false;
+  }
+  report = Json::object();
+  report["human_attempts"] = plan.humanAttempts;
+  report["exact_attempts"] = plan.exactAttempts;
+  report["stage_group"] = plan.stageGroup;
+  report["puzzle_group"] = plan.puzzleGroup;
+  report["settings_digest"] = {{"Settings/PuzzleSettings", Digest("Settings/PuzzleSettings")},
+                               {"Settings/StageSettings", Digest("Settings/StageSettings")}};
+  report["stages"] = Json::array();
+  report["puzzles"] = Json::array();
+  double wall = 0;
+  long attempts = 0, frames = 0;
+  for (const Entry& e : entries) {
+    Tally exact, human;
+    if (!Play(e, plan.exactAttempts, false, exact) || !Play(e, plan.humanAttempts, true, human)) return false;
+    const bool stage = e.mode == autoplay::Mode::Stage;
+    Json j;
+    j["index"] = e.index;
+    j["group"] = e.index / (stage ? plan.stageGroup : plan.puzzleGroup) + 1;
+    if (stage) j["id"] = e.id;
+    j["path"] = e.path;
+    j["pieces"] = PiecesOf(e);
+    j["digest"] = Digest(e.path);
+    j["exact"] = Summary(exact);
+    j["human"] = Summary(human);
+    report[stage ? "stages" : "puzzles"].push_back(j);
+    wall += exact.wall + human.wall;
+    frames += exact.frames + human.frames;
+    attempts += exact.attempts + human.attempts;
+    platform::Log::Infof("[DifficultyReport] {}: exact {}/{}, human {}/{} (median {:.3f})", e.path, exact.successes,
+                         exact.attempts, human.successes, human.attempts, Median(human.scores));
+  }
+  report["attempts"] = attempts;
+  // Wall time varies from machine to machine: the report keeps the game time of an
+  // attempt; the wall time goes to the log and the table.
+  report["game_seconds_per_attempt"] = Measured(attempts ? static_cast<double>(frames) / 60.0 / attempts : 0.0);
+  report["$wall_seconds_per_attempt"] = attempts ? wall / static_cast<double>(attempts) : 0.0;
+  return true;
+}
+
+bool DifficultyReport::Write(const Json& report, const std::string& file) {
+  Json kept = report;
+  const double wall = kept.value("$wall_seconds_per_attempt", 0.0);
+  kept.erase("$wall_seconds_per_attempt");
+  std::string md = "# Difficulty of the stages and puzzles\n\n"
+                   "Measured by `poise --measure-difficulty " + std::filesystem::path(file).filename().string() +
+                   "` (never edited by hand): the exact player, and a person's hand that misses each placement by "
+                   "about a quarter of a finger's width and each turn by a few degrees. Rate = successes / "
+                   "attempts; median and p10–p90 are of the gauge when finish was pressed.\n\n";
+  md += fmt::format("Attempts: {} in all, {} game seconds each.\n\n", kept["attempts"].get<long>(),
+                    kept["game_seconds_per_attempt"].dump());
+  for (const char* list : {"stages", "puzzles"}) {
+    md += fmt::format("## {}\n\n| group | # | path | pieces | exact | human | human median (p10–p90) | gave up |\n"
+                      "|---|---|---|---|---|---|---|---|\n",
+                      list[0] == 's' ? "Stages" : "Puzzles");
+    for (const Json& e : kept[list])
+      md += fmt::format("| {} | {} | {} | {} | {} of {} | {} of {} ({}) | {} ({}–{}) | {} |\n", e["group"].get<int>(),
+                        e["index"].get<int>() + 1, e["path"].get<std::string>(), e["pieces"].get<int>(),
+                        e["exact"]["successes"].get<int>(), e["exact"]["attempts"].get<int>(),
+                        e["human"]["successes"].get<int>(), e["human"]["attempts"].get<int>(),
+                        Percent(e["human"]["rate"]), e["human"]["median_score"].dump(),
+                        e["human"]["score_p10"].dump(), e["human"]["score_p90"].dump(),
+                        e["human"]["unfinished"].get<int>());
+    md += "\n";
+  }
+  std::filesystem::path json = file, table = std::filesystem::path(file).replace_extension(".md");
+  for (auto [path, text] : {std::pair{json, CanonicalJson(kept)}, std::pair{table, md}}) {
+    std::filesystem::path tmp = path;
+    tmp += ".tmp";
+    {
+      std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+      out << text;
+      if (!out.flush()) {
+        platform::Log::Errorf("[DifficultyReport.Write] cannot write {}", tmp.string());
+        return false;
+      }
+    }
+    std::error_code ec;
+    std::filesystem::rename(tmp, path, ec);
+    if (ec) {
+      platform::Log::Errorf("[DifficultyReport.Write] cannot put {} in place: {}", path.string(), ec.message());
+      return false;
+    }
+  }
+  platform::Log::Infof("[DifficultyReport] wrote {} and {}: {} attempts, {:.3f} s of wall time each", json.string(),
+                       table.string(), kept["attempts"].get<long>(), wall);
+  return true;
+}
+
+bool DifficultyReport::Run(const DifficultyPlan& plan, const std::string& file) {
+  Json report;
+  return Measure(plan, report) && Write(report, file);
+}
+
+}  // namespace bake

@@ -536,6 +536,157 @@ def stages():
                     Obj("Cylinder", "CylinderRight", 1.5, 0, (1.6, 5.0, 0), on="PlankHigh", colour=CYL_TEAL)],
                    links={"PlankLow": "Wedge", "BoxLeft": "PlankLow", "PlankHigh": "BoxRight",
                           "CylinderLeft": "PlankHigh"}))
+    S += more_stages()
+    return S
+
+
+def more_stages():
+    """Stages 13 on: what makes a stage hard besides its count of pieces (tight or offset
+    answers, tall narrow towers, order, joints, rocking, linked answers)."""
+    S = []
+    # 13. One box stood on its corner: a turn of 45 degrees, and nothing to lean on.
+    S.append(stage(13, Look(post_width=0.8, board="#B9AE95"),
+                   [Obj("Box", "Box", 0, 45, (2.4, 10, 0))]))
+    # 14. One plank stood on its end: tall and narrow.
+    S.append(stage(14, Look(post_width=0.8, board="#A6B8A0"),
+                   [Obj("Plank", "Plank", 0, 90, (-2.6, 10, 60))]))
+    # 15. A wedge on its long side, turned a third of the way round.
+    S.append(stage(15, Look(post_width=1.4, board="#C1A58E"),
+                   [Obj("Wedge", "Wedge", 0, 0, (-2.4, 10, 120))]))
+    # 16. An upright plank and a box on its end: a tall narrow tower.
+    S.append(stage(16, Look(post_width=0.8, board="#A9B0C2"),
+                   [Obj("Plank", "Plank", 0, 90, (-2.6, 10, 55)),
+                    Obj("Box", "Box", 0, 0, (2.6, 10, 35), on="Plank")],
+                   links={"Box": "Plank"}))
+    # 17. A plank set well off to the left of a narrow post, a box on its far end.
+    S.append(stage(17, Look(post_width=0.6, board="#BFAF8F"),
+                   [Obj("Plank", "Plank", -1.4, 0, (2.3, 10, -40)),
+                    Obj("Box", "Box", -2.4, 0, (-2.8, 5.0, 25), on="Plank")],
+                   links={"Box": "Plank"}))
+    # 18. The L-shape upside down on the post, a box in the crook under its bar.
+    S.append(stage(18, Look(post_width=0.8, board="#B4A3A0"),
+                   [Obj("LShape", "LShape", 0, 180, (2.6, 10, 90)),
+                    Obj("Box", "Box", 0.2, 0, (-2.9, 10, 30), on="LShape")],
+                   links={"Box": "LShape"}))
+    # 19. A box, a cylinder on it and a second box on the cylinder: the top rocks.
+    S.append(stage(19, Look(post_width=0.8, board="#A4B5B0"),
+                   [Obj("Box", "BoxLow", 0, 0, (-2.8, 10, 30)),
+                    Obj("Cylinder", "Cylinder", 0, 0, (2.8, 10, 0), on="BoxLow"),
+                    Obj("Box", "BoxHigh", 0, 0, (0.1, 5.0, 45), on="Cylinder", kind_id=11, colour=BOX_SAND)],
+                   links={"Cylinder": "BoxLow", "BoxHigh": "Cylinder"}))
+    # 20. A box on the post, a plank across it and a cylinder on the plank's right end.
+    S.append(stage(20, Look(post_width=0.8, board="#C4B08F"),
+                   [Obj("Box", "Box", 0, 0, (-2.9, 10, -35)),
+                    Obj("Plank", "Plank", 0, 0, (2.4, 10, 40), on="Box"),
+                    Obj("Cylinder", "Cylinder", 1.4, 0, (0, 5.0, 0), on="Plank")],
+                   links={"Plank": "Box", "Cylinder": "Plank"}))
+    # 21. A wedge on its point with a plank on it: the plank must be level on a point.
+    S.append(stage(21, Look(post_width=0.6, board="#B8B08A"),
+                   [Obj("Wedge", "Wedge", 0, 180, (-2.4, 10, 40)),
+                    Obj("Plank", "Plank", 0, 0, (2.3, 10, -30), on="Wedge")],
+                   links={"Plank": "Wedge"}))
+    # 22. A plank across the post with an upright plank on its left end and a box on its
+    #     right end: the upright one goes in first.
+    S.append(stage(22, Look(post_width=0.8, board="#A2AFC0"),
+                   [Obj("Plank", "PlankLow", 0, 0, (-2.6, 10, 70)),
+                    Obj("Plank", "Upright", -1.6, 90, (2.5, 5.0, 60), on="PlankLow", colour=PLANK_DARK),
+                    Obj("Box", "Box", 1.1, 0, (0.0, 5.0, 35), on="PlankLow")],
+                   links={"Upright": "PlankLow", "Box": "PlankLow"}))
+    # 23. The jointed piece across the post, its arm hanging, a cylinder at its far end.
+    S.append(stage(23, Look(post_width=0.8, board="#C0B49C"),
+                   [Obj("Jointed", "Jointed", -0.6, 0, (-1.4, 5.0, 20)),
+                    Obj("Cylinder", "Cylinder", -1.2, 0, (3.3, 10, 0), on="Jointed")],
+                   links={"Cylinder": "Jointed"}))
+    # 24. A cylinder on the post carrying a plank, two boxes on the plank's ends.
+    S.append(stage(24, Look(post_width=0.8, board="#B0A890"),
+                   [Obj("Cylinder", "Cylinder", 0, 0, (-3.2, 10, 0)),
+                    Obj("Plank", "Plank", 0, 0, (3.0, 10, 60), on="Cylinder"),
+                    Obj("Box", "BoxLeft", -1.2, 0, (-1.0, 5.0, 30), on="Plank"),
+                    Obj("Box", "BoxRight", 1.2, 0, (1.3, 5.0, -30), on="Plank", colour=BOX_SAND)],
+                   links={"Plank": "Cylinder", "BoxLeft": "Plank"},
+                   order=["Cylinder", "Plank", "BoxLeft", "BoxRight"]))
+    # 25. An upright plank with a wedge on its end, point up: a needle.
+    S.append(stage(25, Look(post_width=0.6, board="#B7A4B4"),
+                   [Obj("Plank", "Plank", 0, 90, (-2.6, 10, 60)),
+                    Obj("Wedge", "Wedge", 0, 0, (2.4, 10, 110), on="Plank")],
+                   links={"Wedge": "Plank"}))
+    # 26. Boxes off to one side: a plank set right of the post, two boxes on its right half.
+    S.append(stage(26, Look(post_width=0.6, board="#AFB79A"),
+                   [Obj("Plank", "Plank", 1.2, 0, (-2.6, 10, 70)),
+                    Obj("Box", "BoxIn", 0.9, 0, (2.6, 5.0, 30), on="Plank"),
+                    Obj("Box", "BoxOut", 2.5, 0, (0.0, 5.0, -35), on="Plank", colour=BOX_SAND)],
+                   links={"BoxIn": "Plank", "BoxOut": "BoxIn"}))
+    # 27. The L-shape on its side (its bar up) with a cylinder on the bar.
+    S.append(stage(27, Look(post_width=0.8, board="#C6AA88"),
+                   [Obj("LShape", "LShape", 0, 90, (2.6, 10, 0)),
+                    Obj("Cylinder", "Cylinder", -0.4, 0, (-3.1, 10, 0), on="LShape")],
+                   links={"Cylinder": "LShape"}))
+    # 28. A stack that must go in order: a box, a plank across, a box on the plank and a
+    #     wedge on its point on that box.
+    S.append(stage(28, Look(post_width=0.8, board="#A8ABBA"),
+                   [Obj("Box", "BoxLow", 0, 0, (-1.65, 3.1, 6)),
+                    Obj("Plank", "Plank", 0, 0, (-3.3, 5.0, 72), on="BoxLow"),
+                    Obj("Box", "BoxHigh", 0.9, 0, (1.65, 3.1, -6), on="Plank", colour=BOX_SAND),
+                    Obj("Wedge", "Wedge", 0.9, 180, (0, 5.0, 90), on="BoxHigh")],
+                   links={"Plank": "BoxLow", "BoxHigh": "Plank", "Wedge": "BoxHigh"}))
+    # 29. The jointed piece on an upright plank, its arm hanging over, a box on its root.
+    S.append(stage(29, Look(post_width=0.6, board="#BDB2A0"),
+                   [Obj("Plank", "Plank", 0, 90, (-2.7, 10, 80)),
+                    Obj("Jointed", "Jointed", -0.4, 0, (-0.5, 5.0, 0), on="Plank"),
+                    Obj("Box", "Box", -1.0, 0, (3.5, 10, 0), on="Jointed")],
+                   links={"Jointed": "Plank", "Box": "Jointed"}))
+    # 30. Two cylinders of one id side by side on a broad post, a plank across them: it
+    #     rocks on them as it lands.
+    S.append(stage(30, Look(post_width=1.6, board="#A3B3A6"),
+                   [Obj("Cylinder", "CylinderLeft", -0.8, 0, (-3.2, 10, 0)),
+                    Obj("Cylinder", "CylinderRight", 0.8, 0, (3.2, 10, 0), colour=CYL_TEAL),
+                    Obj("Plank", "Plank", -0.4, 0, (0.0, 5.0, 80), on="CylinderLeft")],
+                   links={"Plank": "CylinderLeft"}))
+    # 31. A T on a needle: an upright plank on a low post, a level plank on its end and a
+    #     box on the level plank's left end.
+    S.append(stage(31, Look(post_width=0.6, post_top=1.4, board="#B6A98D"),
+                   [Obj("Plank", "Stem", 0, 90, (-2.7, 10, 80)),
+                    Obj("Plank", "Beam", 0, 0, (2.7, 10, -70), on="Stem", colour=PLANK_DARK),
+                    Obj("Box", "Box", -1.2, 0, (-0.9, 4.6, 30), on="Beam")],
+                   links={"Beam": "Stem", "Box": "Beam"}))
+    # 32. The L-shape on a plank set off to the right, a wedge in its crook.
+    S.append(stage(32, Look(post_width=0.6, board="#C2A994"),
+                   [Obj("Plank", "Plank", 0.4, 0, (-2.7, 10, 80)),
+                    Obj("LShape", "LShape", 1.2, 0, (2.7, 10, 90), on="Plank"),
+                    Obj("Wedge", "Wedge", 1.9, 0, (0.1, 5.0, 100), on="LShape")],
+                   links={"LShape": "Plank", "Wedge": "LShape"}))
+    # 33. Four boxes of one id, two by two on a plank on a wedge's point.
+    S.append(stage(33, Look(post_width=0.6, walls=(-4.4, 4.4), board="#A9B9C6"),
+                   [Obj("Wedge", "Wedge", 0, 180, (0, 5.0, 90)),
+                    Obj("Plank", "Plank", 0, 0, (-3.3, 5.0, 72), on="Wedge"),
+                    Obj("Box", "BoxA", -0.9, 0, (-1.65, 3.1, 6), on="Plank"),
+                    Obj("Box", "BoxB", 0.9, 0, (1.65, 3.1, -6), on="Plank", colour=BOX_SAND),
+                    Obj("Box", "BoxC", -0.9, 0, (3.2, 5.0, 0), on="BoxA")],
+                   links={"Plank": "Wedge", "BoxA": "Plank", "BoxB": "Plank", "BoxC": "BoxA"}))
+    # 34. A needle tower: a box on a low post, an upright plank on it and a box on the
+    #     plank's end, each linked to what carries it.
+    S.append(stage(34, Look(post_width=0.6, post_top=1.0, board="#BBA48C"),
+                   [Obj("Box", "BoxLow", 0, 0, (-2.9, 10, -35)),
+                    Obj("Plank", "Upright", 0, 90, (2.6, 10, 60), on="BoxLow"),
+                    Obj("Box", "BoxHigh", 0, 0, (0, 5.0, 30), on="Upright", kind_id=11, colour=BOX_SAND)],
+                   links={"Upright": "BoxLow", "BoxHigh": "Upright"}))
+    # 35. A box on a low post, a plank across it, an upright plank on the plank's left end
+    #     and a box on its right end: the upright one must go in before the box.
+    S.append(stage(35, Look(post_width=0.6, post_top=1.0, board="#A7B2A2"),
+                   [Obj("Box", "Base", 0, 0, (-3.2, 10, -10)),
+                    Obj("Plank", "Plank", 0, 0, (2.6, 10, 70), on="Base"),
+                    Obj("Plank", "Upright", -1.6, 90, (0.2, 5.0, 80), on="Plank", colour=PLANK_DARK),
+                    Obj("Box", "Box", 1.1, 0, (-1.3, 3.1, 0), on="Plank", kind_id=11, colour=BOX_SAND)],
+                   links={"Plank": "Base", "Upright": "Plank", "Box": "Plank"}))
+    # 36. Everything at once: a wedge on its point, a plank, the L-shape with a cylinder in
+    #     its crook and a box, each linked to what carries it.
+    S.append(stage(36, Look(post_width=0.6, walls=(-4.4, 4.4), post_top=1.8, board="#B3A78F"),
+                   [Obj("Wedge", "Wedge", 0, 180, (0, 5.0, 90)),
+                    Obj("Plank", "Plank", 0, 0, (-3.3, 5.0, 72), on="Wedge"),
+                    Obj("LShape", "LShape", -1.0, 0, (-1.6, 3.1, 160), on="Plank"),
+                    Obj("Box", "Box", 1.2, 0, (1.65, 3.1, -6), on="Plank"),
+                    Obj("Cylinder", "Cylinder", -0.65, 0, (3.3, 5.0, 0), on="LShape")],
+                   links={"Plank": "Wedge", "LShape": "Plank", "Box": "Plank", "Cylinder": "LShape"}))
     return S
 
 

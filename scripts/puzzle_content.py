@@ -148,53 +148,114 @@ def puzzle_template(number, title, pieces):
     }
 
 
+def upright(name, length, thick, colour, x, on=None, fixture=None, depth=0.6):
+    """A pillar, authored lying and stood on end: the dealt piece lies flat, so it must be
+    turned upright (a quarter turn) before it stands."""
+    return Piece(name, BOX, (length, thick, depth), colour, x, on=on, rot_z=90.0, fixture=fixture)
+
+
 def puzzles():
+    """In order of play. Every dealt piece starts unturned, lying in a heap: each puzzle asks
+    for turns (pillars stood on end, cubes on their edges, hooks turned about Y), so that
+    no heap is solved before a touch."""
     out = []
 
-    base = Piece("Base", BOX, (1.6, 0.4, 0.8), "blue", 0)
-    cube = Piece("Cube", BOX, (0.6, 0.6, 0.6), "yellow", 0.35, on=base, fixture=base)
-    out.append(("받침과 상자", [base, cube]))
+    post = upright("Post", 1.0, 0.4, "blue", 0)
+    cube = Piece("Cube", BOX, (0.5, 0.5, 0.5), "yellow", 0, on=post, rot_z=45.0, fixture=post)
+    out.append(("기둥 위 상자", [post, cube]))
 
-    pillar = Piece("Pillar", BOX, (0.45, 1.3, 0.6), "teal", 0)
-    plank = Piece("Plank", BOX, (1.8, 0.22, 0.6), "orange", 0, on=pillar, fixture=pillar)
-    out.append(("T자", [pillar, plank]))
+    pillar = upright("Pillar", 1.3, 0.45, "teal", 0)
+    top = upright("Top", 0.9, 0.35, "orange", 0, on=pillar, fixture=pillar)
+    out.append(("두 기둥", [pillar, top]))
 
-    left = Piece("LeftPillar", BOX, (0.4, 1.1, 0.6), "blue", -0.65)
-    right = Piece("RightPillar", BOX, (0.4, 1.1, 0.6), "blue", 0.65, fixture=left)
+    left = upright("LeftPillar", 1.1, 0.4, "blue", -0.65)
+    right = upright("RightPillar", 1.1, 0.4, "blue", 0.65, fixture=left)
     lintel = Piece("Lintel", BOX, (1.9, 0.3, 0.6), "red", 0, on=left, fixture=left)
     out.append(("대문", [left, right, lintel]))
 
     block = Piece("Block", BOX, (0.8, 0.8, 0.8), "green", 0.75)
     ramp = leaning("Ramp", (0, 0.2, 0.6), "orange", -1.45, (block.x - 0.4, block.top()), block)
-    small = Piece("Small", BOX, (0.45, 0.45, 0.45), "purple", 0.8, on=block, fixture=block)
+    small = Piece("Small", BOX, (0.45, 0.45, 0.45), "purple", 0.75, on=block, rot_z=45.0, fixture=block)
     out.append(("비탈", [block, ramp, small]))
 
     base = Piece("Base", BOX, (1.4, 0.4, 0.8), "blue", 0)
     hook = Piece("Hook", L, L_BAR, "yellow", 0, on=base, rot_y=90, fixture=base)
-    post = Piece("Post", BOX, (0.4, 0.9, 0.5), "red", 0, on=hook, fixture=hook)
+    post = upright("Post", 0.9, 0.4, "red", 0, on=hook, fixture=hook, depth=0.5)
     cap = Piece("Cap", BOX, (0.55, 0.55, 0.55), "green", 0, on=post, fixture=post)
     out.append(("갈고리 탑", [base, hook, post, cap]))
 
-    pivot = Piece("Pivot", BOX, (0.5, 0.8, 0.6), "teal", 0)
+    pivot = upright("Pivot", 0.8, 0.5, "teal", 0)
     beam = Piece("Beam", BOX, (2.4, 0.2, 0.6), "orange", 0, on=pivot, fixture=pivot)
     left = Piece("LeftWeight", BOX, (0.5, 0.5, 0.5), "red", -0.95, on=beam, fixture=beam)
-    right = Piece("RightWeight", BOX, (0.5, 0.5, 0.5), "blue", 0.95, on=beam, fixture=beam)
+    right = Piece("RightWeight", BOX, (0.5, 0.5, 0.5), "blue", 0.95, on=beam, rot_z=45.0, fixture=beam)
     out.append(("저울", [pivot, beam, left, right]))
 
     low = Piece("Low", BOX, (0.9, 0.5, 0.7), "blue", -0.25)
-    high = Piece("High", BOX, (0.9, 1.0, 0.7), "green", 0.66)
+    high = upright("High", 1.0, 0.9, "green", 0.66, depth=0.7)
     slope = leaning("Slope", (0, 0.18, 0.6), "orange", -1.75, (low.x - 0.45, low.top()), low)
     hook = Piece("Hook", L, L_BAR, "yellow", 0.45, on=high, rot_y=180, fixture=high)
     top = Piece("Top", BOX, (0.45, 0.45, 0.45), "purple", 0.45, on=hook, fixture=hook)
     out.append(("계단", [low, high, slope, hook, top]))
 
-    left = Piece("LeftPillar", BOX, (0.4, 1.0, 0.6), "teal", -0.75)
-    right = Piece("RightPillar", BOX, (0.4, 1.0, 0.6), "teal", 0.75, fixture=left)
+    left = upright("LeftPillar", 1.0, 0.4, "teal", -0.75)
+    right = upright("RightPillar", 1.0, 0.4, "teal", 0.75, fixture=left)
     lintel = Piece("Lintel", BOX, (2.0, 0.26, 0.6), "red", 0, on=left, fixture=left)
     hook_a = Piece("HookLeft", L, L_BAR, "yellow", -0.35, on=lintel, rot_y=90, fixture=lintel)
     hook_b = Piece("HookRight", L, L_BAR, "orange", 0.4, on=lintel, rot_y=270, fixture=lintel)
     crown = Piece("Crown", BOX, (1.3, 0.2, 0.5), "purple", 0.02, on=hook_a, fixture=hook_a)
     out.append(("왕관 문", [left, right, lintel, hook_a, hook_b, crown]))
+
+    # Second group: taller, narrower, more hooks and more that rests on one piece.
+    stem = upright("Stem", 1.4, 0.3, "blue", 0)
+    cap = Piece("Cap", BOX, (0.7, 0.2, 0.5), "yellow", 0, on=stem, fixture=stem)
+    cube = Piece("Cube", BOX, (0.4, 0.4, 0.4), "red", 0, on=cap, rot_z=45.0, fixture=cap)
+    out.append(("바늘 탑", [stem, cap, cube]))
+
+    base = Piece("Base", BOX, (1.6, 0.3, 0.8), "teal", 0)
+    hook_a = Piece("HookLow", L, L_BAR, "yellow", 0, on=base, rot_y=90, fixture=base)
+    hook_b = Piece("HookHigh", L, L_BAR, "orange", 0, on=hook_a, rot_y=270, fixture=hook_a)
+    out.append(("갈고리 둘", [base, hook_a, hook_b]))
+
+    pillar = upright("Pillar", 1.2, 0.4, "blue", 0.6)
+    ramp = leaning("Ramp", (0, 0.18, 0.6), "orange", -1.3, (pillar.x - 0.2, pillar.top()), pillar)
+    cube = Piece("Cube", BOX, (0.4, 0.4, 0.4), "red", 0.6, on=pillar, rot_z=45.0, fixture=pillar)
+    out.append(("높은 비탈", [pillar, ramp, cube]))
+
+    pivot = upright("Pivot", 1.0, 0.35, "teal", 0)
+    beam = Piece("Beam", BOX, (2.2, 0.18, 0.6), "orange", 0, on=pivot, fixture=pivot)
+    left = upright("LeftPost", 0.6, 0.3, "red", -0.9, on=beam, fixture=beam, depth=0.5)
+    right = upright("RightPost", 0.6, 0.3, "blue", 0.9, on=beam, fixture=beam, depth=0.5)
+    out.append(("양팔 저울", [pivot, beam, left, right]))
+
+    base = Piece("Base", BOX, (1.4, 0.3, 0.8), "blue", 0)
+    stem = upright("Stem", 1.0, 0.3, "green", 0, on=base, fixture=base)
+    hook = Piece("Hook", L, L_BAR, "yellow", 0, on=stem, rot_y=180, fixture=stem)
+    cube = Piece("Cube", BOX, (0.4, 0.4, 0.4), "purple", 0, on=hook, rot_z=45.0, fixture=hook)
+    out.append(("깃발", [base, stem, hook, cube]))
+
+    left = upright("LeftPillar", 0.9, 0.35, "teal", -0.7)
+    right = upright("RightPillar", 0.9, 0.35, "teal", 0.7, fixture=left)
+    lintel = Piece("Lintel", BOX, (1.8, 0.22, 0.6), "red", 0, on=left, fixture=left)
+    mid = upright("Middle", 0.7, 0.3, "yellow", 0, on=lintel, fixture=lintel, depth=0.5)
+    cap = Piece("Cap", BOX, (0.8, 0.18, 0.5), "purple", 0, on=mid, fixture=mid)
+    out.append(("이층 문", [left, right, lintel, mid, cap]))
+
+    low = upright("Low", 0.6, 0.5, "blue", -0.7)
+    mid = upright("Mid", 1.0, 0.5, "green", 0.0)
+    high = upright("High", 1.4, 0.5, "teal", 0.7)
+    step_a = Piece("StepA", BOX, (0.45, 0.45, 0.45), "red", -0.7, on=low, rot_z=45.0, fixture=low)
+    step_b = Piece("StepB", BOX, (0.45, 0.45, 0.45), "orange", 0.0, on=mid, rot_z=45.0, fixture=mid)
+    step_c = Piece("StepC", BOX, (0.45, 0.45, 0.45), "yellow", 0.7, on=high, rot_z=45.0, fixture=high)
+    out.append(("세 계단", [low, mid, high, step_a, step_b, step_c]))
+
+    left = upright("LeftPillar", 1.0, 0.35, "blue", -0.8)
+    right = upright("RightPillar", 1.0, 0.35, "blue", 0.8, fixture=left)
+    lintel = Piece("Lintel", BOX, (2.1, 0.24, 0.6), "red", 0, on=left, fixture=left)
+    hook_a = Piece("HookLeft", L, L_BAR, "yellow", -0.4, on=lintel, rot_y=90, fixture=lintel)
+    hook_b = Piece("HookRight", L, L_BAR, "orange", 0.4, on=lintel, rot_y=270, fixture=lintel)
+    stem = upright("Stem", 0.7, 0.3, "green", 0, on=lintel, fixture=lintel, depth=0.5)
+    crown = Piece("Crown", BOX, (0.4, 0.4, 0.4), "purple", 0, on=stem, rot_z=45.0, fixture=stem)
+    out.append(("높은 왕관", [left, right, lintel, hook_a, hook_b, stem, crown]))
     return out
 
 

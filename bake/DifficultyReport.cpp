@@ -55,24 +55,31 @@ int PiecesOf(const Entry& e) {
 // One hand's attempts at one entry.
 struct Tally {
   int attempts = 0, successes = 0, unfinished = 0;
+  int stuck = 0;  // the player could not play the attempt through
   std::vector<double> scores;
-  std::string outcomes;  // per attempt: S success, D defeat, U given up with the finish shut
+  // per attempt: S success, D defeat, U given up with the finish shut, F the player stuck
+  std::string outcomes;
   double wall = 0;
   long frames = 0;
 };
 
-bool Play(const Entry& e, int attempts, bool human, Tally& t) {
+void Play(const Entry& e, int attempts, bool human, Tally& t) {
   for (int a = 0; a < attempts; ++a) {
     AttemptSetup setup{.mode = e.mode, .index = e.index,
-                       .seed = DifficultyReport::EngineSeed(e.mode, e.index, a, human)};
-    if (human) setup.humanSeed = DifficultyReport::HandSeed(e.mode, e.index, a);
+                       .seed = DifficultyReport::EngineSeed(e.path, a, human)};
+    if (human) setup.humanSeed = DifficultyReport::HandSeed(e.path, a);
     AttemptOutcome o = RunAttempt(setup);
-    if (!o.ok) {
-      platform::Log::Errorf("[DifficultyReport.Measure] {} ({} hand, attempt {}): {}", e.path,
-                            human ? "human" : "exact", a, o.failure);
-      return false;
-    }
     ++t.attempts;
+    if (!o.ok) {
+      // The player could not play it through: a failed attempt, told, and counted so.
+      platform::Log::Warningf("[DifficultyReport.Measure] {} ({} hand, attempt {}): {}", e.path,
+                              human ? "human" : "exact", a, o.failure);
+      ++t.stuck;
+      t.scores.push_back(0);
+      t.outcomes += 'F';
+      t.wall += o.wallSeconds;
+      continue;
+    }
     t.successes += o.run.success;
     t.unfinished += !o.run.finished;
     t.scores.push_back(o.run.score);
@@ -80,7 +87,6 @@ bool Play(const Entry& e, int attempts, bool human, Tally& t) {
     t.wall += o.wallSeconds;
     t.frames += o.run.frames;
   }
-  return true;
 }
 
 Json Summary(const Tally& t) {
@@ -89,6 +95,7 @@ Json Summary(const Tally& t) {
   j["successes"] = t.successes;
   j["rate"] = Measured(t.attempts ? static_cast<double>(t.successes) / t.attempts : 0.0);
   j["unfinished"] = t.unfinished;
+  j["stuck"] = t.stuck;
   j["median_score"] = Measured(Median(t.scores));
   j["score_p10"] = Measured(Quantile(t.scores, 0.1));
   j["score_p90"] = Measured(Quantile(t.scores, 0.9));
@@ -111,15 +118,26 @@ std::string Percent(const Json& rate) { return fmt::format("{:.0f}%", rate.get<d
 
 }  // namespace
 
-uint32_t DifficultyReport::EngineSeed(autoplay::Mode mode, int index, int attempt, bool human) {
-  const uint32_t base = (mode == autoplay::Mode::Stage ? 1u : 2u) * 100000u + static_cast<uint32_t>(index) * 1000u;
-  return (base + static_cast<uint32_t>(attempt)) ^ (human ? 0x5bd1e995u : 0x27d4eb2du);
+namespace {
+
+// FNV-1a over the path's bytes, then the attempt mixed in.
+uint32_t PathSeed(const std::string& path, int attempt, uint32_t salt) {
+  uint32_t h = 2166136261u ^ salt;
+  for (unsigned char c : path) h = (h ^ c) * 16777619u;
+  h ^= static_cast<uint32_t>(attempt) * 0x9e3779b9u;
+  h ^= h >> 16;
+  h *= 0x85ebca6bu;
+  h ^= h >> 13;
+  return h;
 }
 
-uint32_t DifficultyReport::HandSeed(autoplay::Mode mode, int index, int attempt) {
-  return (mode == autoplay::Mode::Stage ? 1u : 2u) * 100000u + static_cast<uint32_t>(index) * 1000u +
-         static_cast<uint32_t>(attempt);
+}  // namespace
+
+uint32_t DifficultyReport::EngineSeed(const std::string& path, int attempt, bool human) {
+  return PathSeed(path, attempt, human ? 0x5bd1e995u : 0x27d4eb2du);
 }
+
+uint32_t DifficultyReport::HandSeed(const std::string& path, int attempt) { return PathSeed(path, attempt, 0x68e31da4u); }
 
 std::string DifficultyReport::Digest(const std::string& resourcePath) {
   std::ifstream in(platform::Resources::Root() / (resourcePath + ".json"), std::ios::binary);
@@ -133,6 +151,30 @@ std::string DifficultyReport::Digest(const std::string& resourcePath) {
   std::string hex;
   for (unsigned int i = 0; i < len; ++i) hex += fmt::format("{:02x}", md[i]);
   return hex;
+}
+
+std::vector<std::string> DifficultyReport::OrderProblems(const Json& list, int group) {
+  std::vector<std::string> out;
+  auto rate = [&](size_t i) { return list[i]["human"]["rate"].get<double>(); };
+  auto name = [&](size_t i) { return list[i]["path"].get<std::string>(); };
+  const size_t n = list.size(), g = static_cast<size_t>(std::max(1, group));
+  for (size_t i = 0; i < n; ++i) {
+    if (i % g != 0) {
+      if (!(rate(i) < rate(i - 1)))
+        out.push_back(fmt::format("{} ({}) is not harder than {} ({}) before it in its group", name(i), rate(i),
+                                  name(i - 1), rate(i - 1)));
+      continue;
+    }
+    if (i == 0) continue;
+    const size_t prevFirst = i - g, prevLast = i - 1;
+    if (!(rate(i) < rate(prevFirst)))
+      out.push_back(fmt::format("{} ({}) opens its group but is not harder than {} ({}), which opens the group before",
+                                name(i), rate(i), name(prevFirst), rate(prevFirst)));
+    if (!(rate(i) > rate(prevLast)))
+      out.push_back(fmt::format("{} ({}) opens its group but is not easier than {} ({}), which closes the group before",
+                                name(i), rate(i), name(prevLast), rate(prevLast)));
+  }
+  return out;
 }
 
 bool DifficultyReport::Measure(const DifficultyPlan& plan, Json& report) {
@@ -155,7 +197,8 @@ bool DifficultyReport::Measure(const DifficultyPlan& plan, Json& report) {
   long attempts = 0, frames = 0;
   for (const Entry& e : entries) {
     Tally exact, human;
-    if (!Play(e, plan.exactAttempts, false, exact) || !Play(e, plan.humanAttempts, true, human)) return false;
+    Play(e, plan.exactAttempts, false, exact);
+    Play(e, plan.humanAttempts, true, human);
     const bool stage = e.mode == autoplay::Mode::Stage;
     Json j;
     j["index"] = e.index;
@@ -193,17 +236,17 @@ bool DifficultyReport::Write(const Json& report, const std::string& file) {
   md += fmt::format("Attempts: {} in all, {} game seconds each.\n\n", kept["attempts"].get<long>(),
                     kept["game_seconds_per_attempt"].dump());
   for (const char* list : {"stages", "puzzles"}) {
-    md += fmt::format("## {}\n\n| group | # | path | pieces | exact | human | human median (p10–p90) | gave up |\n"
-                      "|---|---|---|---|---|---|---|---|\n",
+    md += fmt::format("## {}\n\n| group | # | path | pieces | exact | human | human median (p10–p90) | gave up | stuck |\n"
+                      "|---|---|---|---|---|---|---|---|---|\n",
                       list[0] == 's' ? "Stages" : "Puzzles");
     for (const Json& e : kept[list])
-      md += fmt::format("| {} | {} | {} | {} | {} of {} | {} of {} ({}) | {} ({}–{}) | {} |\n", e["group"].get<int>(),
+      md += fmt::format("| {} | {} | {} | {} | {} of {} | {} of {} ({}) | {} ({}–{}) | {} | {} |\n", e["group"].get<int>(),
                         e["index"].get<int>() + 1, e["path"].get<std::string>(), e["pieces"].get<int>(),
                         e["exact"]["successes"].get<int>(), e["exact"]["attempts"].get<int>(),
                         e["human"]["successes"].get<int>(), e["human"]["attempts"].get<int>(),
                         Percent(e["human"]["rate"]), e["human"]["median_score"].dump(),
                         e["human"]["score_p10"].dump(), e["human"]["score_p90"].dump(),
-                        e["human"]["unfinished"].get<int>());
+                        e["human"]["unfinished"].get<int>(), e["human"]["stuck"].get<int>() + e["exact"]["stuck"].get<int>());
     md += "\n";
   }
   std::filesystem::path json = file, table = std::filesystem::path(file).replace_extension(".md");
@@ -232,7 +275,12 @@ bool DifficultyReport::Write(const Json& report, const std::string& file) {
 
 bool DifficultyReport::Run(const DifficultyPlan& plan, const std::string& file) {
   Json report;
-  return Measure(plan, report) && Write(report, file);
+  if (!Measure(plan, report) || !Write(report, file)) return false;
+  // Written either way (the measurement is what it is); the author reads what to reorder.
+  for (auto [list, group] : {std::pair{"stages", plan.stageGroup}, std::pair{"puzzles", plan.puzzleGroup}})
+    for (const std::string& p : OrderProblems(report[list], group))
+      platform::Log::Warningf("[DifficultyReport] {}", p);
+  return true;
 }
 
 }  // namespace bake

@@ -30,12 +30,19 @@ struct DifficultyPlan {
 
 class DifficultyReport {
  public:
-  // The seeds of a person's hand's attempt `attempt` at place `index` of a mode's list
-  // (engine seed, hand seed): the report names them, and a rerun plays the same attempt.
-  static uint32_t EngineSeed(autoplay::Mode mode, int index, int attempt, bool human);
-  static uint32_t HandSeed(autoplay::Mode mode, int index, int attempt);
+  // The seeds of attempt `attempt` at the stage or puzzle of template `path` (the engine's,
+  // for the finish roll, and the human hand's): drawn from the path, so that an entry
+  // measures the same wherever the list puts it, and a rerun plays the same attempt.
+  static uint32_t EngineSeed(const std::string& path, int attempt, bool human);
+  static uint32_t HandSeed(const std::string& path, int attempt);
   // SHA-256 of a content file's bytes (resource path without ".json"), hex; "" if unread.
   static std::string Digest(const std::string& resourcePath);
+
+  // Where a list of the report ("stages" or "puzzles" entries, in order of play) breaks the
+  // difficulty curve by its human-hand rates, in groups of `group`: within a group the rate
+  // falls from first to last; each group's first is harder than the group before's first
+  // and easier than its last. One line per break; none when the curve holds.
+  static std::vector<std::string> OrderProblems(const nlohmann::ordered_json& list, int group);
 
   // Measures every stage and puzzle of the shipped lists; false (with a line saying why)
   // when an attempt could not be played.

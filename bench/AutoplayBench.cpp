@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 
 #include "autoplay/AutoPlayer.h"
+#include "bake/AttemptRunner.h"
 #include "platform/app/Engine.h"
 #include "platform/app/FrameServices.h"
 #include "platform/app/SceneCatalog.h"
@@ -63,5 +64,40 @@ void BM_StageAutoplay(benchmark::State& state) {
   state.counters["game_s_per_s"] = benchmark::Counter(gameSeconds, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_StageAutoplay)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+}  // namespace
+
+namespace {
+
+// One attempt of a person's hand (autoplay::HumanHand) at a stage of the list, as the
+// difficulty report measures it: a fresh headless engine booted, progress at the stage,
+// the lobby's start pressed, the stage built with seeded misses, finished, its result.
+//   BM_HumanHandStage/I  stage I of the list; wall time per attempt is the benchmark's
+//                        time, game_s the game time one attempt plays.
+// Goal: an attempt in well under a tenth of a second, so that the report's thousands of
+// attempts take minutes.
+void BM_HumanHandStage(benchmark::State& state) {
+  platform::Resources::SetRoot(POISE_SOURCE_DIR "/content");
+  platform::Log::SetStderr(false);
+  StageSettings::Unload();
+  PuzzleSettings::Unload();
+  double gameSeconds = 0;
+  uint32_t seed = 1;
+  for (auto _ : state) {
+    bake::AttemptOutcome o = bake::RunAttempt({.mode = autoplay::Mode::Stage,
+                                               .index = static_cast<int>(state.range(0)),
+                                               .seed = seed,
+                                               .humanSeed = seed});
+    ++seed;
+    if (!o.ok) {
+      state.SkipWithError(o.failure.c_str());
+      break;
+    }
+    gameSeconds += static_cast<double>(o.run.frames) / 60.0;
+  }
+  platform::Log::SetStderr(true);
+  state.counters["game_s"] = benchmark::Counter(gameSeconds, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_HumanHandStage)->Arg(0)->Arg(35)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -577,8 +577,8 @@ def more_stages():
     # 20. A box on the post, a plank across it and a cylinder on the plank's right end.
     S.append(stage(20, Look(post_width=0.8, board="#C4B08F"),
                    [Obj("Box", "Box", 0, 0, (-2.9, 10, -35)),
-                    Obj("Plank", "Plank", 0, 0, (2.4, 10, 40), on="Box"),
-                    Obj("Cylinder", "Cylinder", 1.4, 0, (0, 5.0, 0), on="Plank")],
+                    Obj("Plank", "Plank", 0, 0, (0.1, 5.0, 80), on="Box"),
+                    Obj("Cylinder", "Cylinder", 1.4, 0, (3.2, 10, 0), on="Plank")],
                    links={"Plank": "Box", "Cylinder": "Plank"}))
     # 21. A wedge on its point with a plank on it: the plank must be level on a point.
     S.append(stage(21, Look(post_width=0.6, board="#B8B08A"),
@@ -632,16 +632,16 @@ def more_stages():
     # 29. The jointed piece on an upright plank, its arm hanging over, a box on its root.
     S.append(stage(29, Look(post_width=0.6, board="#BDB2A0"),
                    [Obj("Plank", "Plank", 0, 90, (-2.7, 10, 80)),
-                    Obj("Jointed", "Jointed", -0.4, 0, (-0.5, 5.0, 0), on="Plank"),
-                    Obj("Box", "Box", -1.0, 0, (3.5, 10, 0), on="Jointed")],
+                    Obj("Jointed", "Jointed", -0.4, 0, (-0.6, 5.0, -25), on="Plank"),
+                    Obj("Box", "Box", -1.0, 0, (3.35, 10, 15), on="Jointed")],
                    links={"Jointed": "Plank", "Box": "Jointed"}))
-    # 30. Two cylinders of one id side by side on a broad post, a plank across them: it
-    #     rocks on them as it lands.
-    S.append(stage(30, Look(post_width=1.6, board="#A3B3A6"),
-                   [Obj("Cylinder", "CylinderLeft", -0.8, 0, (-3.2, 10, 0)),
-                    Obj("Cylinder", "CylinderRight", 0.8, 0, (3.2, 10, 0), colour=CYL_TEAL),
-                    Obj("Plank", "Plank", -0.4, 0, (0.0, 5.0, 80), on="CylinderLeft")],
-                   links={"Plank": "CylinderLeft"}))
+    # 30. A box on the post, a cylinder on the box and a plank across the cylinder: the
+    #     plank rocks on it as it lands.
+    S.append(stage(30, Look(post_width=0.8, board="#A3B3A6"),
+                   [Obj("Box", "Box", 0, 0, (-2.9, 10, 30)),
+                    Obj("Cylinder", "Cylinder", 0, 0, (2.8, 10, 0), on="Box", colour=CYL_TEAL),
+                    Obj("Plank", "Plank", 0, 0, (0.0, 5.0, 90), on="Cylinder")],
+                   links={"Cylinder": "Box", "Plank": "Cylinder"}))
     # 31. A T on a needle: an upright plank on a low post, a level plank on its end and a
     #     box on the level plank's left end.
     S.append(stage(31, Look(post_width=0.6, post_top=1.4, board="#B6A98D"),
@@ -722,13 +722,29 @@ def write_stage_list(content, ids):
         f.write(text)
 
 
+# The order of play: six groups of six. Chosen from the measured difficulty report
+# (difficulty/difficulty.json, `poise --measure-difficulty`): within a group the human
+# hand's success rate falls from first to last, and each group opens easier than the group
+# before closes but harder than it opened. After changing a stage, measure again and
+# choose again; DifficultyReportTest holds the order to the report.
+PLAY_ORDER = [3, 13, 15, 24, 1, 2,
+              34, 14, 12, 8, 19, 6,
+              30, 9, 4, 16, 5, 35,
+              20, 11, 17, 10, 29, 7,
+              28, 22, 21, 32, 31, 27,
+              33, 23, 26, 25, 36, 18]
+
+
 def main(content):
     os.makedirs(os.path.join(content, "Stage"), exist_ok=True)
     played = stages()
+    ids = sorted(t["components"][0]["_id"] for t in played)
+    if sorted(PLAY_ORDER) != ids:
+        raise SystemExit("PLAY_ORDER must name every stage once")
     for t in played + test_stages():
         with open(os.path.join(content, "Stage", t["name"] + ".json"), "w", encoding="utf-8") as f:
             f.write(dumps(t) + "\n")
-    write_stage_list(content, [t["components"][0]["_id"] for t in played])
+    write_stage_list(content, PLAY_ORDER)
 
 
 if __name__ == "__main__":

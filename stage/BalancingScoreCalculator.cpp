@@ -50,20 +50,25 @@ bool BalancingScoreCalculator::Init(const ObjectList* objects, const AnswerList*
   _links.clear();
   _classes.clear();
   _classOf.clear();
+  std::vector<std::vector<platform::Ref<BalancingObject>>> byGroup;
   for (const auto& ref : *_objects) {
     BalancingObject* o = ref.Get();
     if (!o) continue;
     auto [it, made] = _groupOf.try_emplace(o->Id(), static_cast<int>(_groups.size()));
     if (made) {
-      _groups.emplace_back();
-      _groups.back().id = o->Id();
+      _groups.emplace_back().id = o->Id();
+      byGroup.emplace_back();
     }
-    _groups[static_cast<size_t>(it->second)].refs.push_back(ref);
+    byGroup[static_cast<size_t>(it->second)].push_back(ref);
   }
-  for (Group& g : _groups) {
-    g.live.reserve(g.refs.size());
-    g.byAxis.reserve(g.refs.size());
+  _refs.clear();
+  for (size_t g = 0; g < _groups.size(); ++g) {
+    _groups[g].begin = static_cast<int>(_refs.size());
+    _refs.insert(_refs.end(), byGroup[g].begin(), byGroup[g].end());
+    _groups[g].end = static_cast<int>(_refs.size());
   }
+  _members.assign(_refs.size(), {});
+  _byAxis.assign(_refs.size(), 0);
   _totalScore = static_cast<float>(_objects->size());
   for (const BalancingStageAnswer& a : *_answers)
     if (a.LinkedBalancingObject) _totalScore += 1;
@@ -76,6 +81,7 @@ float BalancingScoreCalculator::GetScoreNormal() {
     if (BalancingObject* o = ref.Get()) o->SetIsCheckedAnswer(false);
   ++_round;
   ClassifyAnswers();
+  Gather();
   float sum = 0;
   for (size_t i = 0; i < _answers->size(); ++i)
     sum += CalcScore((*_answers)[i], _classes[static_cast<size_t>(_classOf[i])]);
@@ -131,96 +137,113 @@ void BalancingScoreCalculator::ClassifyAnswers() {
     c.linkedId = a.LinkedBalancingObjectId;
     c.normal = a.AngleNormalForLInkedObject;
     c.length = a.LengthForLinkedObject;
-    // Answers alike will claim from one ranking: room for all of the group at once.
-    if (group >= 0) c.ranking.reserve(_groups[static_cast<size_t>(group)].refs.size());
   }
-  for (Link& k : _links) k.nearest.reserve(_groups[static_cast<size_t>(k.group)].refs.size());
+  // One ranking per class and one nearest per member of a linked group, laid out once.
+  int at = 0;
+  for (AnswerClass& c : _classes) {
+    c.begin = at;
+    if (c.group >= 0) at += _groups[static_cast<size_t>(c.group)].end - _groups[static_cast<size_t>(c.group)].begin;
+  }
+  _ranking.assign(static_cast<size_t>(at), {});
+  at = 0;
+  for (Link& k : _links) {
+    k.begin = at;
+    at += _groups[static_cast<size_t>(k.group)].end - _groups[static_cast<size_t>(k.group)].begin;
+  }
+  _nearest.assign(static_cast<size_t>(at), {});
 }
 
-BalancingScoreCalculator::Group& BalancingScoreCalculator::Gathered(int index) {
-  Group& g = _groups[static_cast<size_t>(index)];
-  if (g.gathered == _round) return g;
-  g.gathered = _round;
-  g.live.clear();
-  int order = 0;
-  for (const auto& ref : g.refs) {
-    BalancingObject* o = ref.Get();
-    if (!o) continue;
-    g.live.push_back({o, o->MainModelPosition(), Quarvendo::Util::CommonUtil::To360Angle(o->MainModelRotationZ()),
-                      order++});
+void BalancingScoreCalculator::Gather() {
+  for (Group& g : _groups) {
+    g.live = 0;
+    g.sorted = false;
+    for (int i = g.begin; i < g.end; ++i) {
+      Member& m = _members[static_cast<size_t>(i)];
+      m.object = _refs[static_cast<size_t>(i)].Get();
+      if (!m.object) continue;
+      ++g.live;
+      m.position = m.object->MainModelPosition();
+      m.angle = Quarvendo::Util::CommonUtil::To360Angle(m.object->MainModelRotationZ());
+    }
   }
-  return g;
 }
 
 // The nearest is the first of the closest in group order, never the object itself; a sweep
 // along the widest axis stops where that axis alone puts a member farther than the best, which
 // the whole squared distance can only confirm (adding squares never makes a float smaller).
-BalancingScoreCalculator::Near BalancingScoreCalculator::FindNearest(const Group& linked, const Member& from) const {
-  const Member* nearest = nullptr;
+BalancingScoreCalculator::Near BalancingScoreCalculator::FindNearest(const Group& linked, int fromIndex) const {
+  const Member& from = _members[static_cast<size_t>(fromIndex)];
+  int nearest = -1;
   float nearestSqr = 0;
-  auto consider = [&](const Member& m) {
-    if (m.object == from.object) return;
+  auto consider = [&](int i) {
+    const Member& m = _members[static_cast<size_t>(i)];
+    if (!m.object || m.object == from.object) return;
     const float sqr = (m.position - from.position).SqrLength();
-    if (!nearest || sqr < nearestSqr || (sqr == nearestSqr && m.order < nearest->order)) {
-      nearest = &m;
+    if (nearest < 0 || sqr < nearestSqr || (sqr == nearestSqr && i < nearest)) {
+      nearest = i;
       nearestSqr = sqr;
     }
   };
   if (!linked.sweep) {
-    for (const Member& m : linked.live) consider(m);
+    for (int i = linked.begin; i < linked.end; ++i) consider(i);
   } else {
     const int axis = linked.axis;
     const float at = from.position[axis];
-    const auto& order = linked.byAxis;
-    auto coord = [&](int i) { return linked.live[static_cast<size_t>(i)].position[axis]; };
-    const size_t start = static_cast<size_t>(
-        std::lower_bound(order.begin(), order.end(), at, [&](int i, float v) { return coord(i) < v; }) - order.begin());
+    const int* first = _byAxis.data() + linked.begin;
+    const int* last = first + linked.live;
+    auto coord = [&](int i) { return _members[static_cast<size_t>(i)].position[axis]; };
+    const int* start = std::lower_bound(first, last, at, [&](int i, float v) { return coord(i) < v; });
     auto beyond = [&](int i) {
       const float d = coord(i) - at;
-      return nearest && d * d > nearestSqr;
+      return nearest >= 0 && d * d > nearestSqr;
     };
-    for (size_t k = start; k < order.size() && !beyond(order[k]); ++k) consider(linked.live[static_cast<size_t>(order[k])]);
-    for (size_t k = start; k-- > 0 && !beyond(order[k]);) consider(linked.live[static_cast<size_t>(order[k])]);
+    for (const int* k = start; k < last && !beyond(*k); ++k) consider(*k);
+    for (const int* k = start; k-- > first && !beyond(*k);) consider(*k);
   }
-  if (!nearest) return {{}, 0, false};
-  const Vec3 v = nearest->position - from.position;
+  if (nearest < 0) return {{}, 0, false};
+  const Vec3 v = _members[static_cast<size_t>(nearest)].position - from.position;
   return {v.Normalized(), v.Length(), true};
+}
+
+void BalancingScoreCalculator::SortAlongAxis(Group& g) {
+  g.sorted = true;
+  g.sweep = false;
+  if (static_cast<size_t>(g.live) < kSweepFrom) return;
+  int* out = _byAxis.data() + g.begin;
+  Vec3 lo{}, hi{};
+  bool any = false;
+  for (int i = g.begin; i < g.end; ++i) {
+    const Member& m = _members[static_cast<size_t>(i)];
+    if (!m.object) continue;
+    const Vec3 p = m.position;
+    if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) return;
+    lo = any ? Vec3{std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)} : p;
+    hi = any ? Vec3{std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)} : p;
+    any = true;
+    *out++ = i;
+  }
+  const Vec3 extent = hi - lo;
+  g.axis = extent.x >= extent.y && extent.x >= extent.z ? 0 : (extent.y >= extent.z ? 1 : 2);
+  const int axis = g.axis;
+  std::sort(_byAxis.data() + g.begin, out, [&](int a, int b) {
+    return _members[static_cast<size_t>(a)].position[axis] < _members[static_cast<size_t>(b)].position[axis];
+  });
+  g.sweep = true;
 }
 
 BalancingScoreCalculator::Link& BalancingScoreCalculator::Linked(int index) {
   Link& k = _links[static_cast<size_t>(index)];
   if (k.at == _round) return k;
   k.at = _round;
-  const Group& from = Gathered(k.group);
-  Group& to = Gathered(k.linked);
-  if (to.sorted != _round) {
-    to.sorted = _round;
-    to.sweep = false;
-    if (to.live.size() >= kSweepFrom) {
-      Vec3 lo = to.live[0].position, hi = lo;
-      bool finite = true;
-      for (const Member& m : to.live) {
-        finite = finite && std::isfinite(m.position.x) && std::isfinite(m.position.y) && std::isfinite(m.position.z);
-        lo = {std::min(lo.x, m.position.x), std::min(lo.y, m.position.y), std::min(lo.z, m.position.z)};
-        hi = {std::max(hi.x, m.position.x), std::max(hi.y, m.position.y), std::max(hi.z, m.position.z)};
-      }
-      if (finite) {
-        const Vec3 extent = hi - lo;
-        to.axis = extent.x >= extent.y && extent.x >= extent.z ? 0 : (extent.y >= extent.z ? 1 : 2);
-        to.byAxis.clear();
-        for (size_t i = 0; i < to.live.size(); ++i) to.byAxis.push_back(static_cast<int>(i));
-        std::sort(to.byAxis.begin(), to.byAxis.end(), [&](int a, int b) {
-          return to.live[static_cast<size_t>(a)].position[to.axis] < to.live[static_cast<size_t>(b)].position[to.axis];
-        });
-        to.sweep = true;
-      }
-    }
-  }
-  k.nearest.clear();
+  const Group& from = _groups[static_cast<size_t>(k.group)];
+  Group& to = _groups[static_cast<size_t>(k.linked)];
+  if (!to.sorted) SortAlongAxis(to);
   k.complete = true;
-  for (const Member& m : from.live) {
-    k.nearest.push_back(FindNearest(to, m));
-    k.complete = k.complete && k.nearest.back().found;
+  for (int i = from.begin; i < from.end; ++i) {
+    Near& n = _nearest[static_cast<size_t>(k.begin + i - from.begin)];
+    if (!_members[static_cast<size_t>(i)].object) continue;
+    n = FindNearest(to, i);
+    k.complete = k.complete && n.found;
   }
   return k;
 }
@@ -228,10 +251,10 @@ BalancingScoreCalculator::Link& BalancingScoreCalculator::Linked(int index) {
 void BalancingScoreCalculator::Rank(AnswerClass& cls) {
   cls.at = _round;
   cls.next = 0;
-  cls.ranking.clear();
+  cls.size = 0;
   cls.naive = cls.link == -2;
   if (cls.naive) return;
-  const Group& g = Gathered(cls.group);
+  const Group& g = _groups[static_cast<size_t>(cls.group)];
   const Link* link = nullptr;
   if (cls.link >= 0) {
     link = &Linked(cls.link);
@@ -241,13 +264,20 @@ void BalancingScoreCalculator::Rank(AnswerClass& cls) {
       return;
     }
   }
-  for (size_t i = 0; i < g.live.size(); ++i) {
-    const Member& m = g.live[i];
+  Ranked* out = _ranking.data() + cls.begin;
+  for (int i = g.begin; i < g.end; ++i) {
+    const Member& m = _members[static_cast<size_t>(i)];
+    if (!m.object) continue;
     float s = RotationScore(cls.rotation, m.angle);
-    s += link ? LinkScore(cls.normal, cls.length, link->nearest[i].length, link->nearest[i].normal) : 0.0f;
-    cls.ranking.push_back({std::isnan(s) ? -std::numeric_limits<float>::infinity() : s, s, m.order});
+    if (link) {
+      const Near& n = _nearest[static_cast<size_t>(link->begin + i - g.begin)];
+      s += LinkScore(cls.normal, cls.length, n.length, n.normal);
+    }
+    *out++ = {std::isnan(s) ? -std::numeric_limits<float>::infinity() : s, s, i};
   }
-  std::sort(cls.ranking.begin(), cls.ranking.end(),
+  Ranked* first = _ranking.data() + cls.begin;
+  cls.size = static_cast<int>(out - first);
+  std::sort(first, out,
             [](const Ranked& a, const Ranked& b) { return a.key > b.key || (a.key == b.key && a.member < b.member); });
 }
 
@@ -258,28 +288,26 @@ float BalancingScoreCalculator::CalcScore(const BalancingStageAnswer& answer, An
     return 0;
   }
   if (cls.at != _round) Rank(cls);
-  if (cls.naive) return CalcScoreNaive(answer);
+  if (cls.naive) return CalcScoreNaive(answer, _groups[static_cast<size_t>(cls.group)]);
   // Claims only grow within a score, so the first unclaimed place never moves back.
-  const Group& g = _groups[static_cast<size_t>(cls.group)];
-  while (cls.next < cls.ranking.size() &&
-         g.live[static_cast<size_t>(cls.ranking[cls.next].member)].object->IsCheckedAnswer())
+  const Ranked* ranking = _ranking.data() + cls.begin;
+  while (cls.next < cls.size && _members[static_cast<size_t>(ranking[cls.next].member)].object->IsCheckedAnswer())
     ++cls.next;
-  if (cls.next == cls.ranking.size()) return 0;
-  const Ranked& best = cls.ranking[cls.next];
+  if (cls.next == cls.size) return 0;
+  const Ranked& best = ranking[cls.next];
   if (!(best.score > 0)) return 0;
-  BalancingObject* chosen = g.live[static_cast<size_t>(best.member)].object;
+  BalancingObject* chosen = _members[static_cast<size_t>(best.member)].object;
   chosen->SetIsCheckedAnswer(true);
   chosen->SetLastScore(best.score);
   chosen->SetLastAnswerIndex(answer.AnswerIndex);
   return best.score;
 }
 
-float BalancingScoreCalculator::CalcScoreNaive(const BalancingStageAnswer& answer) {
-  const Group& g = _groups[static_cast<size_t>(_groupOf.at(answer.BalancingObjectId))];
+float BalancingScoreCalculator::CalcScoreNaive(const BalancingStageAnswer& answer, const Group& g) {
   float best = 0;
   BalancingObject* chosen = nullptr;
-  for (const auto& ref : g.refs) {
-    BalancingObject* o = ref.Get();
+  for (int i = g.begin; i < g.end; ++i) {
+    BalancingObject* o = _refs[static_cast<size_t>(i)].Get();
     if (!o || o->IsCheckedAnswer()) continue;
     const float s = _CalcScore(answer, *o);
     if (s > best) {
@@ -346,8 +374,9 @@ float BalancingScoreCalculator::_CalcScoreLinkedObject(const BalancingStageAnswe
   const BalancingObject* nearest = nullptr;
   float nearestSqr = 0;
   Vec3 nearestPos;
-  for (const auto& ref : _groups[static_cast<size_t>(group->second)].refs) {
-    const BalancingObject* o = ref.Get();
+  const Group& linked = _groups[static_cast<size_t>(group->second)];
+  for (int i = linked.begin; i < linked.end; ++i) {
+    const BalancingObject* o = _refs[static_cast<size_t>(i)].Get();
     if (!o || o == &object) continue;
     const Vec3 p = o->MainModelPosition();
     const float sqr = (p - own).SqrLength();

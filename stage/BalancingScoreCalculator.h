@@ -38,24 +38,22 @@ class BalancingScoreCalculator {
   float TotalScore() const { return _totalScore; }
 
  private:
-  // A live object of a group, read once per score. `order` is its place in the group, which
-  // breaks ties.
+  // An object of the grouping, read once per score (`object` null when it is gone). Its
+  // place in the grouping is its place in its group, which breaks ties.
   struct Member {
     BalancingObject* object;
     platform::Vec3 position;
     float angle;  // 0..360
-    int order;
   };
   struct Group {
     int32_t id = 0;
-    std::vector<platform::Ref<BalancingObject>> refs;
-    std::vector<Member> live;
-    std::vector<int> byAxis;  // indices into live, sorted along `axis` (large groups only)
-    int axis = 0;
-    bool sweep = false;  // false: the nearest is searched over every member
-    uint32_t gathered = 0, sorted = 0;
+    int begin = 0, end = 0;  // its members in _refs and _members
+    int live = 0;            // members not gone
+    int axis = 0;            // the widest, for the sweep
+    bool sweep = false;      // false: the nearest is searched over every member
+    bool sorted = false;     // _byAxis[begin, begin + live) holds the live members along axis
   };
-  // From one member of a group to the nearest member of a linked group.
+  // From one member to the nearest member of a linked group.
   struct Near {
     platform::Vec3 normal;
     float length;
@@ -63,14 +61,14 @@ class BalancingScoreCalculator {
   };
   struct Link {
     int group = 0, linked = 0;
-    std::vector<Near> nearest;  // per live member of `group`
+    int begin = 0;  // per member of `group`, in _nearest
     uint32_t at = 0;
-    bool complete = false;  // every member has a nearest
+    bool complete = false;  // every live member has a nearest
   };
   struct Ranked {
     float key;  // the score, NaN as -inf
     float score;
-    int member;
+    int member;  // index into _members
   };
   // Answers that score every object alike.
   struct AnswerClass {
@@ -81,15 +79,14 @@ class BalancingScoreCalculator {
     int32_t linkedId = -1;
     platform::Vec3 normal{};
     float length = 0;
-    std::vector<Ranked> ranking;
-    size_t next = 0;
+    int begin = 0, size = 0, next = 0;  // its ranking in _ranking
     uint32_t at = 0;
     bool naive = false;  // scored answer by answer, as the error lines need
   };
 
   float CalcScore(const BalancingStageAnswer& answer, AnswerClass& cls);
-  // Answer by answer over the live group, logging what is missing.
-  float CalcScoreNaive(const BalancingStageAnswer& answer);
+  // Answer by answer over the group, logging what is missing.
+  float CalcScoreNaive(const BalancingStageAnswer& answer, const Group& group);
   float _CalcScore(const BalancingStageAnswer& answer, const BalancingObject& object) const;
   float _CalcScoreRotationZ(const BalancingStageAnswer& answer, const BalancingObject& object) const;
   float _CalcScoreLinkedObject(const BalancingStageAnswer& answer, const BalancingObject& object) const;
@@ -97,17 +94,23 @@ class BalancingScoreCalculator {
   float LinkScore(platform::Vec3 answerNormal, float answerLength, float length, platform::Vec3 normal) const;
 
   void ClassifyAnswers();
-  Group& Gathered(int group);
+  void Gather();
   Link& Linked(int link);
+  void SortAlongAxis(Group& group);
   void Rank(AnswerClass& cls);
-  Near FindNearest(const Group& linked, const Member& from) const;
+  Near FindNearest(const Group& linked, int from) const;
 
   const ObjectList* _objects = nullptr;
   const AnswerList* _answers = nullptr;
   std::unordered_map<int32_t, int> _groupOf;  // id → index into _groups
   std::vector<Group> _groups;
+  std::vector<platform::Ref<BalancingObject>> _refs;  // the objects, group after group
+  std::vector<Member> _members;                       // as _refs, read this score
+  std::vector<int> _byAxis;                           // as _refs, for the sweeps
   std::vector<Link> _links;
+  std::vector<Near> _nearest;
   std::vector<AnswerClass> _classes;
+  std::vector<Ranked> _ranking;
   std::vector<int> _classOf;  // per answer
   uint32_t _round = 0;
   float _successAngleZ = 0;

@@ -134,7 +134,12 @@ struct GlRenderer::Impl {
   // The frame ends up in the window's framebuffer, or offscreen in `frameFbo` (colour,
   // with depth when the 3D pass draws straight into it). A multisampled 3D pass draws
   // into `msFbo` and is resolved into the frame before the UI goes on top.
+  // `width` × `height` is what is drawn in; `outWidth` × `outHeight` what was asked for. When
+  // they differ (`scaled`) a window frame is drawn offscreen and stretched into the window.
   int width = 0, height = 0;
+  int outWidth = 0, outHeight = 0;
+  bool scaled = false;
+  int maxSide = 4096;  // the GPU's largest render target side and viewport
   GLuint frameFbo = 0, frameColor = 0, frameDepth = 0;
   GLuint msFbo = 0, msColor = 0, msDepth = 0;
   // One sample with the edge filter: the 3D pass draws into `sceneColor` (a texture), which
@@ -179,7 +184,7 @@ struct GlRenderer::Impl {
 
   ~Impl();
   bool Init(std::string* error);
-  bool EnsureTarget(int w, int h);
+  bool EnsureTarget(int w, int h, bool stretched);
   void DeleteTargets();
   GLuint FrameBuffer() const;
   void BindScene(int w, int h);
@@ -187,6 +192,7 @@ struct GlRenderer::Impl {
   // The edge filter from `sceneColor` into the frame; false if its program would not build.
   bool DrawEdgeFilter();
   void DrawSky(const SceneDrawList& scene, const Mat4& viewProj);
+  void PresentStretched();
   void BindFrame(int w, int h);
   bool EnsureShadowMap(int size);
   void DeleteShadowMap();

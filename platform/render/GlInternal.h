@@ -130,7 +130,12 @@ struct GlRenderer::Impl {
   // The frame ends up in the window's framebuffer, or offscreen in `frameFbo` (colour,
   // with depth when the 3D pass draws straight into it). A multisampled 3D pass draws
   // into `msFbo` and is resolved into the frame before the UI goes on top.
+  // `width` × `height` is what is drawn in; `outWidth` × `outHeight` what was asked for. When
+  // they differ (`scaled`) a window frame is drawn offscreen and stretched into the window.
   int width = 0, height = 0;
+  int outWidth = 0, outHeight = 0;
+  bool scaled = false;
+  int maxSide = 4096;  // the GPU's largest render target side and viewport
   GLuint frameFbo = 0, frameColor = 0, frameDepth = 0;
   GLuint msFbo = 0, msColor = 0, msDepth = 0;
   int samples = 1;
@@ -169,11 +174,12 @@ struct GlRenderer::Impl {
 
   ~Impl();
   bool Init(std::string* error);
-  bool EnsureTarget(int w, int h);
+  bool EnsureTarget(int w, int h, bool stretched);
   void DeleteTargets();
   GLuint FrameBuffer() const;
   void BindScene(int w, int h);
   void ResolveScene();
+  void PresentStretched();
   void BindFrame(int w, int h);
   bool EnsureShadowMap(int size);
   void DeleteShadowMap();

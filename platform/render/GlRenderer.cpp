@@ -88,6 +88,11 @@ bool GlRenderer::Impl::Init(std::string* error) {
   glGenBuffers(1, &uiVbo);
   glGenBuffers(1, &uiIbo);
 
+  GLint maxRenderbuffer = 0, maxViewport[2] = {0, 0};
+  glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &maxRenderbuffer);
+  glGetIntegerv(GL_MAX_VIEWPORT_DIMS, maxViewport);
+  maxSide = std::max(1, std::min({static_cast<int>(maxRenderbuffer), static_cast<int>(maxViewport[0]),
+                                  static_cast<int>(maxViewport[1])}));
   GLint maxSamples = 1;
   glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
   samples = std::clamp(options.samples, 1, std::max(1, static_cast<int>(maxSamples)));
@@ -176,13 +181,15 @@ GLuint Renderbuffer(int samples, GLenum format, int w, int h) {
 }
 }  // namespace
 
-bool GlRenderer::Impl::EnsureTarget(int w, int h) {
-  const bool window = options.target == Target::Window;
+bool GlRenderer::Impl::EnsureTarget(int w, int h, bool stretched) {
+  // A window frame drawn smaller than the window needs a frame of its own to stretch.
+  const bool window = options.target == Target::Window && !stretched;
   const bool ready = window ? (samples == 1 || msFbo) : frameFbo != 0;
-  if (w == width && h == height && ready) return true;
+  if (w == width && h == height && stretched == scaled && ready) return true;
   DeleteTargets();
   width = w;
   height = h;
+  scaled = stretched;
   haveFrame = false;
   bool ok = true;
   if (!window) {
@@ -207,7 +214,17 @@ bool GlRenderer::Impl::EnsureTarget(int w, int h) {
   return ok;
 }
 
-GLuint GlRenderer::Impl::FrameBuffer() const { return options.target == Target::Window ? 0 : frameFbo; }
+GLuint GlRenderer::Impl::FrameBuffer() const {
+  return options.target == Target::Window && !scaled ? 0 : frameFbo;
+}
+
+void GlRenderer::Impl::PresentStretched() {
+  if (!scaled || options.target != Target::Window) return;
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, frameFbo);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+  glBlitFramebuffer(0, 0, width, height, 0, 0, outWidth, outHeight, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
 
 void GlRenderer::Impl::BindScene(int w, int h) {
   glBindFramebuffer(GL_FRAMEBUFFER, samples > 1 ? msFbo : FrameBuffer());
@@ -232,12 +249,18 @@ void GlRenderer::Render(const SceneDrawList& scene, const UiDrawList& ui, int w,
   h = std::max(h, 1);
   ++s.frame;
   ++_stats.frames;
-  if (!s.EnsureTarget(w, h)) return;
-  s.BindScene(w, h);
-  s.DrawScene(scene, w, h, _stats);
+  // The UI is laid out for the whole frame (w × h) and drawn into the target's viewport,
+  // which scales it with the scene.
+  const TargetSize t = FitTarget(w, h, s.maxSide, s.options.pixelBudget);
+  s.outWidth = w;
+  s.outHeight = h;
+  if (!s.EnsureTarget(t.width, t.height, t.width != w || t.height != h)) return;
+  s.BindScene(t.width, t.height);
+  s.DrawScene(scene, t.width, t.height, _stats);
   s.ResolveScene();
-  s.BindFrame(w, h);
+  s.BindFrame(t.width, t.height);
   s.DrawUi(ui, w, h, _stats);
+  s.PresentStretched();
   s.haveFrame = true;
   if (s.frame % 120 == 0) s.Sweep();
 }
@@ -246,12 +269,16 @@ void GlRenderer::ClearOnly(int w, int h, Color c) {
   Impl& s = *_impl;
   w = std::max(w, 1);
   h = std::max(h, 1);
-  if (!s.EnsureTarget(w, h)) return;
-  s.BindScene(w, h);
+  const TargetSize t = FitTarget(w, h, s.maxSide, s.options.pixelBudget);
+  s.outWidth = w;
+  s.outHeight = h;
+  if (!s.EnsureTarget(t.width, t.height, t.width != w || t.height != h)) return;
+  s.BindScene(t.width, t.height);
   glDepthMask(GL_TRUE);
   glClearColor(c.r, c.g, c.b, c.a);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   s.ResolveScene();
+  s.PresentStretched();
   s.haveFrame = true;
   glFinish();
 }
@@ -261,6 +288,7 @@ void GlRenderer::Finish() { glFinish(); }
 RenderQuality GlRenderer::Quality() const { return _impl->options.quality; }
 int GlRenderer::Samples() const { return _impl->samples; }
 int GlRenderer::ProgramsFromCache() const { return _impl->programCache.loaded; }
+TargetSize GlRenderer::DrawnSize() const { return {std::max(_impl->width, 1), std::max(_impl->height, 1)}; }
 int GlRenderer::ShadowMapSize() const { return _impl->options.shadowMapSize; }
 ShadowFilter GlRenderer::Shadows() const { return _impl->options.shadowFilter; }
 
@@ -277,9 +305,11 @@ std::string GlRenderer::Description() const {
 std::shared_ptr<Picture> GlRenderer::ReadPixels() {
   Impl& s = *_impl;
   if (!s.haveFrame || s.width <= 0 || s.height <= 0) return nullptr;
-  const int w = s.width, h = s.height;
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, s.FrameBuffer());
-  if (s.options.target == Target::Window) glReadBuffer(GL_BACK);
+  // A window holds the whole frame, stretched or not; offscreen, the frame is what was drawn.
+  const bool window = s.options.target == Target::Window;
+  const int w = window ? s.outWidth : s.width, h = window ? s.outHeight : s.height;
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, window ? 0 : s.FrameBuffer());
+  if (window) glReadBuffer(GL_BACK);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   std::vector<uint8_t> bottomUp(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
   glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());

@@ -18,6 +18,7 @@
 
 #include "platform/math/Color.h"
 #include "platform/render/Renderer.h"
+#include "platform/render/TargetSize.h"
 
 namespace platform {
 
@@ -42,6 +43,9 @@ class GlRenderer : public Renderer {
     // Where linked programs are kept for the next start (no shader compiler needed then);
     // empty keeps none.
     std::filesystem::path programCache;
+    // Pixels a frame is drawn in at most (see TargetSize.h): a larger frame is drawn smaller
+    // and scaled up, as one larger than the GPU's largest target is.
+    int64_t pixelBudget = kDefaultPixelBudget;
   };
 
   // Needs a current OpenGL ES 3 context. Null with the reason in `error` otherwise.
@@ -52,6 +56,9 @@ class GlRenderer : public Renderer {
   std::shared_ptr<Picture> ReadPixels() override;
   // Clears the target and waits for the GPU: the floor under a frame's cost.
   void ClearOnly(int width, int height, Color color);
+  // The size the last frame was drawn in (smaller than asked when over the budget or the
+  // GPU's largest target side).
+  TargetSize DrawnSize() const;
   // Blocks until the GPU has finished the frame.
   void Finish();
 

@@ -72,9 +72,14 @@ void LocalAnalytics::Initialize() {
   Log::Infof("[Analytics] initialised; events go to {}", _path.string());
 }
 
-void LocalAnalytics::Record(const std::string& event) {
+void LocalAnalytics::Record(const std::string& event) { RecordEvent(event, nlohmann::json::object()); }
+
+void LocalAnalytics::RecordEvent(const std::string& event, const nlohmann::json& fields) {
   if (!_file) return;
   nlohmann::json line = {{"event", event}, {"time", UtcNow()}, {"pid", static_cast<long>(::getpid())}};
+  if (fields.is_object())
+    for (const auto& [key, value] : fields.items())
+      if (!line.contains(key)) line[key] = value;
 #ifdef POISE_VERSION
   line["version"] = POISE_VERSION;
 #endif

@@ -25,14 +25,21 @@ namespace {
 
 class OffscreenRenderTest : public render_test::OffscreenTest {};
 
-// The scene of the golden image: lit boxes with a shadow, a sphere, a textured crate,
-// and UI (a panel, an image with a picture).
+// The scene of the golden image: lit boxes with a shadow, a sphere, a textured crate, a
+// sky behind them and haze on the far edge of the table, and UI (a panel, an image with a
+// picture), as the one-sample renderer draws it, its edges through the edge filter.
+// Made again when the one-sample path gained the edge filter and the camera its sky and
+// haze: every outline of the 3D pass changed (smoothed), and so did the background.
 void BuildGoldenScene(OffscreenRenderTest& t, Scene& scene) {
   (void)t;
   SceneObject* cam = scene.CreateObject("Camera");
   cam->Node().SetPosition({0, 2.5f, -7});
   cam->Node().SetEulerAngles({15, 0, 0});
-  cam->AddComponent<Camera>()->BackgroundColor = Color::FromRgb(0x8fb8de);
+  auto* camera = cam->AddComponent<Camera>();
+  camera->BackgroundColor = Color::FromRgb(0xdfe7ee);
+  camera->SkyColor = Color::FromRgb(0x6f9fd0);
+  camera->HazeStart = 9;
+  camera->HazeEnd = 30;
   SceneObject* sun = scene.CreateObject("Sun");
   sun->Node().SetEulerAngles({50, -30, 0});
   sun->AddComponent<DirectionalLight>();

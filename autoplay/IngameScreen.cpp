@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string>
 
+#include "autoplay/ContentFiles.h"
+
 namespace autoplay::screen {
 
 namespace {
@@ -55,6 +57,29 @@ bool PressExit(PlayContext& ctx) { return TapIfPressable(ctx, kExit); }
 
 namespace autoplay {
 
+int AttemptPlayer::FindPlayed(PlayContext& ctx) {
+  if (_rootNames.empty()) {
+    std::string error;
+    const std::vector<std::string> paths = ListPaths(&error);
+    if (paths.empty()) {
+      ctx.Fail(std::string("nothing to play in ") + _round.what + ": " + error);
+      return -1;
+    }
+    for (const std::string& path : paths) {
+      nlohmann::json doc;
+      if (!ReadContentJson(path, doc, &error)) {
+        ctx.Fail(error);
+        return -1;
+      }
+      _rootNames.push_back(doc.is_object() ? doc.value("name", "") : "");
+    }
+  }
+  for (size_t i = 0; i < _rootNames.size(); ++i)
+    if (!_rootNames[i].empty() && ctx.view.Shows(_rootNames[i])) return static_cast<int>(i);
+  ctx.Fail(std::string("cannot tell which of the list ") + _round.what + " put up");
+  return -1;
+}
+
 void AttemptPlayer::Step(PlayContext& ctx) {
   const bool inAttempt = _phase == Phase::Arrange || _phase == Phase::Finish;
   if (inAttempt && ctx.frame - _attemptStart > _round.attemptFrames)
@@ -66,13 +91,18 @@ void AttemptPlayer::Step(PlayContext& ctx) {
         _attemptStart = ctx.frame;
       }
       return;
-    case Phase::WaitAttempt:
-      if (screen::Playable(ctx, _attemptStart, _round.what) && StartAttempt(ctx, _index)) {
+    case Phase::WaitAttempt: {
+      if (!screen::Playable(ctx, _attemptStart, _round.what)) return;
+      const int played = FindPlayed(ctx);
+      if (played < 0) return;
+      _index = played;
+      if (StartAttempt(ctx, _index)) {
         _phase = Phase::Arrange;
         _rounds = 0;
         _waitSince = ctx.frame;
       }
       return;
+    }
     case Phase::Arrange:
       if (ctx.untouched) {
         if (ctx.frame - _waitSince < kSettleFrames) return;
@@ -94,15 +124,12 @@ void AttemptPlayer::Step(PlayContext& ctx) {
           _phase = Phase::Arrange;
           return;
         }
-        FinishedRun run{_round.mode, _index % std::max(1, ListSize()), AttemptPath(), ctx.view.Gauge(), false,
-                        false, ctx.frame - _attemptStart, AttemptId()};
-        ctx.Report(run);
+        ctx.Report({_round.mode, _index % std::max(1, ListSize()), AttemptPath(), ctx.view.Gauge(), false, false,
+                    ctx.frame - _attemptStart, AttemptId()});
         _phase = Phase::Leave;
         return;
       }
-      if (screen::PressFinish(ctx, _waitSince, _score)) {
-        _phase = Phase::Result;
-      }
+      if (screen::PressFinish(ctx, _waitSince, _score)) _phase = Phase::Result;
       return;
     case Phase::Result: {
       std::optional<bool> result = screen::Result(ctx);
@@ -115,7 +142,6 @@ void AttemptPlayer::Step(PlayContext& ctx) {
     }
     case Phase::Choice:
       if (!screen::PressNextOrRetry(ctx, _success)) return;
-      if (_success) _index = (_index + 1) % std::max(1, ListSize());
       _phase = Phase::WaitAttempt;
       _attemptStart = ctx.frame;
       return;

@@ -4,6 +4,7 @@
 // finish once it opens, the result (one report), and Next or Retry into the next attempt.
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "autoplay/AutoPlayer.h"
 
@@ -61,22 +62,27 @@ class AttemptPlayer : public ModePlayer {
   explicit AttemptPlayer(Round round) : _round(round) {}
 
   // The attempt at place `index` of the list, once it can be played: read what it needs;
-  // false when it cannot be played (the run has been failed with the reason). The game may
-  // have started elsewhere in the list (progress from before): the player looks which one
-  // the screen shows and sets `index` to it.
-  virtual bool StartAttempt(PlayContext& ctx, int& index) = 0;
+  // false when it cannot be played (the run has been failed with the reason).
+  virtual bool StartAttempt(PlayContext& ctx, int index) = 0;
   // One look and at most one gesture; true once everything is in place.
   virtual bool Arrange(PlayContext& ctx) = 0;
   // The list's length, and what the report names the attempt by.
   virtual int ListSize() const = 0;
   virtual std::string AttemptPath() const = 0;
   virtual int AttemptId() const { return -1; }
+  // The resource paths of the list, in order; empty, with the reason, when there is none.
+  virtual std::vector<std::string> ListPaths(std::string* error) const = 0;
   // The finish stayed shut after everything was placed: a person's hand looks again and
   // sets the pieces anew (false when the mode has nothing to set again).
   virtual bool Rearrange(PlayContext&) { return false; }
 
  private:
+  // Which place of the list the game put up: the one whose template's root object stands
+  // in the scene (the game continues from saved progress, so it is seen, not assumed).
+  int FindPlayed(PlayContext& ctx);
+
   enum class Phase { Lobby, WaitAttempt, Arrange, Finish, Result, Choice, Leave };
+  std::vector<std::string> _rootNames;
   Round _round;
   Phase _phase = Phase::Lobby;
   int _index = 0;

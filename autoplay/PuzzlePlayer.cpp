@@ -162,7 +162,7 @@ bool PuzzlePlayer::Rearrange(PlayContext& ctx) {
 
 PuzzlePlayer::PuzzlePlayer() : AttemptPlayer({"puzzle", kPuzzleButton, "puzzle mode", kAttemptFrames}) {}
 
-bool PuzzlePlayer::StartAttempt(PlayContext& ctx, int& index) {
+bool PuzzlePlayer::StartAttempt(PlayContext& ctx, int index) {
   if (_list.empty()) {
     std::string error;
     _list = PuzzleListFromContent(&error);
@@ -172,24 +172,7 @@ bool PuzzlePlayer::StartAttempt(PlayContext& ctx, int& index) {
     }
   }
   std::string error;
-  const size_t count = _list.size();
-  // The puzzle on the screen: the one expected first, else whichever of the list shows.
-  bool found = false;
-  for (size_t step = 0; step < count && !found; ++step) {
-    const size_t at = (static_cast<size_t>(index) + step) % count;
-    if (!ReadPuzzleKey(_list[at], _key, &error)) {
-      if (step == 0) {
-        ctx.Fail(error);
-        return false;
-      }
-      continue;
-    }
-    if (ctx.view.Find(_key.rootName)) {
-      index = static_cast<int>(at);
-      found = true;
-    }
-  }
-  if (!found && !ReadPuzzleKey(_list[static_cast<size_t>(index) % count], _key, &error)) {
+  if (!ReadPuzzleKey(_list[static_cast<size_t>(index) % _list.size()], _key, &error)) {
     ctx.Fail(error);
     return false;
   }
@@ -293,5 +276,11 @@ bool PuzzlePlayer::Arrange(PlayContext& ctx) {
   else if (_phase == Phase::Place) PlaceNext(ctx);
   return _phase == Phase::Placed;
 }
+
+}  // namespace autoplay
+
+namespace autoplay {
+
+std::vector<std::string> PuzzlePlayer::ListPaths(std::string* error) const { return PuzzleListFromContent(error); }
 
 }  // namespace autoplay

@@ -52,10 +52,11 @@ class PuzzlePlayer final : public AttemptPlayer {
     platform::Vec2 press, centre, handle;
   };
 
-  bool StartAttempt(PlayContext& ctx, int& index) override;
+  bool StartAttempt(PlayContext& ctx, int index) override;
   bool Arrange(PlayContext& ctx) override;
   int ListSize() const override { return static_cast<int>(_list.size()); }
   std::string AttemptPath() const override { return _key.path; }
+  std::vector<std::string> ListPaths(std::string* error) const override;
   bool Rearrange(PlayContext& ctx) override;
   // Where a person's hand lets go of a piece aimed at `aim`, off by the hand's miss.
   platform::Vec3 Missed(PlayContext& ctx, platform::Vec3 aim) const;

@@ -127,7 +127,7 @@ bool StagePlayer::Rearrange(PlayContext&) {
 
 StagePlayer::StagePlayer() : AttemptPlayer({"stage", kStartButton, "stage play", kAttemptFrames}) {}
 
-bool StagePlayer::StartAttempt(PlayContext& ctx, int& index) {
+bool StagePlayer::StartAttempt(PlayContext& ctx, int index) {
   if (_list.empty()) {
     std::string error;
     _list = StageListFromContent(&error);
@@ -137,24 +137,7 @@ bool StagePlayer::StartAttempt(PlayContext& ctx, int& index) {
     }
   }
   std::string error;
-  const size_t count = _list.size();
-  // The stage on the screen: the one expected first, else whichever of the list shows.
-  bool found = false;
-  for (size_t step = 0; step < count && !found; ++step) {
-    const size_t at = (static_cast<size_t>(index) + step) % count;
-    if (!ReadStageKey(_list[at], _key, &error)) {
-      if (step == 0) {
-        ctx.Fail(error);
-        return false;
-      }
-      continue;
-    }
-    if (ctx.view.Find(_key.rootName)) {
-      index = static_cast<int>(at);
-      found = true;
-    }
-  }
-  if (!found && !ReadStageKey(_list[static_cast<size_t>(index) % count], _key, &error)) {
+  if (!ReadStageKey(_list[static_cast<size_t>(index) % _list.size()], _key, &error)) {
     ctx.Fail(error);
     return false;
   }
@@ -495,6 +478,16 @@ bool StagePlayer::Arrange(PlayContext& ctx) {
   if (_human) PlayNextHuman(ctx);
   else PlayNext(ctx);
   return _arranged;
+}
+
+}  // namespace autoplay
+
+namespace autoplay {
+
+std::vector<std::string> StagePlayer::ListPaths(std::string* error) const {
+  std::vector<std::string> paths;
+  for (int id : StageListFromContent(error)) paths.push_back(StagePathOf(id));
+  return paths;
 }
 
 }  // namespace autoplay

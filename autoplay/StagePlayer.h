@@ -35,10 +35,11 @@ class StagePlayer final : public AttemptPlayer {
   static constexpr float kHumanTurnedOff = 20.0f;
 
  private:
-  bool StartAttempt(PlayContext& ctx, int& index) override;
+  bool StartAttempt(PlayContext& ctx, int index) override;
   bool Arrange(PlayContext& ctx) override;
   int ListSize() const override { return static_cast<int>(_list.size()); }
   std::string AttemptPath() const override { return _key.path; }
+  std::vector<std::string> ListPaths(std::string* error) const override;
   int AttemptId() const override { return _key.id; }
   bool Rearrange(PlayContext& ctx) override;
 

@@ -2,6 +2,10 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <system_error>
+
+#include <unistd.h>
 
 #include "platform/app/Engine.h"
 #include "platform/app/FrameServices.h"
@@ -12,6 +16,27 @@
 #include "scene/UserDataManager.h"
 
 namespace bake {
+
+ScopedStateFolder::ScopedStateFolder() {
+  if (const char* now = std::getenv("XDG_STATE_HOME")) _before = now;
+  std::error_code ec;
+  std::filesystem::path base = "/dev/shm";
+  if (!std::filesystem::is_directory(base, ec)) base = std::filesystem::temp_directory_path(ec);
+  std::string pattern = (base / "poise-measure-XXXXXX").string();
+  if (::mkdtemp(pattern.data())) _dir = pattern;
+  // Without a folder of its own the game keeps progress in memory (it says so once): still
+  // never the player's folder.
+  ::setenv("XDG_STATE_HOME", _dir.empty() ? "/nonexistent/poise-measure" : _dir.c_str(), 1);
+  UserDataManager::Instance().Init();
+}
+
+ScopedStateFolder::~ScopedStateFolder() {
+  if (_before) ::setenv("XDG_STATE_HOME", _before->c_str(), 1);
+  else ::unsetenv("XDG_STATE_HOME");
+  std::error_code ec;
+  if (!_dir.empty()) std::filesystem::remove_all(_dir, ec);
+  UserDataManager::Instance().Init();
+}
 
 AttemptOutcome RunAttempt(const AttemptSetup& setup) {
   AttemptOutcome out;

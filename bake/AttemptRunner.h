@@ -5,6 +5,7 @@
 // playing until it reports. The content tools measure with it; the player inside still
 // acts only through scripted touches.
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -27,6 +28,25 @@ struct AttemptOutcome {
   double wallSeconds = 0;
 };
 
+// Progress is set to the attempt's place (the places before it cleared), and the game
+// saves it: run attempts inside a ScopedStateFolder, never in the player's state folder.
 AttemptOutcome RunAttempt(const AttemptSetup& setup);
+
+// While it lives, the game's state folder (progress, play events, crash report) is a fresh
+// temporary folder of its own (XDG_STATE_HOME pointed there, in memory where the system
+// has a memory file system), removed with everything in it at the end, and the folder
+// before is restored. Measuring thousands of attempts touches nothing of the player's.
+class ScopedStateFolder {
+ public:
+  ScopedStateFolder();
+  ~ScopedStateFolder();
+  ScopedStateFolder(const ScopedStateFolder&) = delete;
+  ScopedStateFolder& operator=(const ScopedStateFolder&) = delete;
+  const std::filesystem::path& Folder() const { return _dir; }
+
+ private:
+  std::filesystem::path _dir;
+  std::optional<std::string> _before;
+};
 
 }  // namespace bake

@@ -178,6 +178,7 @@ std::vector<std::string> DifficultyReport::OrderProblems(const Json& list, int g
 }
 
 bool DifficultyReport::Measure(const DifficultyPlan& plan, Json& report) {
+  ScopedStateFolder state;
   std::string error;
   const std::vector<Entry> entries = Entries(&error);
   if (entries.empty()) {

@@ -11,6 +11,7 @@ namespace bake {
 
 std::vector<StartProblem> StartCheck::CheckAll() {
   std::vector<StartProblem> out;
+  ScopedStateFolder state;
   std::string error;
   struct Item {
     autoplay::Mode mode;

@@ -81,6 +81,7 @@ void BM_HumanHandStage(benchmark::State& state) {
   platform::Log::SetStderr(false);
   StageSettings::Unload();
   PuzzleSettings::Unload();
+  bake::ScopedStateFolder stateFolder;
   double gameSeconds = 0;
   uint32_t seed = 1;
   for (auto _ : state) {

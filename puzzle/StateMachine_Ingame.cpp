@@ -4,6 +4,7 @@
 #include "puzzle/StuffSettings.h"
 #include "scene/IngameSceneMain.h"
 #include "scene/IngameScreenBinding.h"
+#include "scene/PlayEvents.h"
 #include "scene/UserDataManager.h"
 #include "stage/PuzzleSettings.h"
 #include "util/ObjectUtil.h"
@@ -50,6 +51,7 @@ void StateMachine_Ingame::Began() {
 platform::Routine StateMachine_Ingame::Co_Began() {
   _ui->VisibleBottomUI(false);
   _ui->HideResultUI();
+  _ui->HideResultScore();
   if (!LoadPuzzle()) {
     // Nothing to play: no answer, an empty gauge, and back to the lobby.
     ClearPuzzle();
@@ -58,6 +60,7 @@ platform::Routine StateMachine_Ingame::Co_Began() {
     co_return;
   }
   _ui->SetPuzzleIcon(_currentPuzzle->Icon());
+  PlayEvents::Start(Attempt());
   CreatePuzzleAnswer();
   InitStuffList();
   co_await platform::NextFrame{};
@@ -158,15 +161,29 @@ platform::Routine StateMachine_Ingame::Co_TryFinish() {
   _ui->VisibleBottomUI(false);
   _ui->VisibleRootForStuffUI(false);
   bool result = _currentPuzzleAnswer && _currentPuzzleAnswer->CheckAnswer();
+  const float score = _currentPuzzleAnswer ? _currentPuzzleAnswer->GetCurrentScore() : 0.0f;
+  // The outcome stands from here: progress moves on now, not on Next, so leaving keeps it.
+  UserDataManager& progress = UserDataManager::Instance();
+  const PlayEvents::Attempt attempt = Attempt();
+  PlayEvents::Finish(attempt, score);
+  const RecordedResult recorded = progress.RecordPuzzle(attempt.puzzlePath, score, result);
+  PlayEvents::Result(attempt, recorded, result);
+  if (result) progress.ClearPuzzle();
   _ui->ShowResultUI(result);
+  _ui->ShowResultScore(recorded);
   co_await platform::Seconds{kResultSeconds};
   _ui->HideResultUI();
   _ui->VisibleNextButton(result);
   _ui->VisibleRetryButton(!result);
 }
 
+PlayEvents::Attempt StateMachine_Ingame::Attempt() const {
+  const int index = UserDataManager::Instance().CurrentPuzzleIndex();
+  auto settings = PuzzleSettings::Instance();
+  return {.puzzle = true, .index = index, .stageId = -1, .puzzlePath = settings ? settings->PuzzlePath(index) : std::string()};
+}
+
 void StateMachine_Ingame::OnClickNext() {
-  UserDataManager::Instance().ClearPuzzle();
   ClearPuzzle();
   if (_ui) _ui->VisibleNextButton(false);
   StartOnScreen(Co_Began());

@@ -1,11 +1,13 @@
 #include "scene/StateMachine_IngameWithStage.h"
 
+#include <optional>
 #include <vector>
 
 #include "input/BObjHUD.h"
 #include "platform/core/Log.h"
 #include "scene/IngameSceneMain.h"
 #include "scene/IngameScreenBinding.h"
+#include "scene/PlayEvents.h"
 #include "scene/RoutineWaiter.h"
 #include "scene/UserDataManager.h"
 #include "stage/StageSettings.h"
@@ -52,7 +54,7 @@ int StateMachine_IngameWithStage::PickStageId() const {
   auto settings = StageSettings::Instance();
   if (!settings) return -1;  // the settings said why
   const std::vector<int>& ids = settings->StageIds();
-  int index = UserDataManager::Instance().CurrentPuzzleIndex();
+  int index = UserDataManager::Instance().CurrentStageIndex();
   if (index < 0 || index >= static_cast<int>(ids.size())) {
     platform::Log::Errorf("[StateMachine_IngameWithStage.Co_Began] progress index {} is outside the {} stage id(s) of {}",
                           index, ids.size(), StageSettings::kPath);
@@ -71,6 +73,7 @@ platform::Routine StateMachine_IngameWithStage::Co_Began() {
   _ui->VisibleGauge(false);
   _ui->VisibleBottomUI(false);
   _ui->HideResultUI();
+  _ui->HideResultScore();
   ClearStage();
 
   _stageId = PickStageId();
@@ -84,6 +87,7 @@ platform::Routine StateMachine_IngameWithStage::Co_Began() {
     OnLoadFailed();
     co_return;
   }
+  PlayEvents::Start(Attempt());
   co_await platform::NextFrame{};
 
   _stage->InitForIngame(_ui->HUDTemplate(), _ui->HUDRoot());
@@ -104,13 +108,22 @@ platform::Routine StateMachine_IngameWithStage::Co_Began() {
 
 void StateMachine_IngameWithStage::OnLoadFailed() {
   _loadFailed = true;
-  // HUDs left shown by a stage abandoned during play would stand above the cover too.
-  if (platform::SceneNode* root = _ui->HUDRoot()) {
+  HideAllHuds();
+  _ui->GetObject().Node().SetAsLastSibling();
+}
+
+PlayEvents::Attempt StateMachine_IngameWithStage::Attempt() const {
+  return {.puzzle = false, .index = UserDataManager::Instance().CurrentStageIndex(), .stageId = _stageId, .puzzlePath = {}};
+}
+
+void StateMachine_IngameWithStage::HideAllHuds() {
+  // The HUDs belong to the screen, not the stage: one left shown by a stage that went would
+  // stand over whatever the screen shows next (puzzle play shares it).
+  if (platform::SceneNode* root = _ui ? _ui->HUDRoot() : nullptr) {
     std::vector<BObjHUD*> huds;
     root->Object().GetComponentsInChildren<BObjHUD>(huds, true);
     for (BObjHUD* hud : huds) hud->GetObject().SetActive(false);
   }
-  _ui->GetObject().Node().SetAsLastSibling();
 }
 
 void StateMachine_IngameWithStage::Update() {
@@ -131,6 +144,8 @@ platform::Routine StateMachine_IngameWithStage::Co_TryFinish() {
     bool success = false;
   };
   auto outcome = std::make_shared<Outcome>();
+  _finishScore = _stage->CurrentScore();
+  PlayEvents::Finish(Attempt(), _finishScore);
   _stage->ShowFinish([outcome](bool success) {
     outcome->success = success;
     outcome->waiter.Signal();
@@ -139,13 +154,26 @@ platform::Routine StateMachine_IngameWithStage::Co_TryFinish() {
   co_await wait;
 
   const bool success = outcome->success;
+  // The outcome stands from here, whatever the player presses next.
+  const RecordedResult result = RecordOutcome(success);
   _ui->ShowResultUI(success);
+  _ui->ShowResultScore(result);
   co_await platform::Seconds{kResultSeconds};
 
-  if (success) UserDataManager::Instance().ClearStage();
   _ui->HideResultUI();
   _ui->VisibleNextButton(success);
   _ui->VisibleRetryButton(!success);
+}
+
+RecordedResult StateMachine_IngameWithStage::RecordOutcome(bool success) {
+  if (_recorded) return _lastResult;
+  _recorded = true;
+  UserDataManager& progress = UserDataManager::Instance();
+  const PlayEvents::Attempt attempt = Attempt();  // before a success moves the place on
+  _lastResult = progress.RecordStage(_stageId, _finishScore, success);
+  PlayEvents::Result(attempt, _lastResult, success);
+  if (success) progress.ClearStage();
+  return _lastResult;
 }
 
 void StateMachine_IngameWithStage::OnClickRetry() {
@@ -164,6 +192,11 @@ void StateMachine_IngameWithStage::OnClickNext() {
 
 void StateMachine_IngameWithStage::OnClickExit() {
   if (!_owner) return;
+  // Once the finish has decided, leaving keeps the outcome: a success show left before its
+  // end counts as the success it was showing.
+  if (BalancingStage* stage = _stage.Get(); stage && _finishing && !_recorded) {
+    if (std::optional<bool> verdict = stage->FinishVerdict(); verdict && *verdict) RecordOutcome(true);
+  }
   ShowCover(true);
   _owner->ChangeState(EIngameSceneState::Lobby);
 }
@@ -178,6 +211,8 @@ void StateMachine_IngameWithStage::ClearStage() {
   if (BalancingStage* stage = _stage.Get()) stage->GetScene().Destroy(&stage->GetObject());
   _stage.Reset();
   _finishing = false;
+  _recorded = false;
+  HideAllHuds();
   // The gauge is not updated without a stage: a closed finish button until the next one.
   if (_ui) _ui->SetGauge(0);
 }

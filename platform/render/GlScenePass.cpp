@@ -36,8 +36,9 @@ void BoundsIn(const Mat4& view, const DrawItem& it, Vec3& mn, Vec3& mx) {
 
 // The light's projection: across, just what the casters cover (no shadow falls elsewhere,
 // so the map's texels are spent where shadows are), snapped to whole texels so that a
-// still shadow keeps its outline while others move; along the light, everything, so
-// that every receiver finds its depth in range. False for bounds past reason.
+// still shadow keeps its outline while others move; along the light, every receiver
+// within reach of the casters, so that each finds its depth in range. False for bounds
+// past reason.
 bool FitShadowMap(const std::vector<DrawItem>& items, Quat lightRotation, int mapSize, Mat4& lightViewProj) {
   const Mat4 view = Mat4::View({}, lightRotation);
   Vec3 cmn{1e30f, 1e30f, 1e30f}, cmx{-1e30f, -1e30f, -1e30f}, amn = cmn, amx = cmx;
@@ -53,9 +54,15 @@ bool FitShadowMap(const std::vector<DrawItem>& items, Quat lightRotation, int ma
   const float texel = size / static_cast<float>(mapSize);
   const float cx = std::round((cmn.x + cmx.x) * 0.5f / texel) * texel;
   const float cy = std::round((cmn.y + cmx.y) * 0.5f / texel) * texel;
-  const float depth = std::max(amx.z - amn.z, 0.01f) * 0.02f;
+  // Along the light, no further than a shadow can usefully reach past the casters: the
+  // map's depth steps and its bias grow with the range, and a ground stretching to the
+  // horizon would otherwise lift every shadow off the surface it falls on. Farther
+  // receivers are lit, as they would be in any case.
+  const float reach = size * 2.0f + 16.0f;
+  const float lo = std::max(amn.z, cmn.z - reach), hi = std::min(amx.z, cmx.z + reach);
+  const float depth = std::max(hi - lo, 0.01f) * 0.02f;
   lightViewProj = Mat4::Orthographic(cx - size * 0.5f, cx + size * 0.5f, cy - size * 0.5f, cy + size * 0.5f,
-                                     amn.z - depth, amx.z + depth) *
+                                     lo - depth, hi + depth) *
                   view;
   return true;
 }
@@ -147,10 +154,16 @@ void GlRenderer::Impl::DrawScene(const SceneDrawList& scene, int w, int h, Rende
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   glClearColor(bg.r, bg.g, bg.b, 1);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  if (!scene.hasCamera || scene.meshes.empty() || !Ensure3dPrograms()) return;
-
+  if (!scene.hasCamera) return;
   const Mat4& view = scene.view;
   Mat4 viewProj = scene.projection * view;
+  if (scene.meshes.empty()) {
+    DrawSky(scene, viewProj);
+    glBindVertexArray(0);
+    return;
+  }
+  if (!Ensure3dPrograms()) return;
+
   std::vector<DrawItem> items;
   items.reserve(scene.meshes.size());
   for (const MeshDraw& d : scene.meshes) {
@@ -230,6 +243,8 @@ void GlRenderer::Impl::DrawScene(const SceneDrawList& scene, int w, int h, Rende
   glActiveTexture(GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D, shadows ? shadowTex : 0);
   glActiveTexture(GL_TEXTURE0);
+  const float hazeStart = scene.hazeStart;
+  const float hazeScale = scene.hazeEnd > scene.hazeStart ? 1.0f / (scene.hazeEnd - scene.hazeStart) : 0.0f;
   // Each program variant in use gets this frame's camera and light once.
   bool framed[kMeshVariants] = {};
   gl::Program* current = nullptr;
@@ -253,6 +268,8 @@ void GlRenderer::Impl::DrawScene(const SceneDrawList& scene, int w, int h, Rende
     glUniform2f(p->U("uShadowTexel"), texel, texel);
     glUniform1i(p->U("uTex"), 0);
     glUniform1i(p->U("uShadow"), 1);
+    glUniform3f(p->U("uHazeColor"), bg.r, bg.g, bg.b);
+    glUniform2f(p->U("uHaze"), hazeStart, hazeScale);
     return p;
   };
 
@@ -285,6 +302,11 @@ void GlRenderer::Impl::DrawScene(const SceneDrawList& scene, int w, int h, Rende
   for (auto at = items.begin() + static_cast<std::ptrdiff_t>(batched.size()); at != items.end(); ++at) {
     const DrawItem& it = *at;
     const MeshDraw& d = *it.draw;
+    if (d.color.a < 1 && !blending) {
+      // The sky fills what the opaque meshes left, before anything is seen through.
+      DrawSky(scene, viewProj);
+      current = nullptr;
+    }
     gl::Program* p = use(MeshProgram(d.texture != nullptr, shadows));
     if (!p) break;
     if (d.color.a < 1 && !blending) {
@@ -312,6 +334,7 @@ void GlRenderer::Impl::DrawScene(const SceneDrawList& scene, int w, int h, Rende
     DrawMesh(*it.mesh);
     ++stats.meshes;
   }
+  if (!blending) DrawSky(scene, viewProj);
   glBindVertexArray(0);
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);

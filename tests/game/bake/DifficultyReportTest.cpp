@@ -123,6 +123,7 @@ TEST(ShippedDifficultySample, AttemptsPlayAgainAsReported) {
   platform::Resources::SetRoot(gametest::kContent);
   const Json& stages = report["stages"];
   ASSERT_GE(stages.size(), 6u);
+  bake::ScopedStateFolder state;
   constexpr int kSample = 6;
   for (size_t index : {size_t{0}, size_t{5}}) {
     const Json& e = stages[index];

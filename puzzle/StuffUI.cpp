@@ -89,16 +89,29 @@ void StuffUI::SetAlignPosition() {
   if (_handleTranslate) _handleTranslate->Init(stuff, {0, 0}, down, up, drag);
   if (_handleRotationZ) _handleRotationZ->Init(stuff, hZ, down, up, drag);
   if (_handleRotationY) _handleRotationY->Init(stuff, hY, down, up, drag);
+  _yHome = hY;
+  _yTravel = 0;
+  if (platform::UiRect* arc = _depthArc.Get()) {
+    // Through the handle's rest point on both sides of the centre, along its direction;
+    // the picture's ellipse centre sits a quarter of its height below its top edge.
+    const float reach = hY.Length(), degrees = std::atan2(hY.y, hY.x) * 57.29578f;
+    arc->Size = {2 * reach + 24, std::max(40.0f, reach * 0.6f)};
+    arc->AnchoredPosition = Turn({0, -arc->Size.y * 0.25f}, degrees);
+    arc->Node().SetRotation(ScreenTurn(degrees));
+  }
 }
 
 void StuffUI::OnDownPoint(UI_StuffHandle* ui, Vec2 point) {
   if (_onTouchedStuffUI) _onTouchedStuffUI(this);
   _handlingUI = ui;
   _handlingUIBeginPoint = point;
+  _yTravel = 0;
   if (TouchController* tc = TouchController::Instance(); tc && ui) tc->StartHandling(ui->GetStuff(), ui->StuffHandleType());
 }
 
-void StuffUI::OnUpPoint(UI_StuffHandle*, Vec2) {
+void StuffUI::OnUpPoint(UI_StuffHandle* ui, Vec2) {
+  if (ui && ui == _handleRotationY.Get()) ui->SetAnchoredPosition(_yHome);
+  _yTravel = 0;
   _handlingUI.Reset();
   if (TouchController* tc = TouchController::Instance()) tc->StopHandling();
 }
@@ -128,13 +141,18 @@ void StuffUI::UpdateRotationZ(Vec2 pos) {
 
 void StuffUI::UpdateRotationY(Vec2 pos) {
   if (!_align || !_handleRotationY) return;
-  Vec2 h = _handleRotationY->AnchoredPosition();
+  // The direction is the handle's at rest: the handle itself moves with the finger.
+  Vec2 h = _yHome;
   Vec2 delta = pos - _handlingUIBeginPoint;
   float m = delta.Length();
   Vec2 u = Normalized(Turn(h, _align->Node().EulerAngles().z));
   if (Vec2::Dot(u, Normalized(delta)) < 0) m = -m;
   if (::Stuff* stuff = _handlingUI ? _handlingUI->GetStuff() : nullptr) stuff->RotationY(m * 0.5f);
   _handlingUIBeginPoint = pos;
+  // Along its direction with the finger, as far out as it rests and never onto the centre.
+  const float reach = h.Length();
+  _yTravel = std::clamp(_yTravel + m / CanvasScale(), -0.75f * reach, reach);
+  _handleRotationY->SetAnchoredPosition(h + Normalized(h) * _yTravel);
 }
 
 void StuffUI::FollowCentre() {
@@ -156,11 +174,13 @@ void StuffUI::FixedUpdate() {
 
 void StuffUI::HideRotationUI() {
   if (_handleRotationY) _handleRotationY->GetObject().SetActive(false);
+  if (_depthArc) _depthArc->GetObject().SetActive(false);
   if (_handleRotationZ) _handleRotationZ->GetObject().SetActive(false);
 }
 
 void StuffUI::ShowRotationUI() {
   if (_handleRotationY) _handleRotationY->GetObject().SetActive(_puzzlePiece.UseRotationY);
+  if (_depthArc) _depthArc->GetObject().SetActive(_puzzlePiece.UseRotationY);
   if (_handleRotationZ) _handleRotationZ->GetObject().SetActive(true);
 }
 

@@ -4,7 +4,10 @@
 // the touch controller while it is held; the Z handle turns the piece so that it points
 // at the pointer; the Y handle turns it about the vertical axis by half a degree per pixel
 // of pointer travel along the handle's direction. The turning handles show only on the
-// group pressed last (the Y one only for pieces that use it).
+// group pressed last (the Y one only for pieces that use it). The Y handle slides with the
+// finger along its direction while held (back home when let go), over an arc that shows
+// the turn it makes: the front half of a flat ellipse round the piece's centre, in the
+// plane of that turn (`_depthArc`, shown with the Y handle).
 //
 // The align rectangle is anchored at the canvas's bottom-left corner, so its anchored
 // position is a screen point divided by the canvas scale.
@@ -26,7 +29,8 @@ class StuffUI : public platform::Component {
     f.Private("_align", &StuffUI::_align)
         .Private("_handleTranslate", &StuffUI::_handleTranslate)
         .Private("_handleRotationZ", &StuffUI::_handleRotationZ)
-        .Private("_handleRotationY", &StuffUI::_handleRotationY);
+        .Private("_handleRotationY", &StuffUI::_handleRotationY)
+        .Private("_depthArc", &StuffUI::_depthArc);
   }
 
   void Init(const PuzzlePiece& puzzlePiece, TouchedCallback onTouchedStuffUI);
@@ -40,6 +44,9 @@ class StuffUI : public platform::Component {
   UI_StuffHandle* HandleRotationY() const { return _handleRotationY.Get(); }
   platform::UiRect* Align() const { return _align.Get(); }
   UI_StuffHandle* HandlingUI() const { return _handlingUI.Get(); }
+  platform::UiRect* DepthArc() const { return _depthArc.Get(); }
+  // Where the Y handle rests when it is not held (in the align rectangle's frame).
+  platform::Vec2 RotationYHome() const { return _yHome; }
 
   void Awake() override;
   void Update() override;
@@ -60,11 +67,14 @@ class StuffUI : public platform::Component {
   platform::Ref<UI_StuffHandle> _handleTranslate;
   platform::Ref<UI_StuffHandle> _handleRotationZ;
   platform::Ref<UI_StuffHandle> _handleRotationY;
+  platform::Ref<platform::UiRect> _depthArc;  // optional
   PuzzlePiece _puzzlePiece;
   platform::Ref<::Stuff> _stuff;
   platform::Ref<platform::UiCanvas> _canvas;
   platform::Ref<platform::UiRect> _canvasRtf;
   platform::Ref<UI_StuffHandle> _handlingUI;
   platform::Vec2 _handlingUIBeginPoint{};
+  platform::Vec2 _yHome{};
+  float _yTravel = 0;  // canvas units along the Y handle's direction since it was pressed
   TouchedCallback _onTouchedStuffUI;
 };

@@ -94,6 +94,38 @@ def turn_arrow(size, stroke):
     return pixel
 
 
+def depth_arc(width, height, stroke):
+    """The front half of a flat ellipse with a head at each end pointing away behind: the
+    mark of a turn about the upright axis, seen from the front. The ellipse's centre sits a
+    quarter of the height below the top edge, its ends at the picture's sides."""
+    cx, cy = width / 2, height * 0.25
+    rx, ry = width / 2 - stroke * 1.6, height * 0.75 - stroke * 0.9
+    samples = [(cx + rx * math.cos(t), cy + ry * math.sin(t))
+               for t in (math.pi * k / 160 for k in range(161))]  # y down: the lower half
+    head_len, head_half = stroke * 2.0, stroke * 1.4
+    heads = []
+    for sx in (-1, 1):
+        base = (cx + sx * rx, cy)
+        tip = (base[0], base[1] - head_len)  # up the picture: round behind the piece
+        heads.append((tip, (base[0] - head_half, base[1]), (base[0] + head_half, base[1])))
+
+    def in_triangle(p, t):
+        (ax, ay), (bx, by), (qx, qy) = t
+        def side(x1, y1, x2, y2):
+            return (p[0] - x2) * (y1 - y2) - (x1 - x2) * (p[1] - y2)
+        d1, d2, d3 = side(ax, ay, bx, by), side(bx, by, qx, qy), side(qx, qy, ax, ay)
+        return not ((d1 < 0 or d2 < 0 or d3 < 0) and (d1 > 0 or d2 > 0 or d3 > 0))
+
+    def pixel(x, y):
+        p = (x + 0.5, y + 0.5)
+        d = min(math.hypot(p[0] - a, p[1] - b) for a, b in samples) - stroke / 2
+        if any(in_triangle(p, t) for t in heads):
+            d = min(d, -0.5)
+        a = max(0.0, min(1.0, 0.5 - d))
+        return (255, 255, 255, round(a * 255))
+    return pixel
+
+
 def star(size, points=5, inner=0.45):
     """A filled five-pointed star, point up, anti-aliased over one pixel (the result's stars)."""
     c = size / 2
@@ -151,6 +183,7 @@ def main(out):
     write_png(os.path.join(out, "HudRing.png"), 128, 128, ring(128, 12))
     write_png(os.path.join(out, "HudTurn.png"), 96, 96, turn_arrow(96, 9))
     write_png(os.path.join(out, "Star.png"), 96, 96, star(96))
+    write_png(os.path.join(out, "DepthArc.png"), 160, 64, depth_arc(160, 64, 6))
 
 
 if __name__ == "__main__":

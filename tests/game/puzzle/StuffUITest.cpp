@@ -146,6 +146,41 @@ TEST_F(StuffUITest, YHandleTurnsHalfADegreePerPixelAlongItsDirection) {
   EXPECT_NEAR(s->YAngle() - start, 0, 1e-3f) << "10 pixels back turn it -5";
 }
 
+TEST_F(StuffUITest, YHandleSlidesWithTheFingerOverItsArcAndGoesHomeWhenLetGo) {
+  StuffUI* a = game->Group(0);
+  StuffUI* g = game->Group(1);
+  ASSERT_NE(g->DepthArc(), nullptr) << "the shipped group has no arc";
+  Press(a->HandleTranslate());
+  EXPECT_FALSE(a->DepthArc()->GetObject().ActiveSelf()) << "A does not use its Y angle";
+  Press(g->HandleTranslate());
+  EXPECT_TRUE(g->DepthArc()->GetObject().ActiveSelf()) << "the arc shows with the Y handle";
+  EXPECT_FALSE(a->DepthArc()->GetObject().ActiveSelf());
+  const Vec2 home = g->HandleRotationY()->AnchoredPosition();
+  EXPECT_EQ(home, g->RotationYHome());
+  // The arc lies along the handle's direction and reaches it on both sides.
+  const Vec2 dir = home / home.Length();
+  EXPECT_NEAR(g->DepthArc()->Node().EulerAngles().z,
+              std::fmod(std::atan2(dir.y, dir.x) * 57.29578f + 360.0f, 360.0f), 0.05f);
+  EXPECT_GE(g->DepthArc()->Size.x, 2 * home.Length());
+  const Vec2 c = PuzzleGame::CentreOf(g->HandleTranslate());
+  const Vec2 h = PuzzleGame::CentreOf(g->HandleRotationY());
+  const Vec2 u = (h - c) / (h - c).Length();
+  struct Step {
+    float along;     // pixels from the press along the handle's direction
+    float expected;  // the handle's travel from home, canvas units (scale 1 here)
+  };
+  const float reach = home.Length();
+  for (Step step : {Step{20, 20}, Step{-15, -15}, Step{reach * 3, reach}, Step{-reach * 3, -0.75f * reach}}) {
+    game->Script().Down(0, h).Wait(1).MoveTo(0, h + u * step.along).Wait(1);
+    game->Play();
+    const Vec2 at = g->HandleRotationY()->AnchoredPosition();
+    EXPECT_NEAR(Vec2::Distance(at, home + dir * step.expected), 0, 0.05f) << "dragged " << step.along;
+    game->Script().Up(0);
+    game->Play();
+    EXPECT_EQ(g->HandleRotationY()->AnchoredPosition(), home) << "let go after " << step.along;
+  }
+}
+
 TEST_F(StuffUITest, AlignFollowsTheCentreWhileMovedAndTheTurnWhenLetGo) {
   StuffUI* g = game->Group(0);
   Stuff* s = PieceOf(g);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/core/Log.h"
+#include "sound/GameSounds.h"
 
 POISE_COMPONENT(IngameSceneUI_Ingame);
 
@@ -58,9 +59,15 @@ void IngameSceneUI_Ingame::SetGauge(float gaugeNormal) {
   float v = std::min(1.0f, std::max(0.0f, gaugeNormal));
   if (RTF_GaugeMask) RTF_GaugeMask->Size = {v * kGaugeWidth, kGaugeHeight};
   if (BTN_TryFinish) BTN_TryFinish->SetInteractable(v >= kFinishThreshold);
+  // Heard once on the way up; a score hovering over the mark must drop clearly below it
+  // before it chimes again.
+  if (v >= kFinishThreshold && !_gaugePassed) GameSounds::Play(SoundCue::GaugePass);
+  if (v >= kFinishThreshold) _gaugePassed = true;
+  else if (v < kFinishThreshold - kGaugeChimeHysteresis) _gaugePassed = false;
 }
 
 void IngameSceneUI_Ingame::ShowResultUI(bool success) {
+  GameSounds::Play(success ? SoundCue::Success : SoundCue::Defeat);
   ShowOwner(TXT_Success, success);
   ShowOwner(TXT_Defeat, !success);
 }

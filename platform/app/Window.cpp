@@ -62,6 +62,7 @@ bool GameKey(const SDL_Keysym& k, Key& out) {
     case SDLK_KP_ENTER: out = Key::Enter; return true;
     case SDLK_SPACE: out = Key::Space; return true;
     case SDLK_ESCAPE: out = Key::Escape; return true;
+    case SDLK_m: out = Key::Mute; return true;
     default: return false;
   }
 }

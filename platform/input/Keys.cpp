@@ -7,6 +7,7 @@ const char* KeyName(Key key) {
     case Key::Enter: return "Enter";
     case Key::Space: return "Space";
     case Key::Escape: return "Escape";
+    case Key::Mute: return "Mute";
   }
   return "?";
 }

@@ -7,7 +7,8 @@
 
 namespace platform {
 
-enum class Key { Enter, Space, Escape };
+// Mute is the engine's own: it silences the mixer whatever the screen (M).
+enum class Key { Enter, Space, Escape, Mute };
 
 const char* KeyName(Key key);
 

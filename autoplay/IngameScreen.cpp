@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string>
 
+#include "autoplay/ContentFiles.h"
+
 namespace autoplay::screen {
 
 namespace {
@@ -53,6 +55,29 @@ bool PressNextOrRetry(PlayContext& ctx, bool success) { return TapIfPressable(ct
 
 namespace autoplay {
 
+int AttemptPlayer::FindPlayed(PlayContext& ctx) {
+  if (_rootNames.empty()) {
+    std::string error;
+    const std::vector<std::string> paths = ListPaths(&error);
+    if (paths.empty()) {
+      ctx.Fail(std::string("nothing to play in ") + _round.what + ": " + error);
+      return -1;
+    }
+    for (const std::string& path : paths) {
+      nlohmann::json doc;
+      if (!ReadContentJson(path, doc, &error)) {
+        ctx.Fail(error);
+        return -1;
+      }
+      _rootNames.push_back(doc.is_object() ? doc.value("name", "") : "");
+    }
+  }
+  for (size_t i = 0; i < _rootNames.size(); ++i)
+    if (!_rootNames[i].empty() && ctx.view.Shows(_rootNames[i])) return static_cast<int>(i);
+  ctx.Fail(std::string("cannot tell which of the list ") + _round.what + " put up");
+  return -1;
+}
+
 void AttemptPlayer::Step(PlayContext& ctx) {
   const bool inAttempt = _phase == Phase::Arrange || _phase == Phase::Finish;
   if (inAttempt && ctx.frame - _attemptStart > _round.attemptFrames)
@@ -64,9 +89,14 @@ void AttemptPlayer::Step(PlayContext& ctx) {
         _attemptStart = ctx.frame;
       }
       return;
-    case Phase::WaitAttempt:
-      if (screen::Playable(ctx, _attemptStart, _round.what) && StartAttempt(ctx, _index)) _phase = Phase::Arrange;
+    case Phase::WaitAttempt: {
+      if (!screen::Playable(ctx, _attemptStart, _round.what)) return;
+      const int played = FindPlayed(ctx);
+      if (played < 0) return;
+      _index = played;
+      if (StartAttempt(ctx, _index)) _phase = Phase::Arrange;
       return;
+    }
     case Phase::Arrange:
       if (Arrange(ctx)) {
         _phase = Phase::Finish;
@@ -87,7 +117,6 @@ void AttemptPlayer::Step(PlayContext& ctx) {
     }
     case Phase::Choice:
       if (!screen::PressNextOrRetry(ctx, _success)) return;
-      if (_success) _index = (_index + 1) % std::max(1, ListSize());
       _phase = Phase::WaitAttempt;
       _attemptStart = ctx.frame;
       return;

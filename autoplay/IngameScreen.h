@@ -4,6 +4,7 @@
 // finish once it opens, the result (one report), and Next or Retry into the next attempt.
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "autoplay/AutoPlayer.h"
 
@@ -58,9 +59,16 @@ class AttemptPlayer : public ModePlayer {
   virtual int ListSize() const = 0;
   virtual std::string AttemptPath() const = 0;
   virtual int AttemptId() const { return -1; }
+  // The resource paths of the list, in order; empty, with the reason, when there is none.
+  virtual std::vector<std::string> ListPaths(std::string* error) const = 0;
 
  private:
+  // Which place of the list the game put up: the one whose template's root object stands
+  // in the scene (the game continues from saved progress, so it is seen, not assumed).
+  int FindPlayed(PlayContext& ctx);
+
   enum class Phase { Lobby, WaitAttempt, Arrange, Finish, Result, Choice };
+  std::vector<std::string> _rootNames;
   Round _round;
   Phase _phase = Phase::Lobby;
   int _index = 0;

@@ -251,3 +251,9 @@ bool PuzzlePlayer::Arrange(PlayContext& ctx) {
 }
 
 }  // namespace autoplay
+
+namespace autoplay {
+
+std::vector<std::string> PuzzlePlayer::ListPaths(std::string* error) const { return PuzzleListFromContent(error); }
+
+}  // namespace autoplay

@@ -52,6 +52,7 @@ class PuzzlePlayer final : public AttemptPlayer {
   bool Arrange(PlayContext& ctx) override;
   int ListSize() const override { return static_cast<int>(_list.size()); }
   std::string AttemptPath() const override { return _key.path; }
+  std::vector<std::string> ListPaths(std::string* error) const override;
   bool Grip(PlayContext& ctx, int piece, const char* handle, Grasp& out) const;
   void ParkNext(PlayContext& ctx);
   void PlaceNext(PlayContext& ctx);

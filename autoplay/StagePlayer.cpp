@@ -378,3 +378,13 @@ bool StagePlayer::Arrange(PlayContext& ctx) {
 }
 
 }  // namespace autoplay
+
+namespace autoplay {
+
+std::vector<std::string> StagePlayer::ListPaths(std::string* error) const {
+  std::vector<std::string> paths;
+  for (int id : StageListFromContent(error)) paths.push_back(StagePathOf(id));
+  return paths;
+}
+
+}  // namespace autoplay

@@ -35,6 +35,7 @@ class StagePlayer final : public AttemptPlayer {
   bool Arrange(PlayContext& ctx) override;
   int ListSize() const override { return static_cast<int>(_list.size()); }
   std::string AttemptPath() const override { return _key.path; }
+  std::vector<std::string> ListPaths(std::string* error) const override;
   int AttemptId() const override { return _key.id; }
 
   // What the player sees of one piece now.

@@ -163,10 +163,7 @@ void BM_LobbyIdleFrame(benchmark::State& state) {
   Gpu* found = TheGpu(state);
   if (!found) return;
   Gpu& gpu = *found;
-  // The services write their files under the state folder; keep them out of the user's.
-  auto state_dir = std::filesystem::temp_directory_path() / "poise-bench-state";
-  setenv("XDG_STATE_HOME", state_dir.c_str(), 1);
-  setenv("POISE_NO_ANALYTICS", "1", 1);
+  // The services write their files under the program's own state folder (BenchState.cpp).
   Resources::SetRoot(POISE_SOURCE_DIR "/content");
   Screen::SetSize(kWidth, kHeight);
   {

@@ -103,6 +103,7 @@ std::string FilesFooter() {
     text += "  no state folder, so no crash report and no analytics events: " + why + "\n";
   } else {
     text += "  " + state.string() + "/  the state folder ($XDG_STATE_HOME, else ~/.local/state):\n";
+    text += "    progress.json           saved progress: each mode's place, best score and stars\n";
     text += "    crash-report.log        errors and crash traces, a dated section per run\n";
     text += "    analytics-events.jsonl  play events, kept on this computer and never sent\n";
   }
@@ -139,7 +140,7 @@ int ParseOptions(int argc, char** argv, Options& o, bool& exitNow) {
   app.add_option("--mode", o.mode, "what --autoplay plays: stage (default) or puzzle")
       ->check(CLI::IsMember({"stage", "puzzle"}).description(""))
       ->type_name("stage|puzzle");
-  app.add_option("--stages", o.stages, "with --autoplay: stop after this many finished stages or puzzles, exit 0")
+  app.add_option("--stages", o.stages, "with --autoplay: stop after this many finished stages or puzzles (won or lost) and exit 0; exit 1 if the player gives up or they do not finish within the run's frames")
       ->check(WholeNumber(1, 1000000))
       ->type_name("N");
   app.add_flag("--bake-all", o.bakeAll,

@@ -51,6 +51,7 @@ void StateMachine_Ingame::Began() {
 platform::Routine StateMachine_Ingame::Co_Began() {
   _ui->VisibleBottomUI(false);
   _ui->HideResultUI();
+  _ui->HideResultScore();
   if (!LoadPuzzle()) {
     // Nothing to play: no answer, an empty gauge, and back to the lobby.
     ClearPuzzle();
@@ -160,7 +161,15 @@ platform::Routine StateMachine_Ingame::Co_TryFinish() {
   _ui->VisibleBottomUI(false);
   _ui->VisibleRootForStuffUI(false);
   bool result = _currentPuzzleAnswer && _currentPuzzleAnswer->CheckAnswer();
+  const float score = _currentPuzzleAnswer ? _currentPuzzleAnswer->GetCurrentScore() : 0.0f;
+  // The outcome stands from here: progress moves on now, not on Next, so leaving keeps it.
+  UserDataManager& progress = UserDataManager::Instance();
+  auto settings = PuzzleSettings::Instance();
+  const std::string path = settings ? settings->PuzzlePath(progress.CurrentPuzzleIndex()) : std::string();
+  const RecordedResult recorded = progress.RecordPuzzle(path, score, result);
+  if (result) progress.ClearPuzzle();
   _ui->ShowResultUI(result);
+  _ui->ShowResultScore(recorded);
   co_await platform::Seconds{kResultSeconds};
   _ui->HideResultUI();
   _ui->VisibleNextButton(result);
@@ -168,7 +177,6 @@ platform::Routine StateMachine_Ingame::Co_TryFinish() {
 }
 
 void StateMachine_Ingame::OnClickNext() {
-  UserDataManager::Instance().ClearPuzzle();
   ClearPuzzle();
   if (_ui) _ui->VisibleNextButton(false);
   StartOnScreen(Co_Began());

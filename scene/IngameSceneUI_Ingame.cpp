@@ -1,8 +1,13 @@
 #include "scene/IngameSceneUI_Ingame.h"
 
 #include <algorithm>
+#include <cmath>
+
+#include <fmt/format.h>
 
 #include "platform/core/Log.h"
+#include "scene/PlayTexts.h"
+#include "scene/UserDataManager.h"
 #include "sound/GameSounds.h"
 
 POISE_COMPONENT(IngameSceneUI_Ingame);
@@ -34,7 +39,10 @@ void IngameSceneUI_Ingame::Awake() {
                 {"BTN_TryFinish", bool(BTN_TryFinish)}, {"OBJ_BottomUI", bool(OBJ_BottomUI)},
                 {"TXT_Success", bool(TXT_Success)},     {"TXT_Defeat", bool(TXT_Defeat)},
                 {"BTN_Next", bool(BTN_Next)},           {"BTN_Retry", bool(BTN_Retry)},
-                {"_hudTemplate", bool(_hudTemplate)},   {"_hudRoot", bool(_hudRoot)}};
+                {"_hudTemplate", bool(_hudTemplate)},   {"_hudRoot", bool(_hudRoot)},
+                {"TXT_GaugeValue", bool(TXT_GaugeValue)}, {"IMG_GaugeFill", bool(IMG_GaugeFill)},
+                {"OBJ_ResultScore", bool(OBJ_ResultScore)}, {"TXT_ResultScore", bool(TXT_ResultScore)},
+                {"TXT_ResultBest", bool(TXT_ResultBest)}, {"_resultStars", bool(_resultStars)}};
   for (const auto& f : fields)
     if (!f.wired) platform::Log::Errorf("[IngameSceneUI_Ingame.Awake] {} is not wired in the scene", f.name);
 }
@@ -52,6 +60,7 @@ void IngameSceneUI_Ingame::Init(std::function<void()> onExit, std::function<void
   Bind(BTN_Retry.Get(), std::move(onRetry));
   ShowOwner(BTN_Retry, false);
   HideResultUI();
+  HideResultScore();
 }
 
 void IngameSceneUI_Ingame::SetGauge(float gaugeNormal) {
@@ -64,7 +73,28 @@ void IngameSceneUI_Ingame::SetGauge(float gaugeNormal) {
   if (v >= kFinishThreshold && !_gaugePassed) GameSounds::Play(SoundCue::GaugePass);
   if (v >= kFinishThreshold) _gaugePassed = true;
   else if (v < kFinishThreshold - kGaugeChimeHysteresis) _gaugePassed = false;
+  if (TXT_GaugeValue) TXT_GaugeValue->Text = fmt::format(fmt::runtime(PlayTexts::kPercent), PercentOf(v));
+  if (IMG_GaugeFill) IMG_GaugeFill->Tint = v >= kFinishThreshold ? kGaugeAboveColor : kGaugeBelowColor;
 }
+
+int IngameSceneUI_Ingame::PercentOf(float v) {
+  // Down, so a gauge just short of the finish mark never reads as its number.
+  return static_cast<int>(std::floor(std::min(1.0f, std::max(0.0f, v)) * 100 + 1e-4f));
+}
+
+void IngameSceneUI_Ingame::ShowResultScore(const RecordedResult& result) {
+  Show(OBJ_ResultScore.Get(), true);
+  if (TXT_ResultScore)
+    TXT_ResultScore->Text = fmt::format(fmt::runtime(PlayTexts::kResultScore), PercentOf(result.score));
+  if (TXT_ResultBest) {
+    if (result.newBest) TXT_ResultBest->Text = PlayTexts::kNewBest;
+    else if (result.hadBest) TXT_ResultBest->Text = fmt::format(fmt::runtime(PlayTexts::kBest), PercentOf(result.previousBest));
+    else TXT_ResultBest->Text.clear();
+  }
+  if (ResultStars* stars = _resultStars.Get()) stars->Fill(result.stars);
+}
+
+void IngameSceneUI_Ingame::HideResultScore() { Show(OBJ_ResultScore.Get(), false); }
 
 void IngameSceneUI_Ingame::ShowResultUI(bool success) {
   GameSounds::Play(success ? SoundCue::Success : SoundCue::Defeat);

@@ -14,6 +14,9 @@
 #include "platform/ui/UiImage.h"
 #include "platform/ui/UiRect.h"
 #include "platform/ui/UiText.h"
+#include "scene/ResultStars.h"
+
+struct RecordedResult;
 
 class IngameSceneUI_Ingame : public platform::Component {
  public:
@@ -22,6 +25,8 @@ class IngameSceneUI_Ingame : public platform::Component {
   static constexpr float kGaugeHeight = 50;
   // The finish button opens at this gauge value.
   static constexpr float kFinishThreshold = 0.6f;
+  static constexpr platform::Color kGaugeBelowColor = platform::Color::FromRgb(0xE08E45);
+  static constexpr platform::Color kGaugeAboveColor = platform::Color::FromRgb(0x88C057);
   // How far below the threshold the gauge must fall before crossing it chimes again.
   static constexpr float kGaugeChimeHysteresis = 0.05f;
 
@@ -39,6 +44,12 @@ class IngameSceneUI_Ingame : public platform::Component {
         .Field("TXT_Defeat", &T::TXT_Defeat)
         .Field("BTN_Next", &T::BTN_Next)
         .Field("BTN_Retry", &T::BTN_Retry)
+        .Field("TXT_GaugeValue", &T::TXT_GaugeValue)
+        .Field("IMG_GaugeFill", &T::IMG_GaugeFill)
+        .Field("OBJ_ResultScore", &T::OBJ_ResultScore)
+        .Field("TXT_ResultScore", &T::TXT_ResultScore)
+        .Field("TXT_ResultBest", &T::TXT_ResultBest)
+        .Field("_resultStars", &T::_resultStars)
         .Private("_hudTemplate", &T::_hudTemplate)
         .Private("_hudRoot", &T::_hudRoot);
   }
@@ -46,10 +57,19 @@ class IngameSceneUI_Ingame : public platform::Component {
   // Callbacks in this order (Retry before Next); calling again replaces every binding.
   void Init(std::function<void()> onExit, std::function<void()> onTryFinish, std::function<void()> onRetry,
             std::function<void()> onNext);
-  // Clamped to [0, 1]; the finish button opens from kFinishThreshold on.
+  // Clamped to [0, 1]; the finish button opens from kFinishThreshold on. The number beside
+  // the bar shows it as a percentage, and the bar takes kGaugeBelowColor under the finish
+  // mark, kGaugeAboveColor from it on.
   void SetGauge(float gaugeNormal);
   void ShowResultUI(bool success);
   void HideResultUI();
+  // The finished attempt's score and stars (filled one after another) and its best, shown
+  // with the result and kept through the offer of Next or Retry.
+  void ShowResultScore(const RecordedResult& result);
+  void HideResultScore();
+  ResultStars* ResultStarsRow() const { return _resultStars.Get(); }
+  // A gauge value as the whole percentage shown (rounded down).
+  static int PercentOf(float gaugeNormal);
   void SetPuzzleIcon(std::shared_ptr<platform::Picture> icon);
 
   void VisibleAnswer(bool visible);
@@ -76,8 +96,14 @@ class IngameSceneUI_Ingame : public platform::Component {
   platform::Ref<platform::UiText> TXT_Defeat;
   platform::Ref<platform::UiButton> BTN_Next;
   platform::Ref<platform::UiButton> BTN_Retry;
+  platform::Ref<platform::UiText> TXT_GaugeValue;
+  platform::Ref<platform::UiImage> IMG_GaugeFill;
+  platform::Ref<platform::SceneObject> OBJ_ResultScore;
+  platform::Ref<platform::UiText> TXT_ResultScore;
+  platform::Ref<platform::UiText> TXT_ResultBest;
 
  private:
+  platform::Ref<ResultStars> _resultStars;
   platform::Ref<platform::SceneObject> _rootForStuffUI;
   // The object HUD's template; its component type joins with the stage input.
   std::shared_ptr<platform::Template> _hudTemplate;

@@ -1,5 +1,6 @@
 #include "scene/StateMachine_IngameWithStage.h"
 
+#include <optional>
 #include <vector>
 
 #include "input/BObjHUD.h"
@@ -53,7 +54,7 @@ int StateMachine_IngameWithStage::PickStageId() const {
   auto settings = StageSettings::Instance();
   if (!settings) return -1;  // the settings said why
   const std::vector<int>& ids = settings->StageIds();
-  int index = UserDataManager::Instance().CurrentPuzzleIndex();
+  int index = UserDataManager::Instance().CurrentStageIndex();
   if (index < 0 || index >= static_cast<int>(ids.size())) {
     platform::Log::Errorf("[StateMachine_IngameWithStage.Co_Began] progress index {} is outside the {} stage id(s) of {}",
                           index, ids.size(), StageSettings::kPath);
@@ -72,6 +73,7 @@ platform::Routine StateMachine_IngameWithStage::Co_Began() {
   _ui->VisibleGauge(false);
   _ui->VisibleBottomUI(false);
   _ui->HideResultUI();
+  _ui->HideResultScore();
   ClearStage();
 
   _stageId = PickStageId();
@@ -105,13 +107,18 @@ platform::Routine StateMachine_IngameWithStage::Co_Began() {
 
 void StateMachine_IngameWithStage::OnLoadFailed() {
   _loadFailed = true;
-  // HUDs left shown by a stage abandoned during play would stand above the cover too.
-  if (platform::SceneNode* root = _ui->HUDRoot()) {
+  HideAllHuds();
+  _ui->GetObject().Node().SetAsLastSibling();
+}
+
+void StateMachine_IngameWithStage::HideAllHuds() {
+  // The HUDs belong to the screen, not the stage: one left shown by a stage that went would
+  // stand over whatever the screen shows next (puzzle play shares it).
+  if (platform::SceneNode* root = _ui ? _ui->HUDRoot() : nullptr) {
     std::vector<BObjHUD*> huds;
     root->Object().GetComponentsInChildren<BObjHUD>(huds, true);
     for (BObjHUD* hud : huds) hud->GetObject().SetActive(false);
   }
-  _ui->GetObject().Node().SetAsLastSibling();
 }
 
 void StateMachine_IngameWithStage::Update() {
@@ -133,6 +140,7 @@ platform::Routine StateMachine_IngameWithStage::Co_TryFinish() {
     bool success = false;
   };
   auto outcome = std::make_shared<Outcome>();
+  _finishScore = _stage->CurrentScore();
   _stage->ShowFinish([outcome](bool success) {
     outcome->success = success;
     outcome->waiter.Signal();
@@ -141,13 +149,24 @@ platform::Routine StateMachine_IngameWithStage::Co_TryFinish() {
   co_await wait;
 
   const bool success = outcome->success;
+  // The outcome stands from here, whatever the player presses next.
+  const RecordedResult result = RecordOutcome(success);
   _ui->ShowResultUI(success);
+  _ui->ShowResultScore(result);
   co_await platform::Seconds{kResultSeconds};
 
-  if (success) UserDataManager::Instance().ClearStage();
   _ui->HideResultUI();
   _ui->VisibleNextButton(success);
   _ui->VisibleRetryButton(!success);
+}
+
+RecordedResult StateMachine_IngameWithStage::RecordOutcome(bool success) {
+  if (_recorded) return _lastResult;
+  _recorded = true;
+  UserDataManager& progress = UserDataManager::Instance();
+  _lastResult = progress.RecordStage(_stageId, _finishScore, success);
+  if (success) progress.ClearStage();
+  return _lastResult;
 }
 
 void StateMachine_IngameWithStage::OnClickRetry() {
@@ -166,6 +185,11 @@ void StateMachine_IngameWithStage::OnClickNext() {
 
 void StateMachine_IngameWithStage::OnClickExit() {
   if (!_owner) return;
+  // Once the finish has decided, leaving keeps the outcome: a success show left before its
+  // end counts as the success it was showing.
+  if (BalancingStage* stage = _stage.Get(); stage && _finishing && !_recorded) {
+    if (std::optional<bool> verdict = stage->FinishVerdict(); verdict && *verdict) RecordOutcome(true);
+  }
   ShowCover(true);
   _owner->ChangeState(EIngameSceneState::Lobby);
 }
@@ -180,6 +204,8 @@ void StateMachine_IngameWithStage::ClearStage() {
   if (BalancingStage* stage = _stage.Get()) stage->GetScene().Destroy(&stage->GetObject());
   _stage.Reset();
   _finishing = false;
+  _recorded = false;
+  HideAllHuds();
   // The gauge is not updated without a stage: a closed finish button until the next one.
   if (_ui) _ui->SetGauge(0);
 }

@@ -4,7 +4,8 @@
 // show under the loading cover's going, keeps the gauge on the stage's score every frame,
 // and on finish plays the stage's finish show, shows the result for kResultSeconds and
 // offers Next (after success, progress advanced) or Retry (after defeat). Exit returns to
-// the lobby from any phase the player can reach it in.
+// the lobby from any phase the player can reach it in. The finish's outcome goes into
+// progress as soon as it is known, and Exit during a success show keeps the success.
 //
 // It shares the in-game screen with puzzle play: it binds the screen's buttons to its own
 // handlers in Began as well as in Init, so whichever machine is current owns them. Its
@@ -18,6 +19,7 @@
 #include "platform/scene/Ref.h"
 #include "scene/IStateMachine.h"
 #include "scene/IngameSceneUI_Ingame.h"
+#include "scene/UserDataManager.h"
 #include "stage/BalancingStage.h"
 
 class IngameSceneMain;
@@ -60,6 +62,9 @@ class StateMachine_IngameWithStage final : public IStateMachine {
   int PickStageId() const;
   // The loading never ends: the screen goes above the cover so that Exit can be pressed.
   void OnLoadFailed();
+  void HideAllHuds();
+  // Records the finished attempt once (a success also moves progress on).
+  RecordedResult RecordOutcome(bool success);
 
   platform::Ref<IngameSceneMain> _owner;
   platform::Ref<IngameSceneUI_Ingame> _ui;
@@ -67,6 +72,10 @@ class StateMachine_IngameWithStage final : public IStateMachine {
   int _stageId = -1;
   bool _loadFailed = false;
   bool _finishing = false;
+  // The finish's outcome went into progress (from the show's end, or from Exit during it).
+  bool _recorded = false;
+  float _finishScore = 0;
+  RecordedResult _lastResult;
 };
 
 }  // namespace IngameScene

@@ -2,6 +2,7 @@
 
 #include "platform/core/Log.h"
 #include "scene/IngameSceneMain.h"
+#include "scene/UserDataManager.h"
 
 namespace IngameScene {
 
@@ -35,9 +36,17 @@ void StateMachine_Lobby::Finish() {
   if (_ui) _ui->GetObject().SetActive(false);
 }
 
-void StateMachine_Lobby::OnTabToStart() { Enter(EIngameSceneState::IngameWithStage); }
+void StateMachine_Lobby::OnTabToStart() {
+  UserDataManager& progress = UserDataManager::Instance();
+  progress.SelectStage(progress.StageToContinue());
+  Enter(EIngameSceneState::IngameWithStage);
+}
 
-void StateMachine_Lobby::OnPuzzleMode() { Enter(EIngameSceneState::Ingame); }
+void StateMachine_Lobby::OnPuzzleMode() {
+  UserDataManager& progress = UserDataManager::Instance();
+  progress.SelectPuzzle(progress.PuzzleToContinue());
+  Enter(EIngameSceneState::Ingame);
+}
 
 void StateMachine_Lobby::Enter(EIngameSceneState state) {
   if (!_owner) return;

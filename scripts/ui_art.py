@@ -94,6 +94,43 @@ def turn_arrow(size, stroke):
     return pixel
 
 
+def star(size, points=5, inner=0.45):
+    """A filled five-pointed star, point up, anti-aliased over one pixel (the result's stars)."""
+    c = size / 2
+    outer = size * 0.48
+    corners = []
+    for i in range(points * 2):
+        r = outer if i % 2 == 0 else outer * inner
+        t = math.pi / 2 + i * math.pi / points
+        corners.append((c + r * math.cos(t), c - r * math.sin(t)))
+
+    def inside(px, py):
+        # even-odd crossing test of the star's outline
+        hit = False
+        for i in range(len(corners)):
+            (x1, y1), (x2, y2) = corners[i], corners[(i + 1) % len(corners)]
+            if (y1 > py) != (y2 > py) and px < x1 + (py - y1) * (x2 - x1) / (y2 - y1):
+                hit = not hit
+        return hit
+
+    def distance(px, py):
+        best = 1e9
+        for i in range(len(corners)):
+            (x1, y1), (x2, y2) = corners[i], corners[(i + 1) % len(corners)]
+            ex, ey = x2 - x1, y2 - y1
+            t = max(0.0, min(1.0, ((px - x1) * ex + (py - y1) * ey) / (ex * ex + ey * ey)))
+            best = min(best, math.hypot(px - x1 - t * ex, py - y1 - t * ey))
+        return best
+
+    def pixel(x, y):
+        px, py = x + 0.5, y + 0.5
+        d = distance(px, py)
+        signed = -d if inside(px, py) else d
+        a = max(0.0, min(1.0, 0.5 - signed))
+        return (255, 255, 255, round(a * 255))
+    return pixel
+
+
 def main(out):
     os.makedirs(out, exist_ok=True)
     shapes = {
@@ -113,6 +150,7 @@ def main(out):
         write_png(os.path.join(out, name + ".png"), w, h, rounded(w, h, r))
     write_png(os.path.join(out, "HudRing.png"), 128, 128, ring(128, 12))
     write_png(os.path.join(out, "HudTurn.png"), 96, 96, turn_arrow(96, 9))
+    write_png(os.path.join(out, "Star.png"), 96, 96, star(96))
 
 
 if __name__ == "__main__":

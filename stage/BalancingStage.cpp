@@ -139,6 +139,8 @@ void BalancingStage::ShowFinish(FinishDone doneCallback) {
   float roll = platform::Random::Value();
   std::shared_ptr<PuzzleSettings> settings = PuzzleSettings::Instance();
   bool success = settings && RollSucceeds(score, roll, *settings);
+  _finishRolled = true;
+  _rolledSuccess = success;
   platform::Log::Info(fmt::format("[BalancingStage.ShowFinish] stageId: {0},  score: {1},  random: {2},  success: {3}",
                                   _id, score, roll, success ? "True" : "False"));
   if (success)

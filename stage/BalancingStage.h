@@ -13,6 +13,7 @@
 // BalancingStageDirecting.cpp.
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "input/BObjHUD.h"
@@ -57,6 +58,9 @@ class BalancingStage : public platform::Component {
   // The band decision: the first band whose threshold the score reaches decides by the
   // roll; below the lowest band nothing succeeds.
   static bool RollSucceeds(float score, float roll, const PuzzleSettings& settings);
+  // The outcome as it stands: empty before ShowFinish, then the roll's, turned to a defeat
+  // as soon as the success show meets the defeat board or its time limit.
+  std::optional<bool> FinishVerdict() const;
 
   // Content validation of a built stage template (BalancingStageContent.cpp): a start
   // point per object, answers naming ids of the stage's objects, links named by both id and
@@ -109,4 +113,7 @@ class BalancingStage : public platform::Component {
   std::vector<platform::Ref<BObjHUD>> _huds;
   platform::Ref<BObjHUD> _lastTouchedHud;
   BalancingScoreCalculator _scoreCalculator;
+  bool _finishRolled = false;
+  bool _rolledSuccess = false;
+  std::shared_ptr<FinishShow> _finishShow;
 };

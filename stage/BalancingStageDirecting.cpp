@@ -74,6 +74,7 @@ platform::Routine BalancingStage::Co_ShowAppearanceDirecting(AppearanceDone done
 
 std::shared_ptr<BalancingStage::FinishShow> BalancingStage::BeginFinishShow(EBObjPhysicState state) {
   auto show = std::make_shared<FinishShow>();
+  _finishShow = show;
   if (BalancingStageGoalChecker* goal = _successGoal.Get()) goal->SetCallback(nullptr);
   if (BalancingStageGoalChecker* board = _defeatBoard.Get())
     board->SetCallback([show] { show->defeatCallback = true; });
@@ -120,4 +121,10 @@ platform::Routine BalancingStage::Co_ShowDefeatDirecting(FinishDone doneCallback
   platform::Routine wait = Co_WaitFinishShow(show, "Co_ShowDefeatDirecting");
   co_await wait;
   if (doneCallback) doneCallback(false);
+}
+
+std::optional<bool> BalancingStage::FinishVerdict() const {
+  if (!_finishRolled) return std::nullopt;
+  if (!_rolledSuccess) return false;
+  return !(_finishShow && (_finishShow->defeatCallback || _finishShow->timedOut));
 }

@@ -41,3 +41,8 @@ std::shared_ptr<platform::Template> PuzzleSettings::GetCurrentPuzzle() const {
   if (index < 0 || index >= static_cast<int>(_puzzles.size())) index = 0;
   return _puzzles[static_cast<size_t>(index)];
 }
+
+std::string PuzzleSettings::PuzzlePath(int index) const {
+  if (index < 0 || index >= static_cast<int>(_puzzles.size())) return {};
+  return platform::Resources::PathOf(_puzzles[static_cast<size_t>(index)].get());
+}

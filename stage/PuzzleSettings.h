@@ -4,6 +4,7 @@
 // and loaded on first access. A failed load is tried again, and said again, on every access.
 #include <cmath>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/resources/Fields.h"
@@ -41,6 +42,9 @@ class PuzzleSettings : public platform::SettingsAsset {
   // The puzzle at the progress index, the first one when the index is out of range; empty
   // (with an error line) when there are no puzzles at all.
   std::shared_ptr<platform::Template> GetCurrentPuzzle() const;
+  // The resource path the puzzle at `index` was loaded from ("Puzzle/Puzzle_003"); empty
+  // outside the list. Progress keeps puzzles by it.
+  std::string PuzzlePath(int index) const;
 
   float Star1Percent() const { return _star1Percent; }
   float Star2Percent() const { return _star2Percent; }

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "platform/app/CacheCheck.h"
 #include "platform/app/FrameServices.h"
 #include "platform/app/LaunchClock.h"
 #include "platform/app/UserDirs.h"
@@ -27,9 +28,13 @@ using Clock = std::chrono::steady_clock;
 // Straight to stderr, headed by the app's name: these come before (or instead of) a run.
 void Say(const std::string& text) { std::fprintf(stderr, "%s: %s\n", AppInfo::Name().c_str(), text.c_str()); }
 
+// Decided once, before the first GL context (CacheCheck.h).
 std::filesystem::path ProgramCacheDir() {
-  auto dir = CacheDir();
-  return dir.empty() ? dir : dir / "programs";
+  static const CachePlan plan = [] {
+    auto dir = CacheDir();
+    return PrepareCaches(dir.empty() ? dir : dir / "programs");
+  }();
+  return plan.programs;
 }
 
 // Until `deadline`, or until an event arrives: a touch must not wait for the next frame.
@@ -53,8 +58,9 @@ int RunHeadless(const RunOptions& o, const std::function<bool(Engine&)>& setup) 
   std::unique_ptr<GlRenderer> renderer;
   if (!o.screenshot.empty()) {
     std::string error;
+    const auto programCache = ProgramCacheDir();
     context = EglContext::Create(&error);
-    if (context) renderer = GlRenderer::Create({.programCache = ProgramCacheDir()}, &error);
+    if (context) renderer = GlRenderer::Create({.programCache = programCache}, &error);
     if (!renderer) {
       Say("cannot render offscreen for --screenshot: " + error);
       return 1;
@@ -86,12 +92,13 @@ int RunHeadless(const RunOptions& o, const std::function<bool(Engine&)>& setup) 
 
 int RunWindow(const RunOptions& o, const std::function<bool(Engine&)>& setup) {
   std::string error;
+  const auto programCache = ProgramCacheDir();
   auto window = Window::Open({}, &error);
   if (!window) {
     Say("cannot open a window: " + error + "\nRun with --headless to play without a display.");
     return 1;
   }
-  auto renderer = GlRenderer::Create({.target = GlRenderer::Target::Window, .programCache = ProgramCacheDir()}, &error);
+  auto renderer = GlRenderer::Create({.target = GlRenderer::Target::Window, .programCache = programCache}, &error);
   if (!renderer) {
     Say("cannot draw in the window: " + error);
     return 1;

@@ -32,6 +32,9 @@ void FrameKey::Build(const SceneDrawList& scene, const UiDrawList& ui, int width
 
   Add(static_cast<uint64_t>(scene.hasCamera));
   Add(&scene.background.r, 4);
+  Add(&scene.sky.r, 4);
+  const float haze[] = {scene.hazeStart, scene.hazeEnd};
+  Add(haze, 2);
   if (scene.hasCamera) {
     Add(scene.view.m, 16);
     Add(scene.projection.m, 16);

@@ -17,12 +17,18 @@
 #include "platform/input/Input.h"
 #include "platform/input/Keys.h"
 #include "platform/render/Picture.h"
+#include "platform/render/TargetSize.h"
 #include "platform/resources/Resources.h"
 
 namespace platform {
 
 namespace {
 constexpr int kMouseFinger = 0;
+// The window's own buffers are the window system's, allocated at whatever size the window is
+// made: at 30000² they pass 2³¹ bytes and the display connection dies. A window larger than
+// this is made smaller again (the frame inside it has its own budget, GlRenderer).
+constexpr int kMaxWindowSide = 16384;
+constexpr int64_t kMaxWindowPixels = int64_t{1} << 27;
 
 float UiScaleFor(float ddpi) {
   if (const char* s = std::getenv("POISE_UI_SCALE"); s && *s) {
@@ -124,6 +130,7 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string* 
   }
   w->_window = win;
   SetIcon(win, AppInfo::IconPath());
+  SDL_SetWindowMaximumSize(win, kMaxWindowSide, kMaxWindowSide);  // honoured by window managers
 
   // Without a drawable larger than the window (X11), grow the window by the UI scale,
   // fitted inside the usable part of the display.
@@ -176,6 +183,18 @@ void Window::UpdateScreen() {
       dw = w;
       dh = h;
     }
+  }
+  if (const TargetSize fit = FitTarget(dw, dh, kMaxWindowSide, kMaxWindowPixels); fit.width != dw || fit.height != dh) {
+    // Made larger than any frame needs by someone else (without a window manager nothing
+    // enforces the maximum size): ask for the largest allowed size and draw in that.
+    const float s = _pixelScale > 0 ? _pixelScale : 1.0f;
+    SDL_SetWindowSize(AsWindow(_window), std::max(1, static_cast<int>(static_cast<float>(fit.width) / s)),
+                      std::max(1, static_cast<int>(static_cast<float>(fit.height) / s)));
+    if (!_oversizeSaid)
+      Log::Warningf("[Window] a {}x{} window is more than a frame can be; made {}x{}", dw, dh, fit.width, fit.height);
+    _oversizeSaid = true;
+    dw = fit.width;
+    dh = fit.height;
   }
   Screen::SetSize(dw, dh);
 }

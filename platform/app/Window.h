@@ -62,6 +62,7 @@ class Window {
   bool _quit = false, _focusLost = false, _minimised = false, _hidden = false, _background = false;
   bool _screenshot = false, _exposed = false;
   bool _vsync = false, _fullscreen = false, _mouseDown = false;
+  bool _oversizeSaid = false;
   float _uiScale = 1;
   float _pixelScale = 1;
   std::map<long long, int> _fingers;

@@ -19,7 +19,15 @@ class Camera : public Component {
   float OrthographicSize = 5;   // half the view height in world units (orthographic)
   float NearClip = 0.3f;
   float FarClip = 1000;
+  // The colour at the horizon and, where nothing is drawn, all over the view.
   platform::Color BackgroundColor{0.19f, 0.30f, 0.47f, 1};
+  // The colour straight up: with some opacity the view's background is a sky, shading from
+  // BackgroundColor at the horizon to this overhead. Clear (the default): one colour.
+  platform::Color SkyColor{0, 0, 0, 0};
+  // Distances over which what is drawn fades into BackgroundColor, far things reading as
+  // far; HazeEnd at or below HazeStart: no haze.
+  float HazeStart = 0;
+  float HazeEnd = 0;
   bool IsMain = true;
 
   static void Describe(Fields<Camera>& f) {
@@ -29,6 +37,9 @@ class Camera : public Component {
         .Field("NearClip", &Camera::NearClip)
         .Field("FarClip", &Camera::FarClip)
         .Field("BackgroundColor", &Camera::BackgroundColor)
+        .Field("SkyColor", &Camera::SkyColor)
+        .Field("HazeStart", &Camera::HazeStart)
+        .Field("HazeEnd", &Camera::HazeEnd)
         .Field("IsMain", &Camera::IsMain);
   }
 

@@ -57,6 +57,10 @@ extern const char* const kMeshVertex;
 extern const char* const kMeshFragment;
 extern const char* const kDepthVertex;
 extern const char* const kDepthFragment;
+extern const char* const kSkyVertex;
+extern const char* const kSkyFragment;
+extern const char* const kEdgeVertex;
+extern const char* const kEdgeFragment;
 extern const char* const kUiVertex;
 extern const char* const kUiFragment;
 extern const char* const kUiPlainFragment;
@@ -117,7 +121,7 @@ struct GlRenderer::Impl {
   Options options;  // as resolved for this renderer: no Auto, no 0 samples, no -1 size
   std::string rendererName;
   long frame = 0;
-  gl::Program depth, ui, uiPlain;
+  gl::Program depth, ui, uiPlain, sky, edge;
   // textured | shadowed << 1 | batched << 2 | face lit << 3
   static constexpr int kMeshVariants = 16;
   gl::Program meshPrograms[kMeshVariants];  // built when first needed
@@ -130,9 +134,20 @@ struct GlRenderer::Impl {
   // The frame ends up in the window's framebuffer, or offscreen in `frameFbo` (colour,
   // with depth when the 3D pass draws straight into it). A multisampled 3D pass draws
   // into `msFbo` and is resolved into the frame before the UI goes on top.
+  // `width` × `height` is what is drawn in; `outWidth` × `outHeight` what was asked for. When
+  // they differ (`scaled`) a window frame is drawn offscreen and stretched into the window.
   int width = 0, height = 0;
+  int outWidth = 0, outHeight = 0;
+  bool scaled = false;
+  int maxSide = 4096;  // the GPU's largest render target side and viewport
   GLuint frameFbo = 0, frameColor = 0, frameDepth = 0;
   GLuint msFbo = 0, msColor = 0, msDepth = 0;
+  // One sample with the edge filter: the 3D pass draws into `sceneColor` (a texture), which
+  // the filter reads into the frame (GlPostPass). `filtering`: this frame's 3D pass does.
+  bool edgeFilter = false;
+  GLuint sceneFbo = 0, sceneColor = 0, sceneDepth = 0;
+  GLuint emptyVao = 0;  // for the passes whose vertices come from gl_VertexID alone
+  bool filtering = false;
   int samples = 1;
   bool haveFrame = false;
 
@@ -169,11 +184,15 @@ struct GlRenderer::Impl {
 
   ~Impl();
   bool Init(std::string* error);
-  bool EnsureTarget(int w, int h);
+  bool EnsureTarget(int w, int h, bool stretched);
   void DeleteTargets();
   GLuint FrameBuffer() const;
   void BindScene(int w, int h);
-  void ResolveScene();
+  void ResolveScene(const SceneDrawList& scene);
+  // The edge filter from `sceneColor` into the frame; false if its program would not build.
+  bool DrawEdgeFilter();
+  void DrawSky(const SceneDrawList& scene, const Mat4& viewProj);
+  void PresentStretched();
   void BindFrame(int w, int h);
   bool EnsureShadowMap(int size);
   void DeleteShadowMap();

@@ -1,18 +1,20 @@
 // Linked GPU programs kept between runs (see ProgramCache in GlInternal.h).
 #include <cstdint>
-#include <fstream>
-#include <iterator>
 #include <system_error>
 #include <vector>
 
 #include <fmt/format.h>
 
+#include "platform/core/FileIo.h"
+#include "platform/core/Log.h"
 #include "platform/render/GlInternal.h"
 
 namespace platform::gl {
 
 namespace {
 constexpr char kMagic[] = "gl-program-binary 1\n";
+// A linked program is tens to hundreds of kilobytes; anything near this is not one of ours.
+constexpr uint64_t kMaxEntryBytes = uint64_t{16} << 20;
 
 uint64_t Fnv1a(const std::string& s) {
   uint64_t h = 1469598103934665603ull;
@@ -38,9 +40,14 @@ std::filesystem::path ProgramCache::FileFor(const std::string& name, const std::
 
 bool ProgramCache::Load(Program& p, const std::string& name, const std::string& key) {
   if (dir.empty()) return false;
-  std::ifstream in(FileFor(name, key), std::ios::binary);
-  if (!in) return false;
-  std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // Only a regular file of a sane size: a folder, a named pipe or a link to a device in its
+  // place is skipped (and replaced by Store), never read.
+  FileRead read = ReadRegularFile(FileFor(name, key), kMaxEntryBytes);
+  if (!read) {
+    if (read.fault != FileFault::Missing) Log::Warningf("[ProgramCache] skipped {}", read.error);
+    return false;
+  }
+  const std::string& data = read.data;
   const std::string magic(kMagic);
   size_t at = magic.size();
   uint32_t keySize = 0, format = 0, size = 0;
@@ -86,18 +93,10 @@ void ProgramCache::Store(const Program& p, const std::string& name, const std::s
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
   const auto file = FileFor(name, key);
-  auto temp = file;
-  temp += ".part";
-  {
-    std::ofstream f(temp, std::ios::binary | std::ios::trunc);
-    if (!f || !f.write(out.data(), static_cast<std::streamsize>(out.size()))) {
-      std::filesystem::remove(temp, ec);
-      return;
-    }
-  }
-  std::filesystem::rename(temp, file, ec);  // whole or not at all, for a run reading it meanwhile
-  if (ec) std::filesystem::remove(temp, ec);
-  else ++stored;
+  // Our own entry's name in our own folder: whatever stands there that is not a file goes.
+  if (std::filesystem::is_directory(std::filesystem::symlink_status(file, ec))) std::filesystem::remove_all(file, ec);
+  // Whole or not at all, for a run reading it meanwhile.
+  if (WriteFileAtomic(file, out, 0644)) ++stored;
 }
 
 }  // namespace platform::gl

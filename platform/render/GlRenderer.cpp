@@ -88,10 +88,17 @@ bool GlRenderer::Impl::Init(std::string* error) {
   glGenBuffers(1, &uiVbo);
   glGenBuffers(1, &uiIbo);
 
+  GLint maxRenderbuffer = 0, maxViewport[2] = {0, 0};
+  glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &maxRenderbuffer);
+  glGetIntegerv(GL_MAX_VIEWPORT_DIMS, maxViewport);
+  maxSide = std::max(1, std::min({static_cast<int>(maxRenderbuffer), static_cast<int>(maxViewport[0]),
+                                  static_cast<int>(maxViewport[1])}));
   GLint maxSamples = 1;
   glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
   samples = std::clamp(options.samples, 1, std::max(1, static_cast<int>(maxSamples)));
   options.samples = samples;
+  edgeFilter = samples == 1 && options.edgeFilter;
+  glGenVertexArrays(1, &emptyVao);
   if (GLenum e = glGetError(); e != GL_NO_ERROR) {
     if (error) *error = fmt::format("GL error 0x{:x} while starting", e);
     return false;
@@ -145,11 +152,12 @@ GlRenderer::Impl::~Impl() {
   for (auto& g : glyphPages) glDeleteTextures(1, &g.tex);
   glDeleteTextures(1, &whiteTexture);
   glDeleteVertexArrays(1, &uiVao);
+  glDeleteVertexArrays(1, &emptyVao);
   glDeleteBuffers(1, &uiVbo);
   glDeleteBuffers(1, &uiIbo);
   DeleteTargets();
   DeleteShadowMap();
-  for (gl::Program* p : {&depth, &ui, &uiPlain})
+  for (gl::Program* p : {&depth, &ui, &uiPlain, &sky, &edge})
     if (p->id) glDeleteProgram(p->id);
   for (gl::Program& p : meshPrograms)
     if (p.id) glDeleteProgram(p.id);
@@ -162,7 +170,11 @@ void GlRenderer::Impl::DeleteTargets() {
   glDeleteFramebuffers(1, &frameFbo);
   glDeleteRenderbuffers(1, &frameColor);
   glDeleteRenderbuffers(1, &frameDepth);
+  glDeleteFramebuffers(1, &sceneFbo);
+  glDeleteTextures(1, &sceneColor);
+  glDeleteRenderbuffers(1, &sceneDepth);
   msFbo = msColor = msDepth = frameFbo = frameColor = frameDepth = 0;
+  sceneFbo = sceneColor = sceneDepth = 0;
 }
 
 namespace {
@@ -176,18 +188,20 @@ GLuint Renderbuffer(int samples, GLenum format, int w, int h) {
 }
 }  // namespace
 
-bool GlRenderer::Impl::EnsureTarget(int w, int h) {
-  const bool window = options.target == Target::Window;
-  const bool ready = window ? (samples == 1 || msFbo) : frameFbo != 0;
-  if (w == width && h == height && ready) return true;
+bool GlRenderer::Impl::EnsureTarget(int w, int h, bool stretched) {
+  // A window frame drawn smaller than the window needs a frame of its own to stretch.
+  const bool window = options.target == Target::Window && !stretched;
+  const bool ready = (window ? (samples == 1 || msFbo) : frameFbo != 0) && (!edgeFilter || sceneFbo);
+  if (w == width && h == height && stretched == scaled && ready) return true;
   DeleteTargets();
   width = w;
   height = h;
+  scaled = stretched;
   haveFrame = false;
   bool ok = true;
   if (!window) {
     frameColor = Renderbuffer(1, GL_RGBA8, w, h);
-    if (samples == 1) frameDepth = Renderbuffer(1, GL_DEPTH_COMPONENT24, w, h);
+    if (samples == 1 && !edgeFilter) frameDepth = Renderbuffer(1, GL_DEPTH_COMPONENT24, w, h);
     glGenFramebuffers(1, &frameFbo);
     glBindFramebuffer(GL_FRAMEBUFFER, frameFbo);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, frameColor);
@@ -203,18 +217,53 @@ bool GlRenderer::Impl::EnsureTarget(int w, int h) {
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, msDepth);
     ok = ok && glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
   }
+  if (edgeFilter) {
+    glGenTextures(1, &sceneColor);
+    glBindTexture(GL_TEXTURE_2D, sceneColor);
+    glTexStorage2D(GL_TEXTURE_2D, 1, GL_RGBA8, w, h);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    sceneDepth = Renderbuffer(1, GL_DEPTH_COMPONENT24, w, h);
+    glGenFramebuffers(1, &sceneFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, sceneColor, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, sceneDepth);
+    ok = ok && glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  }
   if (!ok) DeleteTargets();
   return ok;
 }
 
-GLuint GlRenderer::Impl::FrameBuffer() const { return options.target == Target::Window ? 0 : frameFbo; }
+GLuint GlRenderer::Impl::FrameBuffer() const {
+  return options.target == Target::Window && !scaled ? 0 : frameFbo;
+}
+
+void GlRenderer::Impl::PresentStretched() {
+  if (!scaled || options.target != Target::Window) return;
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, frameFbo);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+  glBlitFramebuffer(0, 0, width, height, 0, 0, outWidth, outHeight, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
 
 void GlRenderer::Impl::BindScene(int w, int h) {
-  glBindFramebuffer(GL_FRAMEBUFFER, samples > 1 ? msFbo : FrameBuffer());
+  glBindFramebuffer(GL_FRAMEBUFFER, samples > 1 ? msFbo : filtering ? sceneFbo : FrameBuffer());
   glViewport(0, 0, w, h);
 }
 
-void GlRenderer::Impl::ResolveScene() {
+void GlRenderer::Impl::ResolveScene(const SceneDrawList& scene) {
+  if (filtering) {
+    if (DrawEdgeFilter()) return;
+    // Without its program the frame shows at least the background, not what was there.
+    const Color bg = scene.background;
+    BindFrame(width, height);
+    glClearColor(bg.r, bg.g, bg.b, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    return;
+  }
   if (samples <= 1) return;
   glBindFramebuffer(GL_READ_FRAMEBUFFER, msFbo);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, FrameBuffer());
@@ -232,12 +281,20 @@ void GlRenderer::Render(const SceneDrawList& scene, const UiDrawList& ui, int w,
   h = std::max(h, 1);
   ++s.frame;
   ++_stats.frames;
-  if (!s.EnsureTarget(w, h)) return;
-  s.BindScene(w, h);
-  s.DrawScene(scene, w, h, _stats);
-  s.ResolveScene();
-  s.BindFrame(w, h);
+  // The UI is laid out for the whole frame (w × h) and drawn into the target's viewport,
+  // which scales it with the scene.
+  const TargetSize t = FitTarget(w, h, s.maxSide, s.options.pixelBudget);
+  s.outWidth = w;
+  s.outHeight = h;
+  if (!s.EnsureTarget(t.width, t.height, t.width != w || t.height != h)) return;
+  // Only meshes have outlines to smooth: a sky alone or a clear colour goes straight in.
+  s.filtering = s.edgeFilter && scene.hasCamera && !scene.meshes.empty();
+  s.BindScene(t.width, t.height);
+  s.DrawScene(scene, t.width, t.height, _stats);
+  s.ResolveScene(scene);
+  s.BindFrame(t.width, t.height);
   s.DrawUi(ui, w, h, _stats);
+  s.PresentStretched();
   s.haveFrame = true;
   if (s.frame % 120 == 0) s.Sweep();
 }
@@ -246,12 +303,17 @@ void GlRenderer::ClearOnly(int w, int h, Color c) {
   Impl& s = *_impl;
   w = std::max(w, 1);
   h = std::max(h, 1);
-  if (!s.EnsureTarget(w, h)) return;
-  s.BindScene(w, h);
+  const TargetSize t = FitTarget(w, h, s.maxSide, s.options.pixelBudget);
+  s.outWidth = w;
+  s.outHeight = h;
+  if (!s.EnsureTarget(t.width, t.height, t.width != w || t.height != h)) return;
+  s.filtering = false;
+  s.BindScene(t.width, t.height);
   glDepthMask(GL_TRUE);
   glClearColor(c.r, c.g, c.b, c.a);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  s.ResolveScene();
+  s.ResolveScene({});
+  s.PresentStretched();
   s.haveFrame = true;
   glFinish();
 }
@@ -260,7 +322,9 @@ void GlRenderer::Finish() { glFinish(); }
 
 RenderQuality GlRenderer::Quality() const { return _impl->options.quality; }
 int GlRenderer::Samples() const { return _impl->samples; }
+bool GlRenderer::EdgeFilter() const { return _impl->edgeFilter; }
 int GlRenderer::ProgramsFromCache() const { return _impl->programCache.loaded; }
+TargetSize GlRenderer::DrawnSize() const { return {std::max(_impl->width, 1), std::max(_impl->height, 1)}; }
 int GlRenderer::ShadowMapSize() const { return _impl->options.shadowMapSize; }
 ShadowFilter GlRenderer::Shadows() const { return _impl->options.shadowFilter; }
 
@@ -270,16 +334,18 @@ std::string GlRenderer::Description() const {
                             ? fmt::format("{0}x{0} shadow map, {1} lookup", s.options.shadowMapSize,
                                           FilterName(s.options.shadowFilter))
                             : "no shadows";
-  return fmt::format("{}: {} sample{} in the 3D pass, {}", s.rendererName, s.samples, s.samples == 1 ? "" : "s",
-                     shadows);
+  return fmt::format("{}: {} sample{} in the 3D pass{}, {}", s.rendererName, s.samples, s.samples == 1 ? "" : "s",
+                     s.edgeFilter ? " and an edge filter" : "", shadows);
 }
 
 std::shared_ptr<Picture> GlRenderer::ReadPixels() {
   Impl& s = *_impl;
   if (!s.haveFrame || s.width <= 0 || s.height <= 0) return nullptr;
-  const int w = s.width, h = s.height;
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, s.FrameBuffer());
-  if (s.options.target == Target::Window) glReadBuffer(GL_BACK);
+  // A window holds the whole frame, stretched or not; offscreen, the frame is what was drawn.
+  const bool window = s.options.target == Target::Window;
+  const int w = window ? s.outWidth : s.width, h = window ? s.outHeight : s.height;
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, window ? 0 : s.FrameBuffer());
+  if (window) glReadBuffer(GL_BACK);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   std::vector<uint8_t> bottomUp(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
   glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());

@@ -10,7 +10,8 @@
 // also needs) the 3D pass has one sample and shadows one filtered lookup in a 512² map:
 // there multisampling alone costs as much as the rest of the frame. The UI pass is never
 // multisampled: its pictures and glyphs carry their own antialiased edges (a turned picture
-// fades over its edge). $POISE_MSAA (1 for none, 2, 4, 8) overrides the sample count.
+// fades over its edge). A one-sample 3D pass is drawn into a texture and smoothed by an
+// edge filter on its way into the frame, for about what a second sample would cost there. $POISE_MSAA (1 for none, 2, 4, 8) overrides the sample count.
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -18,6 +19,7 @@
 
 #include "platform/math/Color.h"
 #include "platform/render/Renderer.h"
+#include "platform/render/TargetSize.h"
 
 namespace platform {
 
@@ -39,9 +41,15 @@ class GlRenderer : public Renderer {
     // Lean: the flat faces of meshes drawn together are lit once at their vertices, not at
     // every pixel; the picture is the same. False lights every pixel (to compare with).
     bool faceLighting = true;
+    // With one sample in the 3D pass, an edge filter smooths its stair-stepped outlines
+    // (one pass over the frame; GlPostPass); false leaves them as rasterised.
+    bool edgeFilter = true;
     // Where linked programs are kept for the next start (no shader compiler needed then);
     // empty keeps none.
     std::filesystem::path programCache;
+    // Pixels a frame is drawn in at most (see TargetSize.h): a larger frame is drawn smaller
+    // and scaled up, as one larger than the GPU's largest target is.
+    int64_t pixelBudget = kDefaultPixelBudget;
   };
 
   // Needs a current OpenGL ES 3 context. Null with the reason in `error` otherwise.
@@ -52,6 +60,9 @@ class GlRenderer : public Renderer {
   std::shared_ptr<Picture> ReadPixels() override;
   // Clears the target and waits for the GPU: the floor under a frame's cost.
   void ClearOnly(int width, int height, Color color);
+  // The size the last frame was drawn in (smaller than asked when over the budget or the
+  // GPU's largest target side).
+  TargetSize DrawnSize() const;
   // Blocks until the GPU has finished the frame.
   void Finish();
 
@@ -60,6 +71,8 @@ class GlRenderer : public Renderer {
   RenderQuality Quality() const;
   int Samples() const;
   int ShadowMapSize() const;
+  // Whether the 3D pass goes through the edge filter (one sample and the option on).
+  bool EdgeFilter() const;
   // Programs this renderer took from its program cache instead of compiling them.
   int ProgramsFromCache() const;
   ShadowFilter Shadows() const;

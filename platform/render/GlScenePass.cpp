@@ -147,10 +147,16 @@ void GlRenderer::Impl::DrawScene(const SceneDrawList& scene, int w, int h, Rende
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   glClearColor(bg.r, bg.g, bg.b, 1);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  if (!scene.hasCamera || scene.meshes.empty() || !Ensure3dPrograms()) return;
-
+  if (!scene.hasCamera) return;
   const Mat4& view = scene.view;
   Mat4 viewProj = scene.projection * view;
+  if (scene.meshes.empty()) {
+    DrawSky(scene, viewProj);
+    glBindVertexArray(0);
+    return;
+  }
+  if (!Ensure3dPrograms()) return;
+
   std::vector<DrawItem> items;
   items.reserve(scene.meshes.size());
   for (const MeshDraw& d : scene.meshes) {
@@ -230,6 +236,8 @@ void GlRenderer::Impl::DrawScene(const SceneDrawList& scene, int w, int h, Rende
   glActiveTexture(GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D, shadows ? shadowTex : 0);
   glActiveTexture(GL_TEXTURE0);
+  const float hazeStart = scene.hazeStart;
+  const float hazeScale = scene.hazeEnd > scene.hazeStart ? 1.0f / (scene.hazeEnd - scene.hazeStart) : 0.0f;
   // Each program variant in use gets this frame's camera and light once.
   bool framed[kMeshVariants] = {};
   gl::Program* current = nullptr;
@@ -253,6 +261,8 @@ void GlRenderer::Impl::DrawScene(const SceneDrawList& scene, int w, int h, Rende
     glUniform2f(p->U("uShadowTexel"), texel, texel);
     glUniform1i(p->U("uTex"), 0);
     glUniform1i(p->U("uShadow"), 1);
+    glUniform3f(p->U("uHazeColor"), bg.r, bg.g, bg.b);
+    glUniform2f(p->U("uHaze"), hazeStart, hazeScale);
     return p;
   };
 
@@ -285,6 +295,11 @@ void GlRenderer::Impl::DrawScene(const SceneDrawList& scene, int w, int h, Rende
   for (auto at = items.begin() + static_cast<std::ptrdiff_t>(batched.size()); at != items.end(); ++at) {
     const DrawItem& it = *at;
     const MeshDraw& d = *it.draw;
+    if (d.color.a < 1 && !blending) {
+      // The sky fills what the opaque meshes left, before anything is seen through.
+      DrawSky(scene, viewProj);
+      current = nullptr;
+    }
     gl::Program* p = use(MeshProgram(d.texture != nullptr, shadows));
     if (!p) break;
     if (d.color.a < 1 && !blending) {
@@ -312,6 +327,7 @@ void GlRenderer::Impl::DrawScene(const SceneDrawList& scene, int w, int h, Rende
     DrawMesh(*it.mesh);
     ++stats.meshes;
   }
+  if (!blending) DrawSky(scene, viewProj);
   glBindVertexArray(0);
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);

@@ -187,6 +187,8 @@ uniform float uLocalViewer;  // 1 for a perspective camera, 0 for an orthographi
 uniform float uShadowStrength;
 uniform sampler2DShadow uShadow;
 uniform vec2 uShadowTexel;
+uniform vec3 uHazeColor;
+uniform vec2 uHaze;  // where haze starts, and 1 over the distance it takes to be whole (0: none)
 out vec4 fragColor;
 
 #if SHADOWED
@@ -236,7 +238,81 @@ void main() {
 #if SHADOWED
   if (ndl > 0.0) lit = mix(1.0, ShadowTerm(ndl), uShadowStrength);
 #endif
-  fragColor = vec4(ambient + direct * lit, base.a);
+  vec3 colour = ambient + direct * lit;
+  float haze = clamp((length(vWorld - uCameraPos) - uHaze.x) * uHaze.y, 0.0, 1.0);
+  fragColor = vec4(mix(colour, uHazeColor, haze * (2.0 - haze)), base.a);
+}
+)";
+
+// The sky: one triangle over the whole view at the far plane, so that the depth test
+// leaves it only the pixels that no mesh covers. Each corner's ray runs from the near
+// plane to the far one (right for a perspective and an orthographic camera alike); the
+// rays interpolate linearly over the screen, and their height picks the colour: the
+// horizon's below and at it, shading to the overhead colour near the top of the view.
+const char* const kSkyVertex = R"(#version 300 es
+uniform mat4 uInverseViewProj;
+out vec3 vRay;
+void main() {
+  vec2 ndc = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
+  vec4 nearPoint = uInverseViewProj * vec4(ndc, -1.0, 1.0);
+  vec4 farPoint = uInverseViewProj * vec4(ndc, 1.0, 1.0);
+  vRay = farPoint.xyz / farPoint.w - nearPoint.xyz / nearPoint.w;
+  gl_Position = vec4(ndc, 1.0, 1.0);
+}
+)";
+
+const char* const kSkyFragment = R"(#version 300 es
+precision highp float;
+in vec3 vRay;
+uniform vec3 uHorizon;
+uniform vec3 uOverhead;
+out vec4 fragColor;
+void main() {
+  float up = clamp(normalize(vRay).y * 1.6, 0.0, 1.0);
+  fragColor = vec4(mix(uHorizon, uOverhead, up * (2.0 - up)), 1.0);
+}
+)";
+
+// The edge filter of a one-sample 3D pass: where brightness changes across a pixel, the
+// direction of the edge is read from the four diagonal neighbours and the pixel blended
+// with pixels along the edge (never across it), up to four away, so a stair-stepped
+// outline comes out smooth; a blend that brings in brightness from outside the
+// neighbourhood (a thin line, a corner) falls back to the two nearest. Where the
+// neighbourhood is flat the pixel stays as drawn.
+// Measured on llvmpipe, which runs both sides of a branch and whose filtered reads cost
+// more than whole texels: nine whole-texel reads and a selection at the end cost half of
+// an early return (which stops it from shading pixels in bulk) or of filtered reads.
+const char* const kEdgeVertex = R"(#version 300 es
+void main() {
+  vec2 ndc = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
+  gl_Position = vec4(ndc, 0.0, 1.0);
+}
+)";
+
+const char* const kEdgeFragment = R"(#version 300 es
+precision highp float;
+precision highp int;
+uniform sampler2D uScene;
+uniform ivec2 uLast;  // the target's last column and row
+out vec4 fragColor;
+vec3 At(vec2 p) { return texelFetch(uScene, clamp(ivec2(p), ivec2(0), uLast), 0).rgb; }
+float Luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
+void main() {
+  vec2 p = gl_FragCoord.xy;
+  vec4 m = texelFetch(uScene, ivec2(p), 0);
+  vec3 nw = At(p + vec2(-1.0, 1.0)), ne = At(p + vec2(1.0, 1.0));
+  vec3 sw = At(p + vec2(-1.0, -1.0)), se = At(p + vec2(1.0, -1.0));
+  float lm = Luma(m.rgb), lnw = Luma(nw), lne = Luma(ne), lsw = Luma(sw), lse = Luma(se);
+  float lo = min(lm, min(min(lnw, lne), min(lsw, lse)));
+  float hi = max(lm, max(max(lnw, lne), max(lsw, lse)));
+  vec2 dir = vec2((lsw + lse) - (lnw + lne), (lne + lse) - (lnw + lsw));
+  float reduce = max((lnw + lne + lsw + lse) * 0.03125, 1.0 / 128.0);
+  dir = clamp(dir / (min(abs(dir.x), abs(dir.y)) + reduce), -8.0, 8.0);
+  vec3 a = 0.5 * (At(p - dir * (1.0 / 6.0)) + At(p + dir * (1.0 / 6.0)));
+  vec3 b = 0.5 * a + 0.25 * (At(p - dir * 0.5) + At(p + dir * 0.5));
+  float lb = Luma(b);
+  vec3 c = lb < lo || lb > hi ? a : b;
+  fragColor = vec4(hi - lo < max(0.04, hi * 0.1) ? m.rgb : c, m.a);
 }
 )";
 

@@ -12,6 +12,8 @@ namespace platform {
 void SceneDrawList::Clear() {
   hasCamera = false;
   background = {0.08f, 0.08f, 0.10f, 1};
+  sky = {0, 0, 0, 0};
+  hazeStart = hazeEnd = 0;
   view = projection = Mat4();
   eye = viewBack = {};
   orthographic = false;
@@ -26,6 +28,9 @@ void BuildSceneDrawList(Scene& scene, int width, int height, SceneDrawList& out)
   out.hasCamera = true;
   out.background = cam->BackgroundColor;
   out.background.a = 1;
+  out.sky = cam->SkyColor;
+  out.hazeStart = cam->HazeStart;
+  out.hazeEnd = cam->HazeEnd;
   out.view = cam->ViewMatrix();
   const float aspect = static_cast<float>(std::max(width, 1)) / static_cast<float>(std::max(height, 1));
   out.projection = cam->ProjectionMatrix(aspect);

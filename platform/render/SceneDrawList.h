@@ -40,6 +40,8 @@ struct LightSetup {
 struct SceneDrawList {
   bool hasCamera = false;  // without a camera only the background is drawn
   Color background{0.08f, 0.08f, 0.10f, 1};
+  Color sky{0, 0, 0, 0};          // overhead; clear: the background alone (Camera::SkyColor)
+  float hazeStart = 0, hazeEnd = 0;  // into the background; end <= start: none
   Mat4 view, projection;
   Vec3 eye;       // the camera's position
   Vec3 viewBack;  // towards the camera from far along its view: minus its forward axis

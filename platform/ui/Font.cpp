@@ -8,10 +8,12 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include "platform/core/FileIo.h"
 #include "platform/core/Log.h"
 
 namespace platform {
@@ -34,6 +36,46 @@ unsigned long ReadFontFile(FT_Stream stream, unsigned long offset, unsigned char
 }
 }  // namespace
 
+namespace {
+uint32_t Be32(const unsigned char* p) {
+  return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | uint32_t{p[3]};
+}
+
+// An sfnt (TrueType, OpenType) font names its tables with offsets and lengths; one reaching
+// past the end of the file is a cut-off file that would open and then draw nothing.
+// Returns the first such table's tag, or empty. Fonts of other formats are not looked at.
+std::string TableBeyondEnd(int fd, uint64_t size) {
+  auto read = [&](uint64_t at, unsigned char* out, size_t n) {
+    return at + n <= size && ::pread(fd, out, n, static_cast<off_t>(at)) == static_cast<ssize_t>(n);
+  };
+  unsigned char head[12];
+  if (!read(0, head, sizeof head)) return {};
+  std::vector<uint64_t> starts;
+  const uint32_t tag = Be32(head);
+  if (tag == 0x74746366u) {  // "ttcf": a collection of fonts
+    const uint32_t count = std::min<uint32_t>(Be32(head + 8), 256);
+    for (uint32_t i = 0; i < count; ++i) {
+      unsigned char off[4];
+      if (!read(12 + 4ull * i, off, 4)) return "ttcf";
+      starts.push_back(Be32(off));
+    }
+  } else if (tag == 0x00010000u || tag == 0x4f54544fu || tag == 0x74727565u) {  // 1.0, "OTTO", "true"
+    starts.push_back(0);
+  }
+  for (uint64_t start : starts) {
+    unsigned char dir[12];
+    if (!read(start, dir, sizeof dir)) return "offset table";
+    const unsigned tables = (unsigned{dir[4]} << 8) | dir[5];
+    for (unsigned i = 0; i < tables; ++i) {
+      unsigned char rec[16];
+      if (!read(start + 12 + 16ull * i, rec, sizeof rec)) return "table directory";
+      if (uint64_t{Be32(rec + 8)} + Be32(rec + 12) > size) return std::string(reinterpret_cast<char*>(rec), 4);
+    }
+  }
+  return {};
+}
+}  // namespace
+
 struct Font::FtState {
   FT_Library library = nullptr;
   FT_Face face = nullptr;
@@ -44,17 +86,36 @@ struct Font::FtState {
     if (library) FT_Done_FreeType(library);
     if (fd >= 0) ::close(fd);
   }
-  FT_Error Open(const std::string& path) {
-    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Empty when `path` is a font that draws, else why not.
+  std::string Open(const std::string& path, FileFault* fault) {
+    // A named pipe here would block the open; a folder or device is no font.
+    FileOpen opened = OpenRegularFile(path, O_RDONLY);
+    *fault = opened.fault;
+    if (!opened) return opened.error;
+    fd = opened.fd;
     struct stat st {};
-    if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return FT_Err_Cannot_Open_Resource;
+    if (::fstat(fd, &st) != 0) return path + ": cannot read it";
+    *fault = FileFault::Unreadable;
+    if (std::string table = TableBeyondEnd(fd, static_cast<uint64_t>(st.st_size)); !table.empty())
+      return path + ": cut off (its \"" + table + "\" table reaches past the end of the file)";
     stream.size = static_cast<unsigned long>(st.st_size);
     stream.descriptor.value = fd;
     stream.read = ReadFontFile;
     FT_Open_Args args{};
     args.flags = FT_OPEN_STREAM;
     args.stream = &stream;
-    return FT_Open_Face(library, &args, 0, &face);
+    if (FT_Open_Face(library, &args, 0, &face) != 0 || face->num_glyphs <= 0 || !FT_IS_SCALABLE(face))
+      return path + ": not a scalable font";
+    // A font that opens may still fail at its glyphs: it must draw a letter or a digit.
+    bool draws = false;
+    for (char32_t probe : {U'A', U'a', U'0', U'\uAC00'}) {
+      if (draws || FT_Get_Char_Index(face, probe) == 0) continue;
+      draws = FT_Set_Pixel_Sizes(face, 0, 16) == 0 && FT_Load_Char(face, probe, FT_LOAD_RENDER) == 0 &&
+              face->glyph->bitmap.width > 0 && face->glyph->bitmap.rows > 0;
+    }
+    if (!draws) return path + ": draws no letters";
+    *fault = FileFault::None;
+    return {};
   }
 };
 
@@ -110,13 +171,17 @@ std::unique_ptr<Font> Font::OpenFirst(const std::vector<std::string>& paths, std
       if (error) *error = "FreeType could not start";
       return nullptr;
     }
-    FT_Error e = ft->Open(path);
-    if (e == 0 && ft->face->num_glyphs > 0 && FT_IS_SCALABLE(ft->face)) {
+    FileFault fault = FileFault::None;
+    const std::string why = ft->Open(path, &fault);
+    if (why.empty()) {
       std::unique_ptr<Font> font(new Font());
       font->_ft = std::move(ft);
       font->_path = path;
       return font;
     }
+    // A candidate that is not there is only the next place to look; one that is there and
+    // is refused is said, so that the font in use is no surprise.
+    if (fault != FileFault::Missing) Log::Warningf("[Font] refused {}; trying the next font", why);
     if (!tried.empty()) tried += ", ";
     tried += path;
   }
@@ -131,6 +196,13 @@ Font* Font::Default() {
     tried = true;
     std::string error;
     font = OpenFirst(CandidatePaths(), &error);
+    // The player asked for this one: that it is not drawn with is said, whatever the reason.
+    if (const char* asked = std::getenv("POISE_FONT"); asked && *asked && font && font->Path() != asked) {
+      std::error_code ec;
+      const bool there = std::filesystem::exists(std::filesystem::symlink_status(asked, ec));
+      Log::Warningf("[Font] POISE_FONT={} is not used ({}); text is drawn with {}", asked,
+                    there ? "refused, see above" : "no such file", font->Path());
+    }
     const std::string& hint = Search().missingHint;
     if (!font)
       Log::Errorf("[Font.Default] text will not be drawn: {} ({}set POISE_FONT)", error, hint.empty() ? "" : hint + " or ");

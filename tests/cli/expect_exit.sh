@@ -2,9 +2,11 @@
 # Runs a command and checks its exit status, and optionally that its output holds a text
 # (or, with --stdout-lines, that exactly N lines of stdout hold it), that stderr lacks one
 # (--stdout and --stderr-lacks may be given more than once), that every stdout line holds a
-# "score" of at least MIN (the built-in player's lines), or that a path is absent afterwards:
+# "score" of at least MIN (the built-in player's lines), or that a path is absent afterwards.
+# --state DIR runs the command with a fresh, empty state folder of its own (XDG_STATE_HOME), so
+# that no saved progress of another run is where it starts:
 #   expect_exit.sh STATUS [--stdout TEXT|--stderr TEXT|--stdout-lines N TEXT|--stderr-lacks TEXT|
-#                          --stdout-min-score MIN|--absent PATH] -- command args...
+#                          --stdout-min-score MIN|--absent PATH|--state DIR] -- command args...
 set -u
 want=$1; shift
 grep_out=(); grep_err=""; lines_n=""; lines_text=""; lacks_err=(); absent=""; min_score=""
@@ -16,6 +18,7 @@ while [ "$1" != "--" ]; do
     --stderr-lacks) lacks_err+=("$2"); shift 2 ;;
     --absent) absent=$2; shift 2 ;;
     --stdout-min-score) min_score=$2; shift 2 ;;
+    --state) rm -rf -- "$2" && mkdir -p -- "$2" && export XDG_STATE_HOME=$2; shift 2 ;;
     *) echo "bad option $1"; exit 2 ;;
   esac
 done

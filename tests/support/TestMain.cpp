@@ -1,18 +1,29 @@
 // The test programs' main: fixes the environment every test expects before any runs.
 // (CTest's per-test ENVIRONMENT keeps only the first entry of a list for discovered
 // GoogleTest cases, so it cannot carry these.)
+#include <unistd.h>
+
 #include <cstdlib>
+#include <filesystem>
+#include <string>
 
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
   // llvmpipe gives the same pixels on every CPU with this width.
   setenv("LP_NATIVE_VECTOR_WIDTH", "128", 0);
-  // Service files and the program cache of test runs stay in the build folder, and no analytics are recorded
-  // unless a test turns them on itself.
-  setenv("XDG_STATE_HOME", POISE_TEST_STATE_DIR, 1);
+  // Service files, saved progress and the program cache of test runs stay in the build
+  // folder, and no analytics are recorded unless a test turns them on itself. Each test
+  // process has a state folder of its own: CTest runs them side by side, and progress saved
+  // by one must not be where another starts.
+  const std::filesystem::path state =
+      std::filesystem::path(POISE_TEST_STATE_DIR) / ("run-" + std::to_string(::getpid()));
+  setenv("XDG_STATE_HOME", state.c_str(), 1);
   setenv("XDG_CACHE_HOME", POISE_TEST_CACHE_DIR, 1);
   setenv("POISE_NO_ANALYTICS", "1", 1);
   ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
+  const int status = RUN_ALL_TESTS();
+  std::error_code ec;
+  std::filesystem::remove_all(state, ec);
+  return status;
 }

@@ -107,15 +107,16 @@ TEST_F(StateMachineIngameTest, ARightFinishKeepsThePiecesStandingAndNextWrapsAft
     ASSERT_TRUE(game->WaitArranging());
     ASSERT_EQ(M()->CurrentPuzzle()->Id(), id);
     Solve();
+    const int index = UserDataManager::Instance().CurrentPuzzleIndex();
     PressFinish();
     EXPECT_TRUE(game->Shows(kSuccess));
+    EXPECT_EQ(UserDataManager::Instance().CurrentPuzzleIndex(), (index + 1) % 2) << "the outcome stands at once";
     for (const auto& p : M()->CurrentPuzzle()->PieceList()) EXPECT_EQ(p.Stuff->PhysicState(), EStuffPhysicState::CheckScore);
     ASSERT_TRUE(game->FramesUntil([this] { return game->Shows(kNext); }, 130));
     EXPECT_FALSE(game->Shows(kRetry));
     EXPECT_NEAR(Piece(0)->ZAngle(), 0, 0.01f) << "no turn after a right finish";
-    int index = UserDataManager::Instance().CurrentPuzzleIndex();
     game->Tap(kNext);
-    EXPECT_EQ(UserDataManager::Instance().CurrentPuzzleIndex(), (index + 1) % 2);
+    EXPECT_EQ(UserDataManager::Instance().CurrentPuzzleIndex(), (index + 1) % 2) << "Next does not move it again";
   }
 }
 
@@ -141,16 +142,28 @@ TEST_F(StateMachineIngameTest, ExitDuringTheDropStopsEverythingAndGoesBackToTheL
   ASSERT_TRUE(game->WaitArranging());
 }
 
-TEST_F(StateMachineIngameTest, ExitAfterASuccessLeavesProgressWhereItWas) {
-  ASSERT_TRUE(game->EnterPuzzleMode());
-  ASSERT_TRUE(game->WaitArranging());
-  Solve();
-  PressFinish();
-  ASSERT_TRUE(game->FramesUntil([this] { return game->Shows(kNext); }, 130));
-  game->Tap(kExit);
-  EXPECT_EQ(UserDataManager::Instance().CurrentPuzzleIndex(), 0);
-  ASSERT_TRUE(game->EnterPuzzleMode());
-  EXPECT_EQ(M()->CurrentPuzzle()->Id(), 1);
+// Once the finish has decided, the outcome stands whichever screen Exit is pressed on: the
+// result label or the offer of Next.
+TEST_F(StateMachineIngameTest, ExitAfterASuccessKeepsItOnEveryScreen) {
+  for (int frames : {10, 130}) {
+    SCOPED_TRACE(frames);
+    UserDataManager::Instance().Init();
+    ASSERT_TRUE(game->EnterPuzzleMode());
+    ASSERT_TRUE(game->WaitArranging());
+    ASSERT_EQ(M()->CurrentPuzzle()->Id(), 1);
+    Solve();
+    PressFinish();
+    game->Frames(frames);
+    EXPECT_EQ(game->Shows(kNext), frames > 120);
+    game->Tap(kExit);
+    ASSERT_EQ(game->main->CurrentState(), EIngameSceneState::Lobby);
+    EXPECT_EQ(UserDataManager::Instance().CurrentPuzzleIndex(), 1);
+    EXPECT_EQ(UserDataManager::Instance().CurrentStageIndex(), 0) << "a puzzle never moves stage play on";
+    ASSERT_TRUE(game->EnterPuzzleMode());
+    ASSERT_TRUE(game->WaitArranging());
+    EXPECT_EQ(M()->CurrentPuzzle()->Id(), 2) << "puzzle play continues after the cleared one";
+    game->Tap(kExit);
+  }
 }
 
 TEST_F(StateMachineIngameTest, TheScreensButtonsBelongToTheMachineThatIsCurrent) {

@@ -12,6 +12,7 @@
 #include "platform/core/Time.h"
 #include "platform/services/Services.h"
 #include "scene/IngameSceneMain.h"
+#include "scene/UserDataManager.h"
 #include "tests/game/GameTestSupport.h"
 
 using namespace gametest;
@@ -271,7 +272,7 @@ TEST(IngameSceneWiringTest, MissingWidgetsAreToldOnceAndSkipped) {
   LogRecorder log;
   GameEngine game(content.Path());
   ASSERT_TRUE(game.engine.LoadSceneNow(0));
-  EXPECT_EQ(log.CountContaining("[IngameSceneUI_Ingame.Awake]", platform::LogType::Error), 13);
+  EXPECT_EQ(log.CountContaining("[IngameSceneUI_Ingame.Awake]", platform::LogType::Error), 19);
   EXPECT_EQ(log.CountContaining("BTN_Exit"), 0);
   game.Frames(3);
   EXPECT_EQ(log.Count("[IngameSceneMain.Start] _ui is not wired in the scene; the in-game scene cannot start"), 1);
@@ -281,6 +282,8 @@ TEST(IngameSceneWiringTest, MissingWidgetsAreToldOnceAndSkipped) {
   screen->Init([&] { ++exits; }, {}, {}, {});
   screen->SetGauge(0.7f);
   screen->ShowResultUI(true);
+  screen->ShowResultScore(RecordedResult{.score = 0.9f, .stars = 2, .newBest = true});
+  screen->HideResultScore();
   screen->VisibleAnswer(false);
   screen->SetPuzzleIcon(nullptr);
   EXPECT_EQ(screen->HUDRoot(), nullptr);

@@ -218,7 +218,8 @@ TEST_F(KeyboardPlayTest, EachKeyPressesWhatATapWouldOnEachScreen) {
         EXPECT_FALSE(game->Shows(kBottom));
         break;
       case Outcome::NextPuzzle:
-        EXPECT_TRUE(game->FramesUntil([&] { return UserDataManager::Instance().CurrentPuzzleIndex() == index + 1; }, 3));
+        EXPECT_TRUE(game->FramesUntil([&] { return M()->CurrentPuzzle() != puzzle && M()->CurrentPuzzle(); }, 3));
+        EXPECT_EQ(UserDataManager::Instance().CurrentPuzzleIndex(), index) << "moved on at the finish, not again by Next";
         EXPECT_FALSE(game->Shows(kNext));
         EXPECT_EQ(M()->CurrentPuzzle()->Id(), 2);
         break;
@@ -272,7 +273,7 @@ class StageKeyboardPlayTest : public KeyWindowTest {
 
   EIngameSceneState State() { return game->main->CurrentState(); }
   BalancingStage* Stage() { return stagePlay->CurrentStage(); }
-  int Progress() { return UserDataManager::Instance().CurrentPuzzleIndex(); }
+  int Progress() { return UserDataManager::Instance().CurrentStageIndex(); }
   platform::UiButton* FinishButton() { return game->Find(kFinish)->GetComponent<platform::UiButton>(); }
   // Puts every object of the stage in its answer's pose, or turned a quarter away from it.
   void Place(float turn) {
@@ -391,6 +392,9 @@ TEST_F(StageKeyboardPlayTest, EachKeyPressesWhatATapWouldOnEachScreen) {
     if (HasFatalFailure()) return;
     platform::Ref<BalancingStage> played = Stage();
     const int progress = Progress();
+    // Escape during a success show keeps the success the finish decided.
+    const bool decidedSuccess =
+        row.screen == Screen::FinishShow && Stage() && Stage()->FinishVerdict().value_or(false);
     LogRecorder log;
     PressKey(row.key);
     switch (row.outcome) {
@@ -401,7 +405,7 @@ TEST_F(StageKeyboardPlayTest, EachKeyPressesWhatATapWouldOnEachScreen) {
         EXPECT_FALSE(game->Shows("UI/Ingame"));
         game->Frames(1);
         EXPECT_EQ(game->game.Scene().FindComponent<BalancingStage>(true), nullptr) << "the stage is destroyed";
-        EXPECT_EQ(Progress(), progress) << "progress is kept";
+        EXPECT_EQ(Progress(), progress + (decidedSuccess ? 1 : 0)) << "progress is kept, a decided success with it";
         EXPECT_FALSE(game->game.engine.QuitRequested()) << "the same press does not quit too";
         break;
       case Outcome::Finishes:

@@ -47,7 +47,7 @@ class StagePlayTest : public ::testing::Test {
 
   bool Shows(const char* path) { return game->Shows(path); }
   EIngameSceneState State() const { return game->main->CurrentState(); }
-  int Progress() const { return UserDataManager::Instance().CurrentPuzzleIndex(); }
+  int Progress() const { return UserDataManager::Instance().CurrentStageIndex(); }
   BalancingStage* Stage() const { return stagePlay->CurrentStage(); }
   platform::UiButton* FinishButton() { return game->Find(kFinish)->GetComponent<platform::UiButton>(); }
 
@@ -195,28 +195,62 @@ TEST_F(StagePlayTest, ExitDuringTheAppearanceShowReturnsToTheLobbyAndTheSameStag
   EXPECT_EQ(Stage()->Id(), 900);
 }
 
-TEST_F(StagePlayTest, ExitDuringTheResultKeepsProgressSoTheSameStageIsPlayedAgain) {
-  content.EveryFinishSucceeds();
-  Open({901, 900});
-  Start();
-  WaitPlaying();
-  ArrangeAsTheAnswersSay();
-  ASSERT_TRUE(game->FramesUntil([this] { return FinishButton()->Interactable(); }, 60));
-  game->Tap(kFinish);
-  ASSERT_TRUE(game->FramesUntil([this] { return Shows(kSuccess); }, kShowFrames));
-  game->Frames(30);  // half a second into the two of the result
-  ASSERT_TRUE(Shows(kSuccess));
-  game->Tap(kExit);
-  ExpectBackInLobby();
-  EXPECT_EQ(Progress(), 0) << "the result's wait never ended";
-  game->Frames(180);
-  EXPECT_EQ(Progress(), 0);
+// Escape's one rule: once the finish has decided, the outcome stands on whichever screen
+// Exit is pressed: during the show, on the result label or with Next offered. A success
+// moves progress on, so the next Start plays the following stage; a defeat moves nothing.
+TEST_F(StagePlayTest, ExitAfterTheFinishHasDecidedKeepsTheOutcome) {
+  enum class When { DuringTheShow, OnTheResult, WithTheOffer };
+  const struct Row {
+    const char* name;
+    bool succeeds;
+    When when;
+  } rows[] = {
+      {"success, during the show", true, When::DuringTheShow},
+      {"success, on the result", true, When::OnTheResult},
+      {"success, with Next offered", true, When::WithTheOffer},
+      {"defeat, during the show", false, When::DuringTheShow},
+      {"defeat, on the result", false, When::OnTheResult},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    UserDataManager::Instance().Init();
+    stagetest::FreshSettings();
+    if (row.succeeds) content.EveryFinishSucceeds();
+    else content.NoFinishSucceeds();
+    Open({901, 900});
+    Start();
+    WaitPlaying();
+    ArrangeAsTheAnswersSay();
+    ASSERT_TRUE(game->FramesUntil([this] { return FinishButton()->Interactable(); }, 60));
+    LogRecorder log;
+    game->Tap(kFinish);
+    const char* label = row.succeeds ? kSuccess : kDefeat;
+    if (row.when == When::DuringTheShow) {
+      game->Frames(10);
+      ASSERT_EQ(log.CountContaining("[BalancingStage.ShowFinish]"), 1);
+      ASSERT_FALSE(Shows(label)) << "still the show";
+      EXPECT_EQ(Progress(), 0) << "nothing is recorded before Exit or the show's end";
+    } else {
+      ASSERT_TRUE(game->FramesUntil([&] { return Shows(label); }, kShowFrames));
+      game->Frames(30);  // half a second into the two of the result
+      if (row.when == When::WithTheOffer)
+        ASSERT_TRUE(game->FramesUntil([this] { return Shows(kNext); }, 150));
+    }
+    game->Tap(kExit);
+    ExpectBackInLobby();
+    const int expected = row.succeeds ? 1 : 0;
+    EXPECT_EQ(Progress(), expected);
+    EXPECT_EQ(UserDataManager::Instance().StageRecord(901) != nullptr, row.succeeds);
+    game->Frames(180);
+    EXPECT_EQ(Progress(), expected) << "nothing left running moves it later";
 
-  Start();
-  WaitPlaying();
-  EXPECT_EQ(Stage()->Id(), 901);
-  EXPECT_FALSE(Shows(kSuccess));
-  EXPECT_FALSE(Shows(kNext));
+    Start();
+    WaitPlaying();
+    EXPECT_EQ(Stage()->Id(), row.succeeds ? 900 : 901);
+    EXPECT_FALSE(Shows(kSuccess));
+    EXPECT_FALSE(Shows(kNext));
+    game.reset();
+  }
 }
 
 TEST_F(StagePlayTest, AStageWithoutATemplateLeavesTheCoverUpAndExitStillLeads) {

@@ -1,8 +1,11 @@
 // The stage score: the arithmetic of rotations and links against authored answers, the
 // claiming of objects by id, and the error lines.
+#include <algorithm>
 #include <cmath>
+#include <random>
 
 #include "stage/BalancingScoreCalculator.h"
+#include "util/CommonUtil.h"
 #include "tests/game/objects/ObjectsFixture.h"
 
 namespace objects_test {
@@ -178,6 +181,163 @@ TEST_F(ScoreCalculatorTest, ScoresEachCaseAsTheArithmeticSays) {
     }
     // The same arrangement scores the same again: claims are cleared before each round.
     EXPECT_NEAR(calc.GetScoreNormal(), c.score, 1e-5f);
+  }
+}
+
+// The score as first written: every answer weighs every unclaimed object of its id, and each
+// weighing searches the linked id's objects for the nearest. Slow, but plainly the rule; the
+// calculator must give the same numbers bit for bit, claim the same objects and log the same.
+struct Reference {
+  float t, m, dd, s;  // the calculator's tolerances
+  float Rotation(const BalancingStageAnswer& ans, const BalancingObject& o) const {
+    const float a = Quarvendo::Util::CommonUtil::To360Angle(o.MainModelRotationZ());
+    const float r = ans.AnswerRotationZ;
+    const float d = std::min(std::fabs(r - a), std::min(r, a) + 360 - std::max(r, a));
+    if (d <= t) return m + (1 - d / t) * (1 - m);
+    return m * (1 - (d - t) / (180 - t));
+  }
+  float Linked(const BalancingStageAnswer& ans, const BalancingObject& o,
+               const BalancingScoreCalculator::ObjectList& objects) const {
+    if (ans.LinkedBalancingObjectId == -1) return 0;
+    const Vec3 own = o.MainModelPosition();
+    const BalancingObject* nearest = nullptr;
+    float nearestSqr = 0;
+    Vec3 nearestPos;
+    for (const auto& ref : objects) {
+      const BalancingObject* other = ref.Get();
+      if (!other || other == &o || other->Id() != ans.LinkedBalancingObjectId) continue;
+      const Vec3 p = other->MainModelPosition();
+      const float sqr = (p - own).SqrLength();
+      if (!nearest || sqr < nearestSqr) {
+        nearest = other;
+        nearestSqr = sqr;
+        nearestPos = p;
+      }
+    }
+    if (!nearest) return 0;
+    const Vec3 v = nearestPos - own;
+    const float length = v.Length();
+    const float dot = Vec3::Dot(v.Normalized(), ans.AngleNormalForLInkedObject) + 1;
+    const float q = dd <= dot ? m + (dot - dd) / (2 - dd) * (1 - m) : dot / dd * m;
+    const float a = ans.LengthForLinkedObject;
+    float distance = 0;
+    if (length <= a) {
+      distance = 0.5f;
+    } else {
+      const float e = length - a;
+      if (e <= s) distance = 0.5f * (m + (1 - e / s) * (1 - m));
+      else if (e < 1) distance = 0.5f * m * (1 - (e - s) / (1 - s));
+    }
+    return q * 0.5f + distance;
+  }
+  // The sum of the claimed scores; each object's claim (answer index, score) or none.
+  float Score(const BalancingScoreCalculator::ObjectList& objects, const BalancingScoreCalculator::AnswerList& answers,
+              std::vector<std::pair<int, float>>& claims) const {
+    claims.assign(objects.size(), {-1, 0});
+    float sum = 0;
+    for (const BalancingStageAnswer& ans : answers) {
+      float best = 0;
+      int chosen = -1;
+      for (size_t i = 0; i < objects.size(); ++i) {
+        const BalancingObject* o = objects[i].Get();
+        if (!o || o->Id() != ans.BalancingObjectId || claims[i].first != -1) continue;
+        const float sc = Rotation(ans, *o) + Linked(ans, *o, objects);
+        if (sc > best) {
+          best = sc;
+          chosen = static_cast<int>(i);
+        }
+      }
+      if (chosen < 0) continue;
+      claims[static_cast<size_t>(chosen)] = {ans.AnswerIndex, best};
+      sum += best;
+    }
+    return sum;
+  }
+};
+
+// Arrangements on a coarse grid, with few angles and answers repeated, so that distances and
+// scores tie often; groups big enough for the nearest to be swept for; some objects gone.
+TEST_F(ScoreCalculatorTest, ManyObjectsScoreAsEveryObjectWeighedAgainstEveryOther) {
+  struct Shape {
+    const char* name;
+    int objects, ids;
+    bool layered;  // copies of one arrangement along Z, as a stage repeated in layers
+    int gone;      // objects destroyed after Init
+  };
+  const Shape shapes[] = {
+      {"a few of one id", 5, 1, false, 0},        {"twelve of each of two ids", 24, 2, false, 0},
+      {"forty of three ids, some gone", 120, 3, false, 9}, {"layers of seven", 70, 4, true, 0},
+      {"layers of seven, a layer gone", 63, 4, true, 7},
+  };
+  const float angles[] = {0, 5, 10, 15, 90, 175, 180, 350};
+  const Vec3 normals[] = {{1, 0, 0}, {0, -1, 0}, {0.7604f, -0.6495f, 0}, {0, 0, 1}};
+  for (const Shape& shape : shapes) {
+    for (uint32_t seed = 1; seed <= 4; ++seed) {
+      SCOPED_TRACE(fmt::format("{}, seed {}", shape.name, seed));
+      std::mt19937 rng(seed);
+      auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<uint32_t>(n)); };
+      BalancingScoreCalculator::ObjectList objects;
+      BalancingScoreCalculator::AnswerList answers;
+      std::vector<Obj> layer;
+      for (int i = 0; i < 7; ++i)
+        layer.push_back({1 + pick(shape.ids), {0.5f * static_cast<float>(pick(6)), 0.5f * static_cast<float>(pick(6)), 0},
+                         angles[pick(8)]});
+      for (int i = 0; i < shape.objects; ++i) {
+        Obj o = shape.layered ? layer[static_cast<size_t>(i % 7)]
+                              : Obj{1 + pick(shape.ids),
+                                    {0.5f * static_cast<float>(pick(8)), 0.5f * static_cast<float>(pick(8)),
+                                     0.5f * static_cast<float>(pick(3))},
+                                    angles[pick(8)]};
+        if (shape.layered) o.position.z = 2.0f * static_cast<float>(i / 7);
+        objects.emplace_back(Object(o.id, o.position, o.rotationZ));
+      }
+      // A handful of distinct answers, each repeated: alike answers share a ranking. Their ids
+      // are ids of the arrangement (the error lines of missing ones are the table's).
+      auto someId = [&] { return objects[static_cast<size_t>(pick(shape.objects))]->Id(); };
+      std::vector<BalancingStageAnswer> kinds;
+      for (int k = 0; k < 5; ++k) {
+        BalancingStageAnswer a;
+        a.BalancingObjectId = someId();
+        a.AnswerRotationZ = angles[pick(8)];
+        if (pick(3) != 0) {
+          a.LinkedBalancingObjectId = someId();
+          a.AngleNormalForLInkedObject = normals[pick(4)];
+          a.LengthForLinkedObject = 0.5f * static_cast<float>(pick(4));
+        }
+        kinds.push_back(a);
+      }
+      for (int i = 0; i < shape.objects; ++i) {
+        BalancingStageAnswer a = kinds[static_cast<size_t>(pick(5))];
+        a.AnswerIndex = i;
+        answers.push_back(a);
+      }
+      BalancingScoreCalculator calc;
+      ASSERT_TRUE(calc.Init(&objects, &answers));
+      const Reference ref{calc.SuccessAngleZ(), calc.MinScore(), calc.SuccessDotValue(), calc.SuccessDistance()};
+      for (int g = 0; g < shape.gone; ++g) {
+        const size_t at = shape.layered ? objects.size() - 1 - static_cast<size_t>(g) : static_cast<size_t>(pick(shape.objects));
+        if (objects[at]) scene().Destroy(&objects[at]->GetObject());
+      }
+      engine.Tick(kFrame);
+      // Two rounds, the second after some objects moved and turned.
+      for (int round = 0; round < 2; ++round) {
+        std::vector<std::pair<int, float>> claims;
+        const float expected = ref.Score(objects, answers, claims) / calc.TotalScore();
+        log.Clear();
+        EXPECT_EQ(calc.GetScoreNormal(), expected) << "round " << round;
+        EXPECT_TRUE(log.Errors().empty());
+        for (size_t i = 0; i < objects.size(); ++i) {
+          if (!objects[i] || claims[i].first == -1) continue;
+          EXPECT_EQ(objects[i]->LastAnswerIndex(), claims[i].first) << "object " << i << ", round " << round;
+          EXPECT_EQ(objects[i]->LastScore(), claims[i].second) << "object " << i << ", round " << round;
+        }
+        for (int k = 0; k < shape.objects / 3; ++k)
+          if (BalancingObject* o = objects[static_cast<size_t>(pick(shape.objects))].Get()) {
+            o->SetMainModelPosition(o->MainModelPosition() + Vec3{0.5f * static_cast<float>(pick(3) - 1), 0.5f, 0});
+            o->SetMainModelRotationZ(angles[pick(8)]);
+          }
+      }
+    }
   }
 }
 

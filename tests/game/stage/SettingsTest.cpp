@@ -231,9 +231,9 @@ TEST_F(SettingsTest, CurrentPuzzleFallsBackToTheFirstOutsideTheList) {
   ASSERT_NE(puzzles, nullptr);
   auto& progress = UserDataManager::Instance();
   EXPECT_EQ(puzzles->GetCurrentPuzzle()->Description()["name"], "A");
-  progress.ClearStage();
+  progress.ClearPuzzle();
   EXPECT_EQ(puzzles->GetCurrentPuzzle()->Description()["name"], "B");
-  progress.ClearStage();  // index 2: one past the two puzzles
+  progress.SelectPuzzle(2);  // one past the two puzzles
   ASSERT_EQ(progress.CurrentPuzzleIndex(), 2);
   EXPECT_EQ(puzzles->GetCurrentPuzzle()->Description()["name"], "A");
 }

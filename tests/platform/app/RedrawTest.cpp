@@ -97,6 +97,8 @@ TEST_F(RedrawTest, EachKindOfChangeDrawsExactlyOneFrame) {
       {"camera field of view", [&] { camera->FieldOfView = 40; }},
       {"camera orthographic", [&] { camera->Orthographic = true; }},
       {"camera background", [&] { camera->BackgroundColor = {0, 0, 0, 1}; }},
+      {"camera sky", [&] { camera->SkyColor = {0.5f, 0.6f, 0.9f, 1}; }},
+      {"camera haze", [&] { camera->HazeEnd = 40; }},
       {"gradient colour", [&] { background->Bottom = {0.2f, 0.2f, 0.2f, 1}; }},
       {"image colour", [&] { image->Tint = {0, 1, 0, 1}; }},
       {"image picture", [&] { image->Image = other; }},

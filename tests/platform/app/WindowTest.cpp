@@ -15,6 +15,7 @@
 #include "platform/input/Input.h"
 #include "platform/input/Keys.h"
 #include "platform/render/EglContext.h"
+#include "platform/render/GlRenderer.h"
 #include "platform/render/PictureIo.h"
 #include "platform/resources/Resources.h"
 #include "support/LogCapture.h"
@@ -229,6 +230,30 @@ TEST_F(WindowTest, InputThatArrivesWhilePausedIsDropped) {
   // Once resumed, input flows again.
   Push(Mouse(SDL_MOUSEBUTTONDOWN, 10, 20));
   EXPECT_EQ(Step().size(), 1u);
+}
+
+// A window larger than the pixel budget gets a frame drawn in the budget and stretched over
+// all of it, so no part of the window is left undrawn.
+TEST_F(WindowTest, AFrameOverThePixelBudgetIsStretchedOverTheWholeWindow) {
+  window->UpdateScreen();
+  std::string error;
+  auto renderer = GlRenderer::Create({.target = GlRenderer::Target::Window, .quality = RenderQuality::Lean,
+                                      .samples = 1, .shadowMapSize = 0, .programCache = {}, .pixelBudget = 16 * 16},
+                                     &error);
+  ASSERT_NE(renderer, nullptr) << error;
+  const int w = Screen::Width(), h = Screen::Height();
+  ASSERT_GT(w * h, 16 * 16);
+  renderer->ClearOnly(w, h, {0, 1, 0, 1});
+  EXPECT_EQ(renderer->DrawnSize(), FitTarget(w, h, 1 << 20, 16 * 16));
+  auto frame = renderer->ReadPixels();
+  ASSERT_NE(frame, nullptr);
+  ASSERT_EQ(frame->Width(), w);
+  ASSERT_EQ(frame->Height(), h);
+  for (auto [x, y] : {std::pair{0, 0}, {w - 1, 0}, {0, h - 1}, {w - 1, h - 1}, {w / 2, h / 2}}) {
+    const uint8_t* px = frame->PixelAt(x, y);
+    EXPECT_EQ(px[1], 255) << x << "," << y;
+    EXPECT_EQ(px[0], 0) << x << "," << y;
+  }
 }
 
 // The size the frame is laid out and drawn for is the size of the surface GL really draws

@@ -12,6 +12,8 @@
 #include "platform/render/Light.h"
 #include "platform/render/PictureIo.h"
 #include "platform/ui/UiGradient.h"
+#include "platform/ui/UiImage.h"
+#include "platform/ui/UiCanvas.h"
 #include "support/LogCapture.h"
 #include "support/TempContent.h"
 #include "support/UiTree.h"
@@ -84,36 +86,108 @@ TEST_F(LeanFrameTest, SamplesComeFromTheRendererUnlessPoiseMsaaOrTheCallerSays) 
   context->MakeCurrent();
 }
 
-// A box edge across a flat background: with four samples its pixels blend, with one they
-// are either colour.
-TEST_F(LeanFrameTest, MultisamplingSmoothsTheEdgesOfThe3DPass) {
+// A box edge across a flat background: with four samples, or one sample and the edge
+// filter, its pixels blend; with one sample and no filter they are either colour. The
+// filter leaves alone what has no edge: the box's middle, the background far from it, and
+// the UI drawn on top of the 3D pass (a square image keeps its hard outline).
+TEST_F(LeanFrameTest, EdgesOfThe3DPassAreSmoothedByMultisamplingOrTheEdgeFilter) {
   AddCamera({0, 0, -5}, {}, Color::Black());
   AddBox({0, 0, 0}, {1.5f, 1.5f, 1.5f}, {1, 1, 1, 1}, {0, 0, 17});
   scene().CreateObject("Sun")->AddComponent<DirectionalLight>()->Shadows = false;
-  auto blended = [&](GlRenderer& r) {
+  SceneObject* canvas = poise_test::MakeCanvas(scene());
+  canvas->GetComponent<UiCanvas>()->ReferenceResolution = {64, 64};
+  poise_test::MakeRect(scene(), canvas, "Square", {0, 0}, {0, 0}, {0, 0}, {2, 2}, {10, 10})
+      ->AddComponent<UiImage>()
+      ->Tint = {0, 1, 0, 1};
+  struct Case {
+    const char* name;
+    GlRenderer::Options options;
+    bool filtered;
+    int fewest, most;  // pixels between the box and the background
+  } cases[] = {
+      {"one sample, no filter", {.quality = RenderQuality::Lean, .samples = 1, .edgeFilter = false}, false, 0, 3},
+      {"one sample, edge filter", {.quality = RenderQuality::Lean, .samples = 1}, true, 40, 400},
+      {"four samples", {.quality = RenderQuality::Lean, .samples = 4}, false, 40, 400},
+  };
+  std::shared_ptr<Picture> hard;
+  for (const Case& c : cases) {
+    std::string error;
+    auto r = GlRenderer::Create(c.options, &error);
+    ASSERT_NE(r, nullptr) << c.name << ": " << error;
+    EXPECT_EQ(r->EdgeFilter(), c.filtered) << c.name;
     Screen::SetSize(64, 64);
-    services.SetRenderer(&r);
+    services.SetRenderer(r.get());
     services.RenderNow(engine);
     services.SetRenderer(nullptr);
-    auto frame = r.ReadPixels();
-    int n = 0;
+    auto frame = r->ReadPixels();
+    ASSERT_NE(frame, nullptr) << c.name;
+    if (!hard) hard = frame;
+    const float lit = Luma(At(*frame, 32, 32));
+    int between = 0, movedAwayFromEdges = 0;
     for (int y = 0; y < 64; ++y)
       for (int x = 0; x < 64; ++x) {
-        float l = Luma(At(*frame, x, y)), lit = Luma(At(*frame, 32, 32));
-        n += l > 12 && l < lit - 12 ? 1 : 0;
+        float l = Luma(At(*frame, x, y));
+        between += x > 14 && y < 50 && l > 12 && l < lit - 12 ? 1 : 0;
+        // Pixels with no edge within two of them are as the unfiltered frame has them.
+        bool nearEdge = false;
+        for (int dy = -2; dy <= 2 && !nearEdge; ++dy)
+          for (int dx = -2; dx <= 2 && !nearEdge; ++dx) {
+            int nx = std::clamp(x + dx, 0, 63), ny = std::clamp(y + dy, 0, 63);
+            nearEdge = !Near(At(*hard, nx, ny), At(*hard, x, y), 2);
+          }
+        if (!nearEdge && !Near(At(*frame, x, y), At(*hard, x, y), 2)) ++movedAwayFromEdges;
       }
-    return n;
-  };
-  std::string error;
-  auto four = GlRenderer::Create({.samples = 4, .programCache = {}}, &error);
-  ASSERT_NE(four, nullptr) << error;
-  ASSERT_EQ(four->Samples(), 4);
-  int smooth = blended(*four);
-  int hard = blended(*renderer);
-  EXPECT_LT(hard, 4) << "one sample: no pixel between the box and the background";
-  EXPECT_GT(smooth, 40) << "four samples: the turned edges blend";
+    EXPECT_GE(between, c.fewest) << c.name;
+    EXPECT_LE(between, c.most) << c.name;
+    EXPECT_EQ(movedAwayFromEdges, 0) << c.name << ": flat areas stay as drawn";
+    // The UI square covers x 2..11, y 52..61 (from the top) and keeps its hard edge.
+    EXPECT_TRUE(Near(At(*frame, 2, 52), {0, 255, 0}, 1)) << c.name << ": " << Str(At(*frame, 2, 52));
+    EXPECT_TRUE(Near(At(*frame, 11, 61), {0, 255, 0}, 1)) << c.name << ": " << Str(At(*frame, 11, 61));
+    EXPECT_TRUE(Near(At(*frame, 1, 52), {0, 0, 0}, 1)) << c.name << ": " << Str(At(*frame, 1, 52));
+    EXPECT_TRUE(Near(At(*frame, 12, 61), {0, 0, 0}, 1)) << c.name << ": " << Str(At(*frame, 12, 61));
+  }
+  context->MakeCurrent();
 }
 
+// The sky: the camera's background at the horizon, shading to the overhead colour up the
+// view, behind every mesh (a box in front of it keeps its own colour), and haze fading far
+// meshes into the background while near ones keep theirs.
+TEST_F(LeanFrameTest, TheSkyShadesUpFromTheHorizonAndHazeFadesFarMeshes) {
+  const Color horizon = Color::FromRgb(0xe8dcc8), overhead = Color::FromRgb(0x4a78b0);
+  Camera* cam = AddCamera({0, 0, -5}, {}, horizon);
+  cam->SkyColor = overhead;
+  scene().CreateObject("Sun")->AddComponent<DirectionalLight>()->Shadows = false;
+  auto sky = Render(64, 128);
+  ASSERT_NE(sky, nullptr);
+  const Rgb h{0xe8, 0xdc, 0xc8}, o{0x4a, 0x78, 0xb0};
+  EXPECT_TRUE(Near(At(*sky, 32, 64), h, 3)) << "at the horizon: " << Str(At(*sky, 32, 64));
+  EXPECT_TRUE(Near(At(*sky, 32, 120), h, 3)) << "below it: " << Str(At(*sky, 32, 120));
+  const Rgb top = At(*sky, 32, 0), quarter = At(*sky, 32, 32);
+  EXPECT_LT(top.r, quarter.r) << "bluer further up: " << Str(top) << " above " << Str(quarter);
+  EXPECT_LT(quarter.r, h.r - 20) << Str(quarter);
+  EXPECT_TRUE(Near(top, o, 40)) << "near the overhead colour at the top: " << Str(top);
+
+  MeshRenderer* nearBox = AddBox({-1, 1.0f, 0}, {0.8f, 0.8f, 0.8f}, {0.9f, 0.1f, 0.1f});
+  MeshRenderer* farBox = AddBox({40, 20, 200}, {40, 40, 4}, {0.9f, 0.1f, 0.1f});
+  (void)farBox;
+  auto clear = Render(64, 128);
+  cam->HazeStart = 20;
+  cam->HazeEnd = 120;
+  auto hazy = Render(64, 128);
+  ASSERT_NE(hazy, nullptr);
+  // The near box sits left of the centre above the horizon, the far one right of it.
+  const int nx = 10, ny = 42, fx = 54, fy = 53;
+  EXPECT_GT(At(*clear, nx, ny).r, 120) << "the near box is drawn over the sky: " << Str(At(*clear, nx, ny));
+  EXPECT_LT(At(*clear, nx, ny).g, 100) << Str(At(*clear, nx, ny));
+  EXPECT_TRUE(Near(At(*hazy, nx, ny), At(*clear, nx, ny), 2)) << "near: no haze " << Str(At(*hazy, nx, ny));
+  EXPECT_LT(At(*clear, fx, fy).g, 100) << "far box without haze: " << Str(At(*clear, fx, fy));
+  EXPECT_TRUE(Near(At(*hazy, fx, fy), h, 6)) << "far box in the haze: " << Str(At(*hazy, fx, fy));
+  nearBox->Tint.a = 0.5f;  // a see-through mesh is drawn over the sky, not under it
+  auto seeThrough = Render(64, 128);
+  const Rgb st = At(*seeThrough, nx, ny);
+  EXPECT_GT(st.r, st.b + 30) << "blended with the sky behind: " << Str(st);
+  EXPECT_GT(st.g, 60) << Str(st);
+}
 // Opaque meshes without a picture share one draw that leaves out the faces turned from
 // the camera. A mirrored box alone is drawn by itself, with all its faces; beside a
 // second mesh it joins the shared draw and must look just the same. The second is an

@@ -25,14 +25,21 @@ namespace {
 
 class OffscreenRenderTest : public render_test::OffscreenTest {};
 
-// The scene of the golden image: lit boxes with a shadow, a sphere, a textured crate,
-// and UI (a panel, an image with a picture).
+// The scene of the golden image: lit boxes with a shadow, a sphere, a textured crate, a
+// sky behind them and haze on the far edge of the table, and UI (a panel, an image with a
+// picture), as the one-sample renderer draws it, its edges through the edge filter.
+// Made again when the one-sample path gained the edge filter and the camera its sky and
+// haze: every outline of the 3D pass changed (smoothed), and so did the background.
 void BuildGoldenScene(OffscreenRenderTest& t, Scene& scene) {
   (void)t;
   SceneObject* cam = scene.CreateObject("Camera");
   cam->Node().SetPosition({0, 2.5f, -7});
   cam->Node().SetEulerAngles({15, 0, 0});
-  cam->AddComponent<Camera>()->BackgroundColor = Color::FromRgb(0x8fb8de);
+  auto* camera = cam->AddComponent<Camera>();
+  camera->BackgroundColor = Color::FromRgb(0xdfe7ee);
+  camera->SkyColor = Color::FromRgb(0x6f9fd0);
+  camera->HazeStart = 9;
+  camera->HazeEnd = 30;
   SceneObject* sun = scene.CreateObject("Sun");
   sun->Node().SetEulerAngles({50, -30, 0});
   sun->AddComponent<DirectionalLight>();
@@ -216,6 +223,51 @@ TEST_F(OffscreenRenderTest, ClearOnlyFillsTheTarget) {
   EXPECT_EQ(frame->Width(), 32);
   EXPECT_EQ(frame->Height(), 16);
   EXPECT_TRUE(Near(At(*frame, 31, 15), {255, 0, 0}, 0));
+}
+
+// A frame wider than the GPU's largest target (a window dragged out of all proportion) is
+// drawn smaller in its proportions instead of not at all.
+TEST_F(OffscreenRenderTest, AFrameBeyondTheGpusLargestTargetIsDrawnSmaller) {
+  AddCamera({0, 0, -5}, {}, {0, 0, 1, 1});
+  SceneObject* canvas = poise_test::MakeCanvas(scene());
+  SceneObject* bl = poise_test::MakeRect(scene(), canvas, "BL", {0, 0}, {1, 0.5f}, {0, 0}, {0, 0}, {0, 0});
+  bl->AddComponent<UiImage>()->Tint = {0, 1, 0, 1};  // the lower half, full width
+  auto frame = Render(40000, 16);
+  ASSERT_NE(frame, nullptr) << "nothing was drawn";
+  EXPECT_LT(frame->Width(), 40000);
+  EXPECT_EQ(renderer->DrawnSize(), (TargetSize{frame->Width(), frame->Height()}));
+  EXPECT_NEAR(static_cast<double>(frame->Width()) / frame->Height(), 40000.0 / 16.0, 40000.0 / 16.0 * 0.15);
+  EXPECT_TRUE(Near(At(*frame, frame->Width() - 1, 0), {0, 0, 255}, 1)) << Str(At(*frame, frame->Width() - 1, 0));
+  EXPECT_TRUE(Near(At(*frame, frame->Width() - 1, frame->Height() - 1), {0, 255, 0}, 1))
+      << "the UI is scaled with it: " << Str(At(*frame, frame->Width() - 1, frame->Height() - 1));
+}
+
+// Past the pixel budget the frame is drawn in the budget, the scene and the UI alike.
+TEST_F(OffscreenRenderTest, AFrameOverThePixelBudgetIsDrawnInTheBudget) {
+  GlRenderer::Options lean = kLean;
+  lean.pixelBudget = 32 * 32;
+  std::string error;
+  auto small = GlRenderer::Create(lean, &error);
+  ASSERT_NE(small, nullptr) << error;
+  AddCamera({0, 0, -5}, {}, Color::Black());
+  AddBox({0, 0, 0}, {1, 1, 1}, {0.9f, 0.1f, 0.1f});
+  SceneObject* canvas = poise_test::MakeCanvas(scene());
+  canvas->GetComponent<UiCanvas>()->ReferenceResolution = {128, 128};
+  SceneObject* bl = poise_test::MakeRect(scene(), canvas, "BL", {0, 0}, {0, 0}, {0, 0}, {0, 0}, {16, 16});
+  bl->AddComponent<UiImage>()->Tint = {0, 1, 0, 1};
+  Screen::SetSize(128, 128);
+  services.SetRenderer(small.get());
+  services.RenderNow(engine);
+  services.SetRenderer(nullptr);
+  auto frame = small->ReadPixels();
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(frame->Width(), 32);
+  EXPECT_EQ(frame->Height(), 32);
+  Rgb centre = At(*frame, 16, 16);
+  EXPECT_GT(centre.r, 120) << Str(centre);
+  EXPECT_TRUE(Near(At(*frame, 1, 30), {0, 255, 0}, 1)) << "the corner picture, a quarter as large: "
+                                                      << Str(At(*frame, 1, 30));
+  EXPECT_TRUE(Near(At(*frame, 6, 30), {0, 0, 0}, 1)) << Str(At(*frame, 6, 30));
 }
 
 }  // namespace

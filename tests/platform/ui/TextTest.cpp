@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <filesystem>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -9,7 +11,9 @@
 #include "platform/ui/Font.h"
 #include "platform/ui/TextLayout.h"
 #include "platform/ui/UiDraw.h"
+#include "support/FileFaults.h"
 #include "support/LogCapture.h"
+#include "support/TempFiles.h"
 #include "support/UiTree.h"
 
 using namespace platform;
@@ -32,6 +36,47 @@ TEST(FontTest, MissingFontNamesEveryPathTried) {
   auto found = Font::OpenFirst({POISE_SOURCE_DIR "/CMakeLists.txt", TheFont().Path()}, &error);
   ASSERT_NE(found, nullptr);
   EXPECT_EQ(found->Path(), TheFont().Path());
+}
+
+// What stands where a font should be is refused without blocking (a named pipe), said with
+// its path, and the next candidate is used; a font cut to a third of its length opens in
+// FreeType but draws nothing, and is refused too.
+TEST(FontTest, AFontFileThatCannotDrawIsRefusedAloudAndTheNextOneUsed) {
+  testsupport::TempDir dir;
+  const std::string good = TheFont().Path();
+  const std::string whole = testsupport::ReadFile(good);
+  ASSERT_GT(whole.size(), 3000u);
+  struct Case {
+    const char* name;
+    std::function<void(const std::filesystem::path&)> plant;
+    const char* says;  // null: nothing said (a candidate that is not there)
+  } cases[] = {
+      {"missing", [](const auto&) {}, nullptr},
+      {"folder", [](const auto& f) { testsupport::PlantFileFault(f, testsupport::FileFaultKind::Folder); }, "a folder"},
+      {"fifo", [](const auto& f) { testsupport::PlantFileFault(f, testsupport::FileFaultKind::Fifo); }, "named pipe"},
+      {"device", [](const auto& f) { testsupport::PlantFileFault(f, testsupport::FileFaultKind::DeviceLink); }, "device"},
+      {"empty", [](const auto& f) { testsupport::PlantFileFault(f, testsupport::FileFaultKind::Empty); }, "not a scalable font"},
+      {"garbage", [](const auto& f) { testsupport::PlantFileFault(f, testsupport::FileFaultKind::Garbage); }, "not a scalable font"},
+      {"a third", [&](const auto& f) { dir.Write(f.filename().string(), whole.substr(0, whole.size() / 3)); }, "cut off"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto file = dir.Path() / (std::string("font-") + c.name + ".ttf");
+    c.plant(file);
+    poise_test::LogRecorder log;
+    std::string error;
+    auto font = Font::OpenFirst({file.string(), good}, &error);
+    ASSERT_NE(font, nullptr) << error;
+    EXPECT_EQ(font->Path(), good);
+    const GlyphInfo& g = font->Glyph(U'A', 24);
+    EXPECT_GT(g.width, 0) << "the font in use draws";
+    if (c.says) {
+      EXPECT_EQ(log.CountContaining("[Font] refused " + file.string()), 1);
+      EXPECT_EQ(log.CountContaining(c.says), 1);
+    } else {
+      EXPECT_EQ(log.CountContaining("[Font]"), 0);
+    }
+  }
 }
 
 TEST(FontTest, CandidatesHonourTheOverrideAndTheXdgDataDirs) {

@@ -2,6 +2,7 @@
 // plays a stage from the lobby in a real headless engine while every frame's sound goes to
 // a WAV file; the game's moments are read off the game itself, frame by frame, and the file
 // must have a sound starting at each of those frames and nothing where nothing happens.
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "platform/physics/PhysicsBody.h"
 #include "scene/IngameSceneUI.h"
 #include "scene/IngameSceneUI_Ingame.h"
+#include "scene/ResultStars.h"
 #include "scene/StateMachine_IngameWithStage.h"
 #include "sound/GameSounds.h"
 #include "support/SoundFiles.h"
@@ -31,6 +33,7 @@ struct Played {
   int firstBreak = -1;        // the first piece broken apart
   int verdict = -1;           // the success or defeat label appears
   bool success = false;
+  int stars = 0;              // the stars the result fills, one every ResultStars::kStepSeconds
   int frames = 0;
   int sampleFrames = 0;
 };
@@ -76,6 +79,8 @@ class StageSoundTest : public ::testing::Test {
         }
       }
       if (verdictSeen >= 0 && frame - verdictSeen >= after) break;
+      if (auto* stars = game.game.Scene().FindComponent<ResultStars>(); stars && p.verdict >= 0)
+        p.stars = stars->TargetCount();
       if (!stage) continue;
       const auto& objects = stage->BalancingObjects();
       lastFall.resize(objects.size(), 0);
@@ -124,8 +129,15 @@ TEST_F(StageSoundTest, ASuccessIsHeardAtItsFramesAndTheStandingStackIsSilent) {
   ASSERT_FALSE(p.landings.empty()) << "the success show drops the arrangement onto the post";
   for (int f : p.landings) EXPECT_TRUE(StartsAt(heard, f)) << "no knock at the landing of frame " << f;
   EXPECT_TRUE(StartsAt(heard, p.verdict)) << "no success sound with the label at frame " << p.verdict;
-  EXPECT_GT(heard.Match(*GameSounds::SoundOf(SoundCue::Success), p.verdict), 0.9)
+  // The first star fills with the label: the two sounds start together.
+  EXPECT_GT(heard.Match(*GameSounds::SoundOf(SoundCue::Success), p.verdict), 0.5)
       << "what starts with the label is not the success sound";
+  EXPECT_LT(heard.Match(*GameSounds::SoundOf(SoundCue::Defeat), p.verdict), 0.2);
+  ASSERT_GE(p.stars, 1) << "a success has a star at least";
+  EXPECT_GT(heard.Match(*GameSounds::SoundOf(SoundCue::Star), p.verdict), 0.3) << "no first star";
+  const int step = static_cast<int>(std::lround(ResultStars::kStepSeconds * 60));
+  for (int k = 1; k < p.stars; ++k)
+    EXPECT_TRUE(StartsAt(heard, p.verdict + k * step)) << "no sound as star " << k + 1 << " fills";
   // Once the verdict's chime is over the arrangement stands: nothing more is heard.
   const int quietFrom = p.verdict + 70;
   ASSERT_LT(quietFrom, heard.Ticks());

@@ -42,6 +42,7 @@ struct Options {
   int bakeStage = -1;
   std::string screenshot;
   std::string audioFile;
+  std::string language;
 };
 
 // A whole number from lo to hi; anything else is told for what it is ("abc" is no number,
@@ -114,6 +115,7 @@ std::string FilesFooter() {
   text += "Analytics off: set POISE_NO_ANALYTICS=1 and no events are recorded.\n";
   text += "Content: " + poise_main::ContentSearchText() + ".\n";
   text += "Sound off: set POISE_NO_SOUND=1 (a headless run is silent unless --audio-file is given).\n";
+  text += "Language: --language, else POISE_LANGUAGE (ko, en), else LC_ALL, LC_MESSAGES or LANG.\n";
   text += "Also read: POISE_UI_SCALE (window scale, 0.5 to 4), POISE_FONT (a font file), POISE_MSAA (3D samples,\n"
           "1 for none). See man 6 poise.";
   return text;
@@ -156,6 +158,9 @@ int ParseOptions(int argc, char** argv, Options& o, bool& exitNow) {
                  "write the run's sound to this WAV file, frame by frame, instead of playing it (headless too)")
       ->check(WavFileName())
       ->type_name("FILE.wav");
+  app.add_option("--language", o.language,
+                 "the language of the game's texts for this run: ko or en (else $POISE_LANGUAGE, the settings, the locale)")
+      ->type_name("ko|en");
   app.footer(FilesFooter);
   try {
     app.parse(argc, argv);
@@ -217,6 +222,11 @@ int main(int argc, char** argv) {
   o.content = content.dir.string();
   platform::Resources::SetRoot(o.content);
   platform::Random::Seed(o.seed);
+  std::string languageError;
+  if (Quarvendo::Core::Startup::ChooseLanguage(o.language, "", &languageError).empty()) {
+    std::fprintf(stderr, "poise: %s\n", languageError.c_str());
+    return 2;
+  }
 
   if (o.bakeStage >= 0) return bake::StageAnswerBaker::BakeStage(o.bakeStage) ? 0 : 1;
   if (o.bakeAll) {

@@ -73,7 +73,7 @@ void IngameSceneUI_Ingame::SetGauge(float gaugeNormal) {
   if (v >= kFinishThreshold && !_gaugePassed) GameSounds::Play(SoundCue::GaugePass);
   if (v >= kFinishThreshold) _gaugePassed = true;
   else if (v < kFinishThreshold - kGaugeChimeHysteresis) _gaugePassed = false;
-  if (TXT_GaugeValue) TXT_GaugeValue->Text = fmt::format(fmt::runtime(PlayTexts::kPercent), PercentOf(v));
+  if (TXT_GaugeValue) TXT_GaugeValue->Text = PlayTexts::Percent(PercentOf(v));
   if (IMG_GaugeFill) IMG_GaugeFill->Tint = v >= kFinishThreshold ? kGaugeAboveColor : kGaugeBelowColor;
 }
 
@@ -85,10 +85,10 @@ int IngameSceneUI_Ingame::PercentOf(float v) {
 void IngameSceneUI_Ingame::ShowResultScore(const RecordedResult& result) {
   Show(OBJ_ResultScore.Get(), true);
   if (TXT_ResultScore)
-    TXT_ResultScore->Text = fmt::format(fmt::runtime(PlayTexts::kResultScore), PercentOf(result.score));
+    TXT_ResultScore->Text = PlayTexts::ResultScore(PercentOf(result.score));
   if (TXT_ResultBest) {
-    if (result.newBest) TXT_ResultBest->Text = PlayTexts::kNewBest;
-    else if (result.hadBest) TXT_ResultBest->Text = fmt::format(fmt::runtime(PlayTexts::kBest), PercentOf(result.previousBest));
+    if (result.newBest) TXT_ResultBest->Text = PlayTexts::NewBest();
+    else if (result.hadBest) TXT_ResultBest->Text = PlayTexts::Best(PercentOf(result.previousBest));
     else TXT_ResultBest->Text.clear();
   }
   if (ResultStars* stars = _resultStars.Get()) stars->Fill(result.stars);

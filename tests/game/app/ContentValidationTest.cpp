@@ -42,6 +42,7 @@ class ContentValidationTest : public ::testing::Test {
     content.Write("UI/Handles.json", R"({"name": "Handles"})");
     content.Write("Stage/Stage_001.json", R"({"name": "Stage_001"})");
     std::filesystem::copy(kContent / "Sounds", content.Root() / "Sounds");
+    std::filesystem::copy(kContent / "Strings", content.Root() / "Strings");
     std::filesystem::create_directories(content.Root() / "UI/Art");
     std::string error;
     ASSERT_TRUE(platform::WritePng(content.Root() / "UI/Art/AppIcon.png",

@@ -128,7 +128,9 @@ void FractureRigid::Initialize() {
     pb->SetAngularDrag(body->AngularDrag());
     pb->SetUseGravity(body->UseGravity());
     auto* hc = o->AddComponent<ConvexHullCollider>();
-    hc->SetPoints(f.vertices);
+    // A cell is convex already: its faces make the shape, with no hull taken again.
+    if (std::optional<ConvexHull> cell = ConvexHull::FromConvex(f.vertices, f.faces)) hc->SetHull(std::move(*cell));
+    else hc->SetPoints(f.vertices);
     hc->SetFriction(material.friction);
     hc->SetBounciness(material.bounciness);
     BodyLook::DressFragment(self, *o, f.MakeMesh());

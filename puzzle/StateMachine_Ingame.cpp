@@ -4,6 +4,7 @@
 #include "puzzle/StuffSettings.h"
 #include "scene/IngameSceneMain.h"
 #include "scene/IngameScreenBinding.h"
+#include "scene/PlayEvents.h"
 #include "scene/UserDataManager.h"
 #include "stage/PuzzleSettings.h"
 #include "util/ObjectUtil.h"
@@ -60,6 +61,7 @@ platform::Routine StateMachine_Ingame::Co_Began() {
     co_return;
   }
   _ui->SetPuzzleIcon(_currentPuzzle->Icon());
+  PlayEvents::Start(Attempt());
   CreatePuzzleAnswer();
   InitStuffList();
   co_await platform::NextFrame{};
@@ -164,9 +166,10 @@ platform::Routine StateMachine_Ingame::Co_TryFinish() {
   const float score = _currentPuzzleAnswer ? _currentPuzzleAnswer->GetCurrentScore() : 0.0f;
   // The outcome stands from here: progress moves on now, not on Next, so leaving keeps it.
   UserDataManager& progress = UserDataManager::Instance();
-  auto settings = PuzzleSettings::Instance();
-  const std::string path = settings ? settings->PuzzlePath(progress.CurrentPuzzleIndex()) : std::string();
-  const RecordedResult recorded = progress.RecordPuzzle(path, score, result);
+  const PlayEvents::Attempt attempt = Attempt();
+  PlayEvents::Finish(attempt, score);
+  const RecordedResult recorded = progress.RecordPuzzle(attempt.puzzlePath, score, result);
+  PlayEvents::Result(attempt, recorded, result);
   if (result) progress.ClearPuzzle();
   _ui->ShowResultUI(result);
   _ui->ShowResultScore(recorded);
@@ -174,6 +177,12 @@ platform::Routine StateMachine_Ingame::Co_TryFinish() {
   _ui->HideResultUI();
   _ui->VisibleNextButton(result);
   _ui->VisibleRetryButton(!result);
+}
+
+PlayEvents::Attempt StateMachine_Ingame::Attempt() const {
+  const int index = UserDataManager::Instance().CurrentPuzzleIndex();
+  auto settings = PuzzleSettings::Instance();
+  return {.puzzle = true, .index = index, .stageId = -1, .puzzlePath = settings ? settings->PuzzlePath(index) : std::string()};
 }
 
 void StateMachine_Ingame::OnClickNext() {

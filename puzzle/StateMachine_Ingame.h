@@ -16,6 +16,7 @@
 #include "puzzle/StuffUI.h"
 #include "scene/IStateMachine.h"
 #include "scene/IngameSceneUI_Ingame.h"
+#include "scene/PlayEvents.h"
 
 class IngameSceneMain;
 
@@ -58,6 +59,8 @@ class StateMachine_Ingame final : public IStateMachine {
   void ChangePhysicStateAllStuffs(EStuffPhysicState state);
   void InitHUDs();
   void OnTouchedStuffUI(StuffUI* group);
+  // What the play events and progress name the puzzle by.
+  PlayEvents::Attempt Attempt() const;
 
   platform::Ref<IngameSceneMain> _owner;
   platform::Ref<IngameSceneUI_Ingame> _ui;

@@ -7,6 +7,7 @@
 #include "platform/core/Log.h"
 #include "scene/IngameSceneMain.h"
 #include "scene/IngameScreenBinding.h"
+#include "scene/PlayEvents.h"
 #include "scene/RoutineWaiter.h"
 #include "scene/UserDataManager.h"
 #include "stage/StageSettings.h"
@@ -87,6 +88,7 @@ platform::Routine StateMachine_IngameWithStage::Co_Began() {
     OnLoadFailed();
     co_return;
   }
+  PlayEvents::Start(Attempt());
   co_await platform::NextFrame{};
 
   _stage->InitForIngame(_ui->HUDTemplate(), _ui->HUDRoot());
@@ -109,6 +111,10 @@ void StateMachine_IngameWithStage::OnLoadFailed() {
   _loadFailed = true;
   HideAllHuds();
   _ui->GetObject().Node().SetAsLastSibling();
+}
+
+PlayEvents::Attempt StateMachine_IngameWithStage::Attempt() const {
+  return {.puzzle = false, .index = UserDataManager::Instance().CurrentStageIndex(), .stageId = _stageId, .puzzlePath = {}};
 }
 
 void StateMachine_IngameWithStage::HideAllHuds() {
@@ -141,6 +147,7 @@ platform::Routine StateMachine_IngameWithStage::Co_TryFinish() {
   };
   auto outcome = std::make_shared<Outcome>();
   _finishScore = _stage->CurrentScore();
+  PlayEvents::Finish(Attempt(), _finishScore);
   _stage->ShowFinish([outcome](bool success) {
     outcome->success = success;
     outcome->waiter.Signal();
@@ -164,7 +171,9 @@ RecordedResult StateMachine_IngameWithStage::RecordOutcome(bool success) {
   if (_recorded) return _lastResult;
   _recorded = true;
   UserDataManager& progress = UserDataManager::Instance();
+  const PlayEvents::Attempt attempt = Attempt();  // before a success moves the place on
   _lastResult = progress.RecordStage(_stageId, _finishScore, success);
+  PlayEvents::Result(attempt, _lastResult, success);
   if (success) progress.ClearStage();
   return _lastResult;
 }

@@ -19,6 +19,7 @@
 #include "platform/scene/Ref.h"
 #include "scene/IStateMachine.h"
 #include "scene/IngameSceneUI_Ingame.h"
+#include "scene/PlayEvents.h"
 #include "scene/UserDataManager.h"
 #include "stage/BalancingStage.h"
 
@@ -63,6 +64,8 @@ class StateMachine_IngameWithStage final : public IStateMachine {
   // The loading never ends: the screen goes above the cover so that Exit can be pressed.
   void OnLoadFailed();
   void HideAllHuds();
+  // What the play events name the stage by.
+  PlayEvents::Attempt Attempt() const;
   // Records the finished attempt once (a success also moves progress on).
   RecordedResult RecordOutcome(bool success);
 

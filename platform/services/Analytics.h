@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <string>
 
+#include <nlohmann/json_fwd.hpp>
+
 namespace platform::services {
 
 class IAnalytics {
@@ -13,6 +15,8 @@ class IAnalytics {
   virtual ~IAnalytics() = default;
   virtual void Initialize() = 0;
   virtual bool IsInitialized() const = 0;
+  // One event with fields of its own (an object), once initialised; nothing otherwise.
+  virtual void RecordEvent(const std::string& /*event*/, const nlohmann::json& /*fields*/) {}
 };
 
 class LocalAnalytics final : public IAnalytics {
@@ -27,6 +31,8 @@ class LocalAnalytics final : public IAnalytics {
   bool IsInitialized() const override { return _file != nullptr; }
   // Appends one event record: {"event": name, "time": ISO 8601 UTC, ...}.
   void Record(const std::string& event);
+  // The same with the event's own fields after the common ones.
+  void RecordEvent(const std::string& event, const nlohmann::json& fields) override;
   const std::filesystem::path& File() const { return _path; }
   static bool TurnedOff();
 

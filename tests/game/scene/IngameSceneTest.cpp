@@ -169,17 +169,68 @@ class IngameScreenTest : public IngameSceneTest {
 TEST_F(IngameScreenTest, GaugeWidthAndFinishButtonFollowEveryValue) {
   EXPECT_EQ(screen->RTF_GaugeMask->Size, platform::Vec2(0, 50));
   EXPECT_FALSE(screen->BTN_TryFinish->Interactable());
+  // The number beside the bar never rounds up past the finish mark it has not reached,
+  // and the bar's colour says which side of the mark it is on.
   struct Case {
     float value, width;
     bool finish;
-  } cases[] = {{-0.5f, 0, false}, {0.6f, 240, true}, {0.59f, 236, false}, {1.7f, 400, true},
-               {std::nanf(""), 0, false}, {1.0f, 400, true}, {0.0f, 0, false}};
+    const char* number;
+  } cases[] = {{-0.5f, 0, false, "0%"},        {0.6f, 240, true, "60%"},  {0.59f, 236, false, "59%"},
+               {0.5999f, 239.96f, false, "59%"}, {1.7f, 400, true, "100%"}, {std::nanf(""), 0, false, "0%"},
+               {0.7f, 280, true, "70%"},        {1.0f, 400, true, "100%"}, {0.0f, 0, false, "0%"}};
   for (const Case& c : cases) {
     screen->SetGauge(c.value);
     EXPECT_FLOAT_EQ(screen->RTF_GaugeMask->Size.x, c.width) << "gauge " << c.value;
     EXPECT_EQ(screen->RTF_GaugeMask->Size.y, 50) << "gauge " << c.value;
     EXPECT_EQ(screen->BTN_TryFinish->Interactable(), c.finish) << "gauge " << c.value;
+    EXPECT_EQ(screen->TXT_GaugeValue->Text, c.number) << "gauge " << c.value;
+    EXPECT_EQ(screen->IMG_GaugeFill->Tint,
+              c.finish ? IngameSceneUI_Ingame::kGaugeAboveColor : IngameSceneUI_Ingame::kGaugeBelowColor)
+        << "gauge " << c.value;
   }
+  EXPECT_NE(IngameSceneUI_Ingame::kGaugeAboveColor, IngameSceneUI_Ingame::kGaugeBelowColor);
+  // The pass mark stands where the bar reaches the finish threshold.
+  platform::SceneObject* mark = game.Scene().Find("UI/Ingame/OBJ_Gauge/FinishMark");
+  ASSERT_NE(mark, nullptr);
+  EXPECT_FLOAT_EQ(mark->GetComponent<platform::UiRect>()->AnchoredPosition.x,
+                  screen->RTF_GaugeMask->AnchoredPosition.x +
+                      IngameSceneUI_Ingame::kFinishThreshold * IngameSceneUI_Ingame::kGaugeWidth);
+}
+
+// The result's score, stars and best: the stars fill one after another, the first at once.
+TEST_F(IngameScreenTest, TheResultShowsTheScoreAndFillsItsStarsOneAfterAnother) {
+  ResultStars* stars = screen->ResultStarsRow();
+  ASSERT_NE(stars, nullptr);
+  EXPECT_FALSE(screen->OBJ_ResultScore->ActiveSelf()) << "hidden until a result";
+  const struct Row {
+    RecordedResult result;
+    const char* score;
+    const char* best;
+  } rows[] = {
+      {{.score = 0.93f, .stars = 3, .newBest = true}, "정답률 93%", "새 최고 기록!"},
+      {{.score = 0.7f, .stars = 1, .newBest = false, .hadBest = true, .previousBest = 0.93f}, "정답률 70%", "최고 기록 93%"},
+      {{.score = 0.8f, .stars = 0}, "정답률 80%", ""},  // a first defeat
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.score);
+    screen->ShowResultScore(row.result);
+    EXPECT_TRUE(screen->OBJ_ResultScore->ActiveInHierarchy());
+    EXPECT_EQ(screen->TXT_ResultScore->Text, row.score);
+    EXPECT_EQ(screen->TXT_ResultBest->Text, row.best);
+    EXPECT_EQ(stars->TargetCount(), row.result.stars);
+    std::vector<int> filled{stars->FilledCount()};
+    for (int step = 0; step < 4; ++step) {
+      game.Frames(static_cast<int>(ResultStars::kStepSeconds * 60) + 1);
+      filled.push_back(stars->FilledCount());
+    }
+    std::vector<int> expected;
+    for (int i = 0; i < 5; ++i) expected.push_back(std::min(row.result.stars, i + (row.result.stars > 0 ? 1 : 0)));
+    EXPECT_EQ(filled, expected);
+    for (int i = 0; i < ResultStars::kStars; ++i)
+      EXPECT_EQ(stars->Star(i)->Tint, i < row.result.stars ? stars->FilledColor : stars->EmptyColor) << i;
+  }
+  screen->HideResultScore();
+  EXPECT_FALSE(screen->OBJ_ResultScore->ActiveSelf());
 }
 
 TEST_F(IngameScreenTest, InitBindsEachButtonToItsOwnCallbackAndHidesNextAndRetry) {

@@ -5,6 +5,7 @@
 // appearance show and from the result; a stage that is not there; and the finish button
 // while a stage loads.
 #include <algorithm>
+#include <sstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/camera/Camera.h"
+#include "platform/services/Services.h"
 #include "scene/StateMachine_IngameWithStage.h"
 #include "tests/game/puzzle/PuzzleTestSupport.h"
 #include "tests/game/stage/StageTestSupport.h"
@@ -129,6 +131,15 @@ TEST_F(StagePlayTest, ASuccessAdvancesProgressAndNextLoadsTheNextStageThenWrapsT
   EXPECT_FALSE(Shows(kRetry));
   EXPECT_FALSE(Shows(kSuccess)) << "the label went after its two seconds";
   EXPECT_EQ(Progress(), 1) << "advanced before Next shows";
+  // The result keeps its score and stars through the offer of Next.
+  EXPECT_TRUE(Shows("UI/Ingame/OBJ_ResultScore"));
+  auto* screen = game->main->IngameSceneUI()->IngameUI();
+  ASSERT_NE(UserDataManager::Instance().StageRecord(901), nullptr);
+  EXPECT_EQ(screen->TXT_ResultScore->Text,
+            "정답률 " + std::to_string(IngameSceneUI_Ingame::PercentOf(UserDataManager::Instance().StageRecord(901)->bestScore)) + "%");
+  EXPECT_EQ(screen->TXT_ResultBest->Text, "새 최고 기록!") << "the first success is the best";
+  EXPECT_EQ(screen->ResultStarsRow()->FilledCount(), 3) << "every band is 0 here";
+  EXPECT_EQ(UserDataManager::Instance().StageRecord(901)->bestStars, 3);
 
   platform::Ref<BalancingStage> played = Stage();
   game->Tap(kNext);
@@ -140,6 +151,7 @@ TEST_F(StagePlayTest, ASuccessAdvancesProgressAndNextLoadsTheNextStageThenWrapsT
   EXPECT_FALSE(played) << "the played stage was destroyed";
   EXPECT_EQ(Stage()->Id(), 952);
   EXPECT_EQ(stagePlay->CurrentStageId(), 952);
+  EXPECT_FALSE(Shows("UI/Ingame/OBJ_ResultScore")) << "a new attempt has no result yet";
 
   // The last stage of the list won: progress wraps to the first, and Next loads it.
   ArrangeAsTheAnswersSay();
@@ -195,6 +207,44 @@ TEST_F(StagePlayTest, ExitDuringTheAppearanceShowReturnsToTheLobbyAndTheSameStag
   EXPECT_EQ(Stage()->Id(), 900);
 }
 
+// The stage's HUDs belong to the shared screen: however stage play ends, none stays shown
+// into puzzle play (a white ring of the stage used to stand over every puzzle).
+TEST_F(StagePlayTest, NoStageHudStaysShownIntoPuzzlePlay) {
+  const struct Row {
+    const char* name;
+    bool waitForHuds;  // Exit with the handles up, or during the appearance show
+  } rows[] = {{"exit while arranging", true}, {"exit during the appearance show", false}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Open({900, 901});
+    Start();
+    auto shownHuds = [this] {
+      int n = 0;
+      std::vector<BObjHUD*> huds;
+      game->Find("UI/Ingame/HUDRoot")->GetComponentsInChildren<BObjHUD>(huds, true);
+      for (BObjHUD* hud : huds) n += hud->GetObject().ActiveInHierarchy();
+      return n;
+    };
+    if (row.waitForHuds) {
+      WaitPlaying();
+      ASSERT_GT(shownHuds(), 0) << "the handles are up";
+    } else {
+      ASSERT_TRUE(game->FramesUntil([this] { return !Shows(kLoading); }, 60));
+      ASSERT_FALSE(Shows(kBottom));
+    }
+    game->Tap(kExit);
+    ExpectBackInLobby();
+    ASSERT_TRUE(game->EnterPuzzleMode());
+    for (int frame = 0; frame < 300 && !Shows(kBottom); ++frame) {
+      ASSERT_EQ(shownHuds(), 0) << "frame " << frame << " of puzzle play";
+      game->Frames(1);
+    }
+    ASSERT_TRUE(Shows(kBottom)) << "the puzzle can be arranged";
+    EXPECT_EQ(shownHuds(), 0);
+    game.reset();
+  }
+}
+
 // Escape's one rule: once the finish has decided, the outcome stands on whichever screen
 // Exit is pressed: during the show, on the result label or with Next offered. A success
 // moves progress on, so the next Start plays the following stage; a defeat moves nothing.
@@ -233,8 +283,9 @@ TEST_F(StagePlayTest, ExitAfterTheFinishHasDecidedKeepsTheOutcome) {
     } else {
       ASSERT_TRUE(game->FramesUntil([&] { return Shows(label); }, kShowFrames));
       game->Frames(30);  // half a second into the two of the result
-      if (row.when == When::WithTheOffer)
+      if (row.when == When::WithTheOffer) {
         ASSERT_TRUE(game->FramesUntil([this] { return Shows(kNext); }, 150));
+      }
     }
     game->Tap(kExit);
     ExpectBackInLobby();
@@ -307,6 +358,58 @@ TEST_F(StagePlayTest, TheFinishButtonCannotBePressedWhileAStageLoads) {
   EXPECT_FALSE(FinishButton()->Interactable()) << "closed with the old stage";
   cannotFinishUntilPlaying();
   EXPECT_EQ(log.CountContaining("[BalancingStage.ShowFinish]"), 1) << "one finish, pressed in play";
+}
+
+}  // namespace
+
+namespace {
+
+// The play events the README promises: a stage's start, finish and result, a puzzle's start,
+// in the local event file; with POISE_NO_ANALYTICS=1 no file at all.
+TEST_F(StagePlayTest, PlayEventsGoToTheLocalEventFileOnlyWhenAnalyticsAreOn) {
+  for (bool on : {true, false}) {
+    SCOPED_TRACE(on ? "analytics on" : "analytics off");
+    gametest::TempDir state;
+    gametest::ScopedEnv folder("XDG_STATE_HOME", state.Path().string());
+    gametest::ScopedEnv off("POISE_NO_ANALYTICS", on ? std::nullopt : std::optional<std::string>("1"));
+    platform::services::Services::Reset();
+    platform::services::Services::Analytics().Initialize();
+    UserDataManager::Instance().Init();
+    stagetest::FreshSettings();
+    content.EveryFinishSucceeds();
+    Open({901, 900});
+    Start();
+    WaitPlaying();
+    ArrangeAsTheAnswersSay();
+    FinishAndWaitOffer(kNext);
+    game->Tap(kExit);
+    ExpectBackInLobby();
+    ASSERT_TRUE(game->EnterPuzzleMode());
+    ASSERT_TRUE(game->WaitArranging());
+    game.reset();
+    platform::services::Services::Reset();  // closes the file; later tests record nothing
+
+    const std::filesystem::path file = state.Path() / "poise" / "analytics-events.jsonl";
+    if (!on) {
+      EXPECT_FALSE(std::filesystem::exists(file));
+      continue;
+    }
+    std::vector<nlohmann::json> events;
+    std::istringstream lines(gametest::ReadFile(file));
+    for (std::string line; std::getline(lines, line);) events.push_back(nlohmann::json::parse(line));
+    std::vector<std::string> names;
+    for (const auto& e : events) names.push_back(e.value("event", ""));
+    EXPECT_EQ(names, (std::vector<std::string>{"run_start", "stage_start", "stage_finish", "stage_result", "puzzle_start"}));
+    if (events.size() < 5) continue;
+    EXPECT_EQ(events[1]["stage"], 901);
+    EXPECT_EQ(events[1]["index"], 0);
+    EXPECT_GT(events[2]["score"].get<double>(), 0.95);
+    EXPECT_EQ(events[3]["outcome"], "success");
+    EXPECT_EQ(events[3]["stars"], 3);
+    EXPECT_EQ(events[3]["newBest"], true);
+    EXPECT_EQ(events[4]["mode"], "puzzle");
+    EXPECT_EQ(events[4]["puzzle"], "Puzzle/Puzzle_001");
+  }
 }
 
 }  // namespace

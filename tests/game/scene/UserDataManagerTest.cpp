@@ -137,7 +137,9 @@ TEST_F(UserDataManagerTest, TheBestSuccessIsKeptAndToldWhenBeaten) {
     EXPECT_EQ(r.stars, s.stars);
     EXPECT_EQ(r.newBest, s.newBest);
     EXPECT_EQ(r.hadBest, before != nullptr);
-    if (before) EXPECT_FLOAT_EQ(r.previousBest, previous);
+    if (before) {
+      EXPECT_FLOAT_EQ(r.previousBest, previous);
+    }
     const PlayRecord* after = progress.StageRecord(3);
     if (s.best < 0) {
       EXPECT_EQ(after, nullptr);
@@ -276,7 +278,9 @@ TEST_F(UserDataManagerTest, AnUnsoundFileIsMovedAsideAndPlayGoesOnWithWhatWasSou
     EXPECT_NE(warning.find("moved aside to progress.json.bad-"), std::string::npos) << warning;
     const auto aside = Aside(file);
     ASSERT_EQ(aside.size(), 1u);
-    if (row.plant == Plant::Text) EXPECT_EQ(ReadFile(aside[0]), row.text) << "moved whole, never rewritten";
+    if (row.plant == Plant::Text) {
+      EXPECT_EQ(ReadFile(aside[0]), row.text) << "moved whole, never rewritten";
+    }
     EXPECT_EQ(progress.Progress().stage.records.size(), static_cast<size_t>(row.keptStageRecords));
     EXPECT_EQ(progress.CurrentStageIndex(), row.stagePlace);
     // What was kept is saved soundly under the file's own name, and reads back without a word.

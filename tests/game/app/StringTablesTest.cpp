@@ -31,8 +31,9 @@ TEST(StringTablesTest, EveryLanguageHasEveryTextAndEveryLabelItsKey) {
   for (const char* language : Quarvendo::Core::Startup::kLanguages) EXPECT_EQ(KeysOf(language), base) << language;
   std::function<void(const nlohmann::json&, const std::string&)> scan = [&](const nlohmann::json& j, const std::string& file) {
     if (j.is_object()) {
-      if (j.value("type", "") == "UiText" && j.contains("TextKey"))
+      if (j.value("type", "") == "UiText" && j.contains("TextKey")) {
         EXPECT_TRUE(base.count(j["TextKey"].get<std::string>())) << file << ": no text " << j["TextKey"];
+      }
       for (const auto& [k, v] : j.items()) scan(v, file);
     } else if (j.is_array()) {
       for (const auto& v : j) scan(v, file);

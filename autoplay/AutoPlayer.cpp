@@ -1,5 +1,7 @@
 #include "autoplay/AutoPlayer.h"
 
+#include <algorithm>
+
 #include <fmt/format.h>
 
 #include "autoplay/PuzzlePlayer.h"
@@ -57,11 +59,16 @@ void AutoPlayer::Fail(const std::string& why) {
   _engine.RequestQuit();
 }
 
+int AutoPlayer::FrameBudget(int stages) {
+  const long long wanted = static_cast<long long>(std::max(stages, 0)) * kFramesPerRun;
+  return static_cast<int>(std::clamp<long long>(wanted, kFrameBudget, 1000000000LL));
+}
+
 int AutoPlayer::ExitCode(bool framesGiven) const {
   if (Failed()) return 1;
   if (_options.stages > 0 && !Done() && !framesGiven) {
-    platform::Log::Errorf("[AutoPlayer] only {} of {} finished within the frame budget", _results.size(),
-                          _options.stages);
+    platform::Log::Errorf("[AutoPlayer] only {} of {} finished within the frame budget of {} frames (--frames sets it)",
+                          _results.size(), _options.stages, FrameBudget(_options.stages));
     return 1;
   }
   return 0;

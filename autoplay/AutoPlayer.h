@@ -62,8 +62,11 @@ class ModePlayer {
 
 class AutoPlayer : public platform::FrameHook {
  public:
-  // Frames a run may take when --frames is not given (an hour of game time at 60 fps).
+  // Frames a run may take when --frames is not given: an hour of game time at 60 fps, or a
+  // minute for each stage or puzzle asked for when that is more (a stage takes seconds).
   static constexpr int kFrameBudget = 60 * 60 * 60;
+  static constexpr int kFramesPerRun = 60 * 60;
+  static int FrameBudget(int stages);
 
   AutoPlayer(platform::Engine& engine, AutoPlayOptions options);
   ~AutoPlayer() override;

@@ -1,20 +1,23 @@
 #include "autoplay/ContentFiles.h"
 
 #include <filesystem>
-#include <fstream>
 
+#include "platform/core/FileIo.h"
+#include "platform/resources/Json.h"
 #include "platform/resources/Resources.h"
 
 namespace autoplay {
 
 bool ReadContentJson(const std::string& path, nlohmann::json& out, std::string* error) {
   std::filesystem::path file = platform::Resources::FileFor(path, ".json");
-  std::ifstream in(file);
-  if (file.empty() || !in) {
-    if (error) *error = "cannot read " + path;
+  // As the game reads content: a regular file of a bounded size, never a pipe that blocks.
+  platform::FileRead read = file.empty() ? platform::FileRead{{}, platform::FileFault::Missing, path + ": not found"}
+                                         : platform::ReadRegularFile(file, platform::kMaxJsonFileBytes);
+  if (!read) {
+    if (error) *error = "cannot read " + path + " (" + read.error + ")";
     return false;
   }
-  out = nlohmann::json::parse(in, nullptr, false);
+  out = nlohmann::json::parse(read.data, nullptr, false);
   if (out.is_discarded()) {
     if (error) *error = file.string() + ": malformed JSON";
     return false;

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "autoplay/ContentFiles.h"
+#include "util/NumberText.h"
 
 namespace autoplay {
 
@@ -50,7 +51,7 @@ bool MainModelPath(const json& object, std::string& out, std::string* error) {
 
 }  // namespace
 
-std::string StagePathOf(int id) { return fmt::format("Stage/Stage_{:03}", id); }
+std::string StagePathOf(int id) { return "Stage/Stage_" + Quarvendo::Util::PaddedIntText(id, 3); }
 
 std::vector<int> StageListFromContent(std::string* error) {
   return ContentList<int>("Settings/StageSettings", "_stageIds", error);

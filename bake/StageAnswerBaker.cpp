@@ -20,6 +20,7 @@
 #include "stage/BalancingStage.h"
 #include "stage/BalancingStageAnswer.h"
 #include "stage/StageSettings.h"
+#include "util/NumberText.h"
 
 namespace bake {
 
@@ -176,7 +177,9 @@ bool BakeWith(OffscreenBaker& baker, int stageId, StageBakeResult* result) {
 
 }  // namespace
 
-std::string StageAnswerBaker::AnswerPicturePath(int stageId) { return fmt::format("Stage/Answers/Stage_{:03}", stageId); }
+std::string StageAnswerBaker::AnswerPicturePath(int stageId) {
+  return "Stage/Answers/Stage_" + Quarvendo::Util::PaddedIntText(stageId, 3);
+}
 
 std::vector<int> StageAnswerBaker::StageTemplateIds() {
   std::vector<int> ids;

@@ -1,6 +1,7 @@
 // The poise executable: command line, window or headless run of the boot scene.
 #include <charconv>
 #include <clocale>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -22,6 +23,8 @@
 #include "platform/core/Log.h"
 #include "platform/math/Random.h"
 #include "platform/resources/Resources.h"
+#include "platform/services/FatalSignals.h"
+#include "platform/services/Services.h"
 #include "platform/services/StateDirectory.h"
 
 namespace {
@@ -127,7 +130,10 @@ int ParseOptions(int argc, char** argv, Options& o, bool& exitNow) {
   app.add_option("--mode", o.mode, "what --autoplay plays: stage (default) or puzzle")
       ->check(CLI::IsMember({"stage", "puzzle"}).description(""))
       ->type_name("stage|puzzle");
-  app.add_option("--stages", o.stages, "with --autoplay: stop after this many finished stages or puzzles (won or lost) and exit 0; exit 1 if the player gives up or they do not finish within the run's frames")
+  app.add_option("--stages", o.stages,
+                 "with --autoplay: stop after this many finished stages or puzzles (won or lost) and exit 0; exit 1 "
+                 "if the player gives up or they do not finish within the run's frames (without --frames a minute "
+                 "of frames each, an hour at least)")
       ->check(WholeNumber(1, 1000000))
       ->type_name("N");
   app.add_flag("--bake-all", o.bakeAll,
@@ -164,13 +170,19 @@ int main(int argc, char** argv) {
   // Numbers in logs and files are written the same way whatever the user's locale.
   std::setlocale(LC_ALL, "C");
   Quarvendo::Core::Startup::ConfigureEngine();
+  // A crash at any point of the start leaves its trace: on stderr until the flags are read,
+  // then in the crash report (the game's App takes the same report over later).
+  platform::services::InstallFatalSignalHandlersOnStderr();
+  // Past a file size limit a write fails (and is said) instead of ending the game.
+  std::signal(SIGXFSZ, SIG_IGN);
   Options o;
   bool exitNow = false;
   int code = ParseOptions(argc, argv, o, exitNow);
   if (exitNow) return code;
+  platform::services::Services::CrashReport().CatchFatalSignals();
 
-  if (!o.logFile.empty() && !platform::Log::SetFile(o.logFile)) {
-    std::fprintf(stderr, "poise: cannot open log file %s\n", o.logFile.c_str());
+  if (std::string why; !o.logFile.empty() && !platform::Log::SetFile(o.logFile, &why)) {
+    std::fprintf(stderr, "poise: cannot open the log file: %s\n", why.c_str());
     return 1;
   }
   if (!o.screenshot.empty()) {
@@ -224,7 +236,7 @@ int main(int argc, char** argv) {
   }
   platform::RunOptions run{.headless = o.headless, .frames = o.frames, .screenshot = o.screenshot};
   std::unique_ptr<autoplay::AutoPlayer> player;
-  if (o.autoplay && run.frames < 0) run.frames = autoplay::AutoPlayer::kFrameBudget;
+  if (o.autoplay && run.frames < 0) run.frames = autoplay::AutoPlayer::FrameBudget(o.stages);
   int status = platform::AppRunner::Run(run, [&](platform::Engine& engine) {
     catalog.Install(engine);
     if (o.autoplay)

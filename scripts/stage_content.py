@@ -44,6 +44,9 @@ FRAME_SIZE = (10, 17.8)  # width x height that must stay in view (the play area 
 FIELD_OF_VIEW = 60
 WALL_THICKNESS = 0.4
 WALL_DEPTH = 2.4
+WALL_CLEARANCE = 0.03
+PLINTH = "#9C8E7C"
+PLINTH_FOOT = "#847767"
 POST_DEPTH = 2.0
 POST_STEM_WIDTH = 0.4
 POST_PLATE_HEIGHT = 0.3
@@ -188,10 +191,24 @@ def post_stem(look):
 
 def wall(name, ident, x, look):
     size = [WALL_THICKNESS, look.wall_height, WALL_DEPTH]
+    # The glass stands a hair clear of the board: a face level with the board's top would
+    # flicker through it.
+    glass = [WALL_THICKNESS, look.wall_height - 2 * WALL_CLEARANCE, WALL_DEPTH]
     return {"name": name, "id": ident, "position": at(x, look.wall_height / 2),
             "components": [{"type": "BoxCollider", "Size": size},
-                           {"type": "MeshRenderer", "Shape": "Box", "Size": size, "Color": look.wall,
+                           {"type": "MeshRenderer", "Shape": "Box", "Size": glass, "Color": look.wall,
                             "CastShadows": False}]}
+
+
+def plinth():
+    """What the board stands on, the same under every stage: a block and its foot, down to
+    the scene's ground (content/Scenes/Ingame.json, "Place"). Only looks: no collider."""
+    def block(name, y, size, colour):
+        return {"name": name, "position": at(0, y),
+                "components": [{"type": "MeshRenderer", "Shape": "Box", "Size": size, "Color": colour,
+                                "CastShadows": False}]}
+    return [block("Plinth", GROUND_TOP - 1 - 1.6, [21, 3.2, 5.2], PLINTH),
+            block("PlinthFoot", GROUND_TOP - 4.0, [22.6, 0.5, 6.6], PLINTH_FOOT)]
 
 
 def scenery(look):
@@ -216,7 +233,7 @@ def scenery(look):
                              "Color": look.field, "CastShadows": False}]}]},
         {"name": "PickingPlane", "layer": "PickingPlane", "position": at(middle, PICKING_TOP / 2),
          "components": [{"type": "BoxCollider", "Size": [r(inner), PICKING_TOP, 0.01]}]},
-    ]
+    ] + plinth()
 
 
 # --- Stages ---------------------------------------------------------------------------
@@ -445,10 +462,23 @@ def stage(ident, look, objects, links=None, order=None, tidy_start=True):
              "_answers": answers, "_walls": ["wallL", "wallR"],
              "_startPoints": [f"start{i}" for i in range(len(objects))],
              "_successGoal": "goal", "_defeatBoard": "board"},
-            {"type": "BalancingStageFraming", "_frameCenter": list(FRAME_CENTRE), "_frameSize": list(FRAME_SIZE),
-             "_fieldOfView": FIELD_OF_VIEW}],
+            framing(ident)],
         "children": children,
     }
+
+
+# The sky over each group of four stages in the order of play (the scene's own, then a
+# teal and a dusk violet), so that a new group reads as a new place; test stages keep the
+# scene's.
+GROUP_SKIES = ["#86AEDB", "#78B4C4", "#A39BD0"]
+
+
+def framing(ident):
+    f = {"type": "BalancingStageFraming", "_frameCenter": list(FRAME_CENTRE), "_frameSize": list(FRAME_SIZE),
+         "_fieldOfView": FIELD_OF_VIEW}
+    if ident < 900:
+        f["_skyColor"] = GROUP_SKIES[min((ident - 1) // 4, len(GROUP_SKIES) - 1)]
+    return f
 
 
 # Colours of a second object of a kind, so that the answer picture tells them apart.

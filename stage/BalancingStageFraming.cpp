@@ -37,12 +37,14 @@ BalancingStageFraming::Pose BalancingStageFraming::PoseFor(Vec2 pixels) const {
   float halfTan = std::tan(_fieldOfView * 0.5f * platform::kDeg2Rad);
   // Far enough back that both the height and the width fit.
   float distance = std::max(_frameSize.y * 0.5f / halfTan, _frameSize.x * 0.5f / (halfTan * aspect));
-  return {_frameCenter - Vec3::Forward() * distance, platform::Quat::Identity(), _fieldOfView};
+  return {_frameCenter - Vec3::Forward() * distance, platform::Quat::Identity(), _fieldOfView,
+          _skyColor.a > 0 ? _skyColor : cameraBefore.sky};
 }
 
 void BalancingStageFraming::Place(platform::Camera& camera, const Pose& pose) {
   camera.Node().SetPositionAndRotation(pose.position, pose.rotation);
   camera.FieldOfView = pose.fieldOfView;
+  camera.SkyColor = pose.sky;
 }
 
 void BalancingStageFraming::Apply() {
@@ -63,7 +65,8 @@ void BalancingStageFraming::OnEnable() {
   if (framings.empty() || !framedCamera) {
     framedCamera = platform::Camera::MainOf(GetScene());
     if (!framedCamera) return;  // nothing to frame
-    cameraBefore = {framedCamera->Node().Position(), framedCamera->Node().Rotation(), framedCamera->FieldOfView};
+    cameraBefore = {framedCamera->Node().Position(), framedCamera->Node().Rotation(), framedCamera->FieldOfView,
+                    framedCamera->SkyColor};
   }
   framings.emplace_back(this);
   Apply();

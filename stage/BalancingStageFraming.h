@@ -8,7 +8,12 @@
 //
 // Framings stack: one that starts while another lives takes over, and when it goes the
 // one below applies again (a new stage may be made before the old one has gone).
+//
+// A stage may also tint the place it stands in: `_skyColor` (with some opacity) is the
+// camera's overhead sky colour while the stage lives, so a group of stages can have a
+// sky of its own; clear, the scene's sky stays.
 #include "platform/camera/Camera.h"
+#include "platform/math/Color.h"
 #include "platform/math/Quat.h"
 #include "platform/math/Vec.h"
 #include "platform/resources/Fields.h"
@@ -21,12 +26,14 @@ class BalancingStageFraming : public platform::Component {
     platform::Vec3 position;
     platform::Quat rotation;
     float fieldOfView = 60;
+    platform::Color sky{0, 0, 0, 0};
   };
 
   static void Describe(platform::Fields<BalancingStageFraming>& f) {
     f.Private("_frameCenter", &BalancingStageFraming::_frameCenter)
         .Private("_frameSize", &BalancingStageFraming::_frameSize)
-        .Private("_fieldOfView", &BalancingStageFraming::_fieldOfView);
+        .Private("_fieldOfView", &BalancingStageFraming::_fieldOfView)
+        .Private("_skyColor", &BalancingStageFraming::_skyColor);
   }
 
   // The camera placement that frames the region on a screen of `pixels`.
@@ -44,5 +51,6 @@ class BalancingStageFraming : public platform::Component {
   platform::Vec3 _frameCenter{0, 0, 0};
   platform::Vec2 _frameSize{10, 18};
   float _fieldOfView = 60;
+  platform::Color _skyColor{0, 0, 0, 0};
   platform::Vec2 _appliedFor{};
 };

@@ -9,6 +9,7 @@
 #include "platform/resources/ContentPaths.h"
 #include "platform/resources/Resources.h"
 #include "platform/resources/Template.h"
+#include "util/NumberText.h"
 
 POISE_TYPE(StageSettings);
 POISE_CONTENT_PATH(StageSettings, StageSettings::kPath);
@@ -17,7 +18,7 @@ POISE_CONTENT_PATH(StageSettings, StageSettings::kPath);
 // and every listed id must have one.
 POISE_CONTENT_FAMILY(platform::Template, "Stage/Stage_[0-9]{3,}", &StageSettings::ListedStagePaths);
 
-std::string StageSettings::StagePath(int stageId) { return fmt::format("Stage/Stage_{:03}", stageId); }
+std::string StageSettings::StagePath(int stageId) { return "Stage/Stage_" + Quarvendo::Util::PaddedIntText(stageId, 3); }
 
 std::vector<std::string> StageSettings::ListedStagePaths() {
   // Read fresh and not kept, and quietly: validation reports the settings' own faults.

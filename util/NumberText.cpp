@@ -1,5 +1,6 @@
 #include "util/NumberText.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cmath>
@@ -58,5 +59,11 @@ std::optional<int32_t> ParseInt32Text(std::string_view text) {
 std::string FloatText(float value) { return fmt::format("{}", value); }
 
 std::string DoubleText(double value) { return fmt::format("{}", value); }
+
+std::string PaddedIntText(int64_t value, int digits) {
+  // The magnitude as unsigned: the most negative value has none of its own.
+  const uint64_t magnitude = value < 0 ? uint64_t{0} - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+  return fmt::format("{}{:0{}}", value < 0 ? "-" : "", magnitude, std::max(digits, 1));
+}
 
 }  // namespace Quarvendo::Util

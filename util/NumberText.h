@@ -19,5 +19,8 @@ std::optional<int64_t> ParseInt64Text(std::string_view text);
 
 std::string FloatText(float value);
 std::string DoubleText(double value);
+// At least `digits` digits after the sign, as a "000" pattern writes it: 7 → "007",
+// -1 → "-001" (a sign inside the zeros, "-01", reads as no pattern at all), 1234 → "1234".
+std::string PaddedIntText(int64_t value, int digits);
 
 }  // namespace Quarvendo::Util

@@ -43,7 +43,7 @@ const char* FileKindName(mode_t mode) {
   return "not a file";
 }
 
-FileOpen OpenRegularFile(const std::filesystem::path& file, int flags, mode_t mode, bool allowDevices) {
+FileOpen OpenRegularFile(const std::filesystem::path& file, int flags, mode_t mode, bool allowStreams) {
   FileOpen out;
   // O_NONBLOCK makes opening a named pipe return at once (reading) or fail with ENXIO
   // (writing, nobody reading) instead of waiting for the other end.
@@ -63,7 +63,7 @@ FileOpen OpenRegularFile(const std::filesystem::path& file, int flags, mode_t mo
     out.error = fmt::format("{}: cannot open ({})", file.string(), Reason(errno));
     return out;
   }
-  const bool fine = S_ISREG(st.st_mode) || (allowDevices && S_ISCHR(st.st_mode));
+  const bool fine = S_ISREG(st.st_mode) || (allowStreams && (S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode)));
   if (!fine) {
     out.fault = FileFault::NotRegular;
     out.error = fmt::format("{}: refused, it is {}, not a file", file.string(), FileKindName(st.st_mode));

@@ -44,11 +44,12 @@ struct FileOpen {
 };
 
 // Opens `file` with `flags` (O_RDONLY, or O_WRONLY | O_APPEND | O_CREAT, ...; O_CLOEXEC and
-// O_NONBLOCK are added) and keeps it only when it is a regular file, or also a character
-// device when `allowDevices` (a log sent to /dev/null or a terminal). The descriptor is
-// returned blocking again. The caller closes it.
+// O_NONBLOCK are added) and keeps it only when it is a regular file, or, with `allowStreams`,
+// also a character device or a pipe that opened at once (a log sent to /dev/null, a terminal
+// or a reader already waiting). The descriptor is returned blocking again. The caller
+// closes it.
 FileOpen OpenRegularFile(const std::filesystem::path& file, int flags, mode_t mode = 0600,
-                         bool allowDevices = false);
+                         bool allowStreams = false);
 
 struct FileWrite {
   FileFault fault = FileFault::None;

@@ -1,9 +1,17 @@
 #include "platform/core/Log.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include <boost/stacktrace.hpp>
+
+#include "platform/core/AppInfo.h"
+#include "platform/core/FileIo.h"
 
 namespace platform {
 
@@ -17,6 +25,8 @@ struct LogState {
   std::vector<Entry> listeners;
   int nextId = 1;
   FILE* file = nullptr;
+  std::string filePath;
+  bool fileFailed = false;  // said once; the file is then written no more
   bool toStderr = true;
   int depth = 0;  // a listener that logs must not recurse without end
   uint64_t tracesRendered = 0;
@@ -61,9 +71,15 @@ void Log::Write(LogType type, std::string_view message) {
     std::string line = type == LogType::Log ? std::string(message)
                                             : fmt::format("{}: {}", LogTypeName(type), message);
     if (s.toStderr) std::fprintf(stderr, "%s\n", line.c_str());
-    if (s.file) {
-      std::fprintf(s.file, "%s\n", line.c_str());
-      std::fflush(s.file);
+    if (s.file && !s.fileFailed) {
+      if (std::fprintf(s.file, "%s\n", line.c_str()) < 0 || std::fflush(s.file) != 0) {
+        s.fileFailed = true;
+        std::fprintf(stderr, "%s: cannot write the log file %s (%s): its lines go to stderr only from here on\n",
+                     AppInfo::Name().c_str(), s.filePath.c_str(), std::strerror(errno));
+        if (!s.toStderr) std::fprintf(stderr, "%s\n", line.c_str());
+      }
+    } else if (s.file && !s.toStderr) {
+      std::fprintf(stderr, "%s\n", line.c_str());
     }
   }
   if (s.listeners.empty() || s.depth > 4) return;
@@ -95,15 +111,28 @@ void Log::RemoveListener(int id) {
 
 void Log::RemoveAllListeners() { State().listeners.clear(); }
 
-bool Log::SetFile(const std::string& path) {
+bool Log::SetFile(const std::string& path, std::string* why) {
   LogState& s = State();
   if (s.file) {
     std::fclose(s.file);
     s.file = nullptr;
   }
+  s.fileFailed = false;
+  s.filePath = path;
   if (path.empty()) return true;
-  s.file = std::fopen(path.c_str(), "a");
-  return s.file != nullptr;
+  // Never blocks: a pipe is taken only when someone reads it already.
+  FileOpen opened = OpenRegularFile(path, O_WRONLY | O_CREAT | O_APPEND, 0644, true);
+  if (!opened) {
+    if (why) *why = opened.error;
+    return false;
+  }
+  s.file = ::fdopen(opened.fd, "a");
+  if (!s.file) {
+    if (why) *why = path + ": " + std::strerror(errno);
+    ::close(opened.fd);
+    return false;
+  }
+  return true;
 }
 
 void Log::SetStderr(bool enabled) { State().toStderr = enabled; }

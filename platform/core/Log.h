@@ -67,8 +67,10 @@ class Log {
   static void RemoveListener(int id);
   static void RemoveAllListeners();
 
-  // Appends every line to `path`; an empty path closes the file. False when it cannot open.
-  static bool SetFile(const std::string& path);
+  // Appends every line to `path`; an empty path closes the file. False, with the reason in
+  // `why`, when it cannot open (a folder, a pipe nobody reads). A write that fails later (a
+  // full disk) is said once on stderr, and the lines go on to stderr.
+  static bool SetFile(const std::string& path, std::string* why = nullptr);
   static void SetStderr(bool enabled);
   static bool StderrEnabled();
 

@@ -10,6 +10,8 @@ namespace platform {
 
 namespace {
 
+bool AddFaces(ConvexHull& hull, std::vector<std::vector<uint32_t>> loops);
+
 // Fills `hull` from the computer's output; false when the result spans no volume.
 bool Extract(const btConvexHullComputer& hc, ConvexHull& hull) {
   hull = ConvexHull{};
@@ -19,10 +21,7 @@ bool Extract(const btConvexHullComputer& hc, ConvexHull& hull) {
     const btVector3& v = hc.vertices[i];
     hull.vertices.push_back({v.x(), v.y(), v.z()});
   }
-  Vec3 mean;
-  for (const Vec3& v : hull.vertices) mean += v;
-  mean = mean / static_cast<float>(hull.vertices.size());
-
+  std::vector<std::vector<uint32_t>> loops;
   for (int f = 0; f < hc.faces.size(); ++f) {
     std::vector<uint32_t> loop;
     const btConvexHullComputer::Edge* first = &hc.edges[hc.faces[f]];
@@ -31,6 +30,18 @@ bool Extract(const btConvexHullComputer& hc, ConvexHull& hull) {
       loop.push_back(static_cast<uint32_t>(e->getSourceVertex()));
       e = e->getNextEdgeOfFace();
     } while (e != first && loop.size() <= hull.vertices.size());
+    loops.push_back(std::move(loop));
+  }
+  return AddFaces(hull, std::move(loops));
+}
+
+// Adds the loops as faces with their planes (each turned to face away from the vertices'
+// mean); false when the result spans no volume.
+bool AddFaces(ConvexHull& hull, std::vector<std::vector<uint32_t>> loops) {
+  Vec3 mean;
+  for (const Vec3& v : hull.vertices) mean += v;
+  mean = mean / static_cast<float>(hull.vertices.size());
+  for (std::vector<uint32_t>& loop : loops) {
     if (loop.size() < 3) continue;
     // Newell's normal is robust for slightly non-planar loops.
     Vec3 n, centre;
@@ -145,6 +156,20 @@ std::vector<Vec3> ConvexHull::Inset(float amount, float* applied) const {
 void ConvexHull::Translate(Vec3 offset) {
   for (Vec3& v : vertices) v += offset;
   for (size_t f = 0; f < normals.size(); ++f) offsets[f] += Vec3::Dot(normals[f], offset);
+}
+
+std::optional<ConvexHull> ConvexHull::FromConvex(std::vector<Vec3> vertices,
+                                                const std::vector<std::vector<uint32_t>>& faces) {
+  if (vertices.size() < 4 || faces.size() < 4) return std::nullopt;
+  for (const Vec3& p : vertices)
+    if (!IsFinite(p)) return std::nullopt;
+  for (const auto& loop : faces)
+    for (uint32_t i : loop)
+      if (i >= vertices.size()) return std::nullopt;
+  ConvexHull hull;
+  hull.vertices = std::move(vertices);
+  if (!AddFaces(hull, faces)) return std::nullopt;
+  return hull;
 }
 
 std::optional<ConvexHull> ConvexHull::Compute(const std::vector<Vec3>& points) {

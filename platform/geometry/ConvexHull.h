@@ -34,6 +34,10 @@ struct ConvexHull {
   // Empty for non-finite points, fewer than four distinct points or points that span no
   // volume.
   static std::optional<ConvexHull> Compute(const std::vector<Vec3>& points);
+  // A solid already known to be convex (a Voronoi cell), from its vertices and face loops
+  // (counter-clockwise seen from outside), without taking a hull again: only the planes are
+  // worked out. Empty as Compute is when it spans no volume.
+  static std::optional<ConvexHull> FromConvex(std::vector<Vec3> vertices, const std::vector<std::vector<uint32_t>>& faces);
 };
 
 }  // namespace platform

@@ -249,6 +249,13 @@ void ConvexHullCollider::Describe(Fields<ConvexHullCollider>& f) {
 
 void ConvexHullCollider::SetPoints(std::vector<Vec3> points) {
   _points = std::move(points);
+  _hull.reset();
+  ShapeChanged();
+}
+
+void ConvexHullCollider::SetHull(ConvexHull hull) {
+  _points = hull.vertices;
+  _hull = std::move(hull);
   ShapeChanged();
 }
 
@@ -264,7 +271,12 @@ bool ConvexHullCollider::CreateShape(Vec3 scale, ShapeInfo& info, std::string& p
   std::vector<Vec3> points;
   points.reserve(source.size());
   for (const Vec3& p : source) points.push_back(Vec3::Scale(p, scale));
-  std::optional<ConvexHull> hull = ConvexHull::Compute(points);
+  // A given convex solid keeps its faces: scaling moves its vertices, and only the planes
+  // are worked out again.
+  std::optional<ConvexHull> hull;
+  if (_hull && scale == Vec3{1, 1, 1}) hull = _hull;
+  else if (_hull) hull = ConvexHull::FromConvex(points, _hull->faces);
+  if (!hull) hull = ConvexHull::Compute(points);
   if (!hull) {
     problem = source.empty() ? "no points (and no mesh on the object) to take a hull of"
                              : fmt::format("its {} points must be finite and include four that span a volume",

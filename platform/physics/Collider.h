@@ -4,9 +4,11 @@
 // (but follows its node). Friction and bounciness combine per contact as the mean of the
 // two sides. Sizes are in the node's local units and follow the node's scale.
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/geometry/ConvexHull.h"
 #include "platform/geometry/Mesh.h"
 #include "platform/math/Vec.h"
 #include "platform/resources/Fields.h"
@@ -124,12 +126,16 @@ class ConvexHullCollider : public Collider {
   static void Describe(Fields<ConvexHullCollider>& f);
   const std::vector<Vec3>& Points() const { return _points; }
   void SetPoints(std::vector<Vec3> points);
+  // A solid known to be convex (a fracture fragment): its vertices become the points, and
+  // the shape is made from its faces without taking the hull again.
+  void SetHull(ConvexHull hull);
   bool CreateShape(Vec3 scale, ShapeInfo& info, std::string& problem) const override;
   void SurfacePoints(Vec3 scale, std::vector<Vec3>& out) const override;
 
  private:
   const std::vector<Vec3>& SourcePoints() const;
   std::vector<Vec3> _points;
+  std::optional<ConvexHull> _hull;
 };
 
 }  // namespace platform

@@ -36,8 +36,9 @@ void BoundsIn(const Mat4& view, const DrawItem& it, Vec3& mn, Vec3& mx) {
 
 // The light's projection: across, just what the casters cover (no shadow falls elsewhere,
 // so the map's texels are spent where shadows are), snapped to whole texels so that a
-// still shadow keeps its outline while others move; along the light, everything, so
-// that every receiver finds its depth in range. False for bounds past reason.
+// still shadow keeps its outline while others move; along the light, every receiver
+// within reach of the casters, so that each finds its depth in range. False for bounds
+// past reason.
 bool FitShadowMap(const std::vector<DrawItem>& items, Quat lightRotation, int mapSize, Mat4& lightViewProj) {
   const Mat4 view = Mat4::View({}, lightRotation);
   Vec3 cmn{1e30f, 1e30f, 1e30f}, cmx{-1e30f, -1e30f, -1e30f}, amn = cmn, amx = cmx;
@@ -53,9 +54,15 @@ bool FitShadowMap(const std::vector<DrawItem>& items, Quat lightRotation, int ma
   const float texel = size / static_cast<float>(mapSize);
   const float cx = std::round((cmn.x + cmx.x) * 0.5f / texel) * texel;
   const float cy = std::round((cmn.y + cmx.y) * 0.5f / texel) * texel;
-  const float depth = std::max(amx.z - amn.z, 0.01f) * 0.02f;
+  // Along the light, no further than a shadow can usefully reach past the casters: the
+  // map's depth steps and its bias grow with the range, and a ground stretching to the
+  // horizon would otherwise lift every shadow off the surface it falls on. Farther
+  // receivers are lit, as they would be in any case.
+  const float reach = size * 2.0f + 16.0f;
+  const float lo = std::max(amn.z, cmn.z - reach), hi = std::min(amx.z, cmx.z + reach);
+  const float depth = std::max(hi - lo, 0.01f) * 0.02f;
   lightViewProj = Mat4::Orthographic(cx - size * 0.5f, cx + size * 0.5f, cy - size * 0.5f, cy + size * 0.5f,
-                                     amn.z - depth, amx.z + depth) *
+                                     lo - depth, hi + depth) *
                   view;
   return true;
 }

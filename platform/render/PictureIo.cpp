@@ -8,6 +8,7 @@
 #include <spng.h>
 #include <stb/stb_image_write.h>
 
+#include "platform/core/FileIo.h"
 #include "platform/resources/Resources.h"
 
 namespace platform {
@@ -21,26 +22,19 @@ struct SpngCtx {
 };
 
 bool ReadFile(const std::filesystem::path& file, size_t limit, std::vector<uint8_t>& out, std::string* error) {
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(file, ec)) {
-    if (error) *error = "file not found";
+  // A regular file only, read no further than the limit: a named pipe would block, a link to
+  // a device would not end.
+  FileRead read = ReadRegularFile(file, limit);
+  if (!read) {
+    if (error) {
+      const std::string prefix = file.string() + ": ";
+      *error = read.fault == FileFault::Missing ? "file not found"
+               : read.error.compare(0, prefix.size(), prefix) == 0 ? read.error.substr(prefix.size())
+                                                                   : read.error;
+    }
     return false;
   }
-  auto size = std::filesystem::file_size(file, ec);
-  if (ec) {
-    if (error) *error = "cannot read the file: " + ec.message();
-    return false;
-  }
-  if (size > limit) {
-    if (error) *error = fmt::format("file is {} bytes, more than the limit of {}", size, limit);
-    return false;
-  }
-  std::ifstream in(file, std::ios::binary);
-  out.resize(static_cast<size_t>(size));
-  if (!in.read(reinterpret_cast<char*>(out.data()), static_cast<std::streamsize>(size))) {
-    if (error) *error = "cannot read the file";
-    return false;
-  }
+  out.assign(read.data.begin(), read.data.end());
   return true;
 }
 }  // namespace

@@ -1,10 +1,10 @@
 #include "platform/resources/Json.h"
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 
 #include <fmt/format.h>
+
+#include "platform/core/FileIo.h"
 
 namespace platform {
 
@@ -97,20 +97,22 @@ std::optional<nlohmann::json> ParseJson(std::string_view text, LoadContext& ctx)
   return std::nullopt;
 }
 
+std::string FileErrorText(const std::filesystem::path& file, const std::string& error) {
+  const std::string prefix = file.string() + ": ";
+  return error.compare(0, prefix.size(), prefix) == 0 ? error.substr(prefix.size()) : error;
+}
+
 std::optional<nlohmann::json> ReadJsonFile(const std::filesystem::path& file, LoadContext& ctx, bool quietMissing) {
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(file, ec)) {
-    if (!quietMissing) ctx.Error("", "file not found");
+  FileRead read = ReadRegularFile(file, kMaxJsonFileBytes);
+  if (!read) {
+    if (read.fault == FileFault::Missing) {
+      if (!quietMissing) ctx.Error("", "file not found");
+    } else {
+      ctx.Error("", FileErrorText(file, read.error));
+    }
     return std::nullopt;
   }
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    ctx.Error("", "cannot open the file");
-    return std::nullopt;
-  }
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return ParseJson(ss.str(), ctx);
+  return ParseJson(read.data, ctx);
 }
 
 }  // namespace platform

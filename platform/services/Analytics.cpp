@@ -1,5 +1,7 @@
 #include "platform/services/Analytics.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/core/FileIo.h"
 #include "platform/core/Log.h"
 #include "platform/services/StateDirectory.h"
 
@@ -52,8 +55,16 @@ void LocalAnalytics::Initialize() {
     Log::Warningf("[Analytics.Initialize] no event file: {}", why);
     return;
   }
-  _file = std::fopen(_path.c_str(), "a");
+  // A regular file only (a named pipe would hang the start), private as the crash report is.
+  FileOpen opened = OpenRegularFile(_path, O_WRONLY | O_CREAT | O_APPEND, 0600);
+  if (!opened) {
+    Log::Warningf("[Analytics.Initialize] no event file: {}", opened.error);
+    return;
+  }
+  ::fchmod(opened.fd, 0600);  // a file made by an earlier version was readable by all
+  _file = ::fdopen(opened.fd, "a");
   if (!_file) {
+    ::close(opened.fd);
     Log::Warningf("[Analytics.Initialize] cannot open {}: {}", _path.string(), std::strerror(errno));
     return;
   }

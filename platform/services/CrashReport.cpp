@@ -11,8 +11,9 @@
 
 #include <fmt/format.h>
 
-#include "platform/services/FatalSignals.h"
 #include "platform/core/AppInfo.h"
+#include "platform/core/FileIo.h"
+#include "platform/services/FatalSignals.h"
 #include "platform/services/StateDirectory.h"
 
 namespace platform::services {
@@ -55,11 +56,13 @@ bool FileCrashReport::Open() {
     ReportFailure(why);
     return false;
   }
-  _fd = ::open(_file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
-  if (_fd < 0) {
-    ReportFailure(_file.string() + ": " + std::strerror(errno));
+  // Only a regular file: a named pipe here would hang the game at its first error.
+  FileOpen opened = OpenRegularFile(_file, O_WRONLY | O_CREAT | O_APPEND, 0600);
+  if (!opened) {
+    ReportFailure(opened.error);
     return false;
   }
+  _fd = opened.fd;
   // This run's section starts here; a crash after it needs no header of its own.
   if (!_headerWritten && WriteAll(RunHeader())) {
     _headerWritten = true;
@@ -103,10 +106,14 @@ void FileCrashReport::CatchFatalSignals() {
   if (_file.empty()) _file = DefaultFile();
   std::string why;
   // A crash before any record still starts its section with the run's header.
-  if (!EnsureFolderOf(_file, &why) || !InstallFatalSignalHandlers(_file, &why, _headerWritten ? "" : RunHeader()))
+  if (!EnsureFolderOf(_file, &why)) {
+    InstallFatalSignalHandlersOnStderr();  // a crash still leaves its trace somewhere
     ReportFailure(why);
-  else
+  } else if (!InstallFatalSignalHandlers(_file, &why, _headerWritten ? "" : RunHeader())) {
+    ReportFailure(why);
+  } else {
     _signalsHere = true;
+  }
 }
 
 }  // namespace platform::services

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/core/AppInfo.h"
+#include "platform/core/FileIo.h"
 
 namespace platform::services {
 
@@ -95,12 +96,9 @@ void EnsureAltStack() {
 
 }  // namespace
 
-bool InstallFatalSignalHandlers(const std::filesystem::path& file, std::string* why, const std::string& runHeader) {
-  int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
-  if (fd < 0) {
-    if (why) *why = file.string() + ": " + std::strerror(errno);
-    return false;
-  }
+namespace {
+// Puts the handlers in (once) writing to `fd`, which they own from now on.
+void InstallWriting(int fd, const std::string& runHeader) {
   const std::string header = AppInfo::Name().substr(0, sizeof(g_header) - 20) + ": fatal signal ";
   std::memcpy(g_header, header.c_str(), header.size() + 1);
   g_runHeaderPending = false;
@@ -110,7 +108,7 @@ bool InstallFatalSignalHandlers(const std::filesystem::path& file, std::string* 
   g_runHeaderPending = n > 0;
   int old = g_fd.exchange(fd);
   if (old >= 0) ::close(old);
-  if (g_installed) return true;
+  if (g_installed) return;
 
   // backtrace loads its unwinder on first use, which must not happen inside a handler.
   void* warmUp[2];
@@ -122,7 +120,25 @@ bool InstallFatalSignalHandlers(const std::filesystem::path& file, std::string* 
   sigemptyset(&action.sa_mask);
   for (int sig : kSignals) ::sigaction(sig, &action, &g_previous[sig]);
   g_installed = true;
+}
+}  // namespace
+
+bool InstallFatalSignalHandlers(const std::filesystem::path& file, std::string* why, const std::string& runHeader) {
+  // Only a regular file: a named pipe here would hang the start.
+  FileOpen opened = OpenRegularFile(file, O_WRONLY | O_CREAT | O_APPEND, 0600);
+  if (!opened) {
+    if (why) *why = opened.error;
+    // Traces still go somewhere: to stderr, unless an earlier file is being written.
+    if (!g_installed || g_fd.load() < 0) InstallFatalSignalHandlersOnStderr();
+    return false;
+  }
+  InstallWriting(opened.fd, runHeader);
   return true;
+}
+
+void InstallFatalSignalHandlersOnStderr() {
+  const int fd = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0);
+  if (fd >= 0) InstallWriting(fd, "");
 }
 
 void UninstallFatalSignalHandlers() {

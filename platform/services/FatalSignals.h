@@ -8,12 +8,16 @@
 
 namespace platform::services {
 
-// Opens `file` for appending and installs the handlers; installing again only moves the
-// report to the new file. False, with the reason, when the file cannot be opened (the
-// handlers are then left as they were). A `runHeader` (up to 255 bytes) is written before
-// the trace unless FatalSignalsRunHeaderWritten says the file has this run's header already.
+// Opens `file` for appending (a regular file only, checked without blocking) and installs the
+// handlers; installing again only moves the report to the new file. False, with the reason,
+// when the file cannot be opened: the traces then go to stderr (or on to the file given
+// before). A `runHeader` (up to 255 bytes) is written before the trace unless
+// FatalSignalsRunHeaderWritten says the file has this run's header already.
 bool InstallFatalSignalHandlers(const std::filesystem::path& file, std::string* why = nullptr,
                                 const std::string& runHeader = {});
+// The handlers, writing to stderr: the first thing a program does, before it knows where its
+// crash report is; InstallFatalSignalHandlers moves them to the file.
+void InstallFatalSignalHandlersOnStderr();
 void FatalSignalsRunHeaderWritten();
 // Restores the handlers found at installation and closes the file.
 void UninstallFatalSignalHandlers();

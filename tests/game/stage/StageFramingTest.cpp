@@ -77,6 +77,35 @@ TEST(StageFraming, ANewStageMadeBeforeTheOldOneWentKeepsItsViewAndTheSceneGetsIt
   EXPECT_TRUE(rig.log.Errors().empty());
 }
 
+// A stage's sky tint holds while it lives, a stage without one shows the scene's sky, and
+// the scene gets its own back when the stages go.
+TEST(StageFraming, AStageTintsTheSkyWhileItLivesAndTheSceneGetsItsSkyBack) {
+  StageContent content;
+  nlohmann::json stage = nlohmann::json::parse(std::ifstream(content.Root() / "Stage/Stage_900.json"));
+  stage["name"] = "Stage_953";
+  stage["components"][1]["_skyColor"] = "#A39BD0";
+  content.Write("Stage/Stage_953.json", stage.dump());
+  stage["name"] = "Stage_954";
+  stage["components"][1].erase("_skyColor");
+  content.Write("Stage/Stage_954.json", stage.dump());
+  StageRig rig(content.Root());
+  platform::Camera* camera = StageRig::Camera();
+  const platform::Color sceneSky = platform::Color::FromRgb(0x86aedb);
+  camera->SkyColor = sceneSky;
+  BalancingStage* tinted = rig.Load(953);
+  ASSERT_NE(tinted, nullptr);
+  rig.Frames(1);
+  EXPECT_EQ(camera->SkyColor, platform::Color::FromRgb(0xa39bd0));
+  BalancingStage* plain = rig.Load(954);  // Next: made in the frame the tinted one goes
+  rig.Scene().Destroy(&tinted->GetObject());
+  rig.Frames(1);
+  EXPECT_EQ(camera->SkyColor, sceneSky) << "a stage without a tint shows the scene's sky";
+  rig.Destroy(plain);
+  EXPECT_EQ(camera->SkyColor, sceneSky);
+  ExpectSceneFraming();
+  EXPECT_TRUE(rig.log.Errors().empty());
+}
+
 TEST(StageFraming, AFramingWithoutARegionSaysSoAndLeavesTheCamera) {
   StageContent content;
   nlohmann::json stage = nlohmann::json::parse(std::ifstream(content.Root() / "Stage/Stage_900.json"));

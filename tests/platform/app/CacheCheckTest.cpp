@@ -70,8 +70,12 @@ TEST(CacheCheckTest, ACacheThatCannotBeWrittenIsLeftOutAndThatIsSaidOnce) {
     const char* disable = std::getenv("MESA_SHADER_CACHE_DISABLE");
     EXPECT_EQ(disable != nullptr && std::string(disable) == "true", c.driverFail);
     EXPECT_EQ(log.CountContaining("[Cache] running without", LogType::Warning), c.programsFail || c.driverFail ? 1 : 0);
-    if (c.programsFail) EXPECT_NE(plan.said.find(programs.string() + ": no room"), std::string::npos) << plan.said;
-    if (c.driverFail) EXPECT_NE(plan.said.find("the driver's shader cache"), std::string::npos) << plan.said;
+    if (c.programsFail) {
+      EXPECT_NE(plan.said.find(programs.string() + ": no room"), std::string::npos) << plan.said;
+    }
+    if (c.driverFail) {
+      EXPECT_NE(plan.said.find("the driver's shader cache"), std::string::npos) << plan.said;
+    }
   }
   // Switched off already: not tried.
   ScopedEnv off("MESA_SHADER_CACHE_DISABLE", "true");

@@ -6,6 +6,8 @@
 #include "platform/core/EventList.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
+#include "tests/support/FileFaults.h"
+#include "tests/support/TempFiles.h"
 
 using namespace platform;
 
@@ -116,6 +118,43 @@ TEST(FixedStepClockTest, StepsFollowAccumulatedTimeWithACap) {
   EXPECT_EQ(clock.Advance(10.0f), Time::kMaxFixedStepsPerFrame) << "a stall does not make the simulation race";
   EXPECT_LT(clock.Accumulator(), 0.02);
   EXPECT_EQ(clock.Advance(-1.0f), 0);
+}
+
+// The log file: a named pipe nobody reads or a folder is refused at once with the reason; a
+// file that cannot be written (a full device) is said once on stderr, and its lines go on
+// to stderr even when stderr was muted for the file.
+TEST(LogTest, ALogFileThatCannotTakeTheLinesIsSaid) {
+  testsupport::TempDir dir;
+  for (auto kind : {testsupport::FileFaultKind::Fifo, testsupport::FileFaultKind::Folder}) {
+    const auto file = dir.Path() / testsupport::FileFaultName(kind);
+    testsupport::PlantFileFault(file, kind);
+    std::string why;
+    EXPECT_FALSE(Log::SetFile(file.string(), &why)) << testsupport::FileFaultName(kind);
+    EXPECT_NE(why.find(file.string() + ": refused"), std::string::npos) << why;
+  }
+  const bool wasStderr = Log::StderrEnabled();
+  Log::SetStderr(false);
+  ASSERT_TRUE(Log::SetFile("/dev/full"));
+  ::testing::internal::CaptureStderr();
+  Log::Info("first line");
+  Log::Info("second line");
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  Log::SetFile("");
+  Log::SetStderr(wasStderr);
+  EXPECT_NE(err.find("cannot write the log file /dev/full (No space left on device)"), std::string::npos) << err;
+  EXPECT_EQ(err.find("cannot write the log file", err.find("cannot write the log file") + 1), std::string::npos)
+      << "said once: " << err;
+  EXPECT_NE(err.find("first line"), std::string::npos) << err;
+  EXPECT_NE(err.find("second line"), std::string::npos) << err;
+
+  // A plain file still takes every line.
+  const auto good = dir.Path() / "run.log";
+  ASSERT_TRUE(Log::SetFile(good.string()));
+  Log::SetStderr(false);
+  Log::Info("kept");
+  Log::SetFile("");
+  Log::SetStderr(wasStderr);
+  EXPECT_EQ(testsupport::ReadFile(good), "kept\n");
 }
 
 }  // namespace

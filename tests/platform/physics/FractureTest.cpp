@@ -1,5 +1,9 @@
 // Breaking bodies into fragments with voro++.
 #include <cmath>
+#include <memory>
+#include <optional>
+
+#include <btBulletDynamicsCommon.h>
 
 #include "platform/physics/Fracture.h"
 #include "platform/physics/FractureRigid.h"
@@ -280,6 +284,70 @@ TEST_F(PhysicsTest, ABreakHappensOnce) {
   scene().Destroy(o);
   Steps(1);
   EXPECT_EQ(world().SimulatedBodyCount(), 0);
+}
+
+}  // namespace physics_test
+
+namespace physics_test {
+
+// Fragments become collision shapes from their cells' own faces. The shapes must be those
+// the fragment's points gave when their hull was taken again: the same volume, centre of
+// mass, rounding margin and extent, at scale 1 and under a stretch, for boxes and a wedge
+// broken into few and many pieces.
+TEST_F(PhysicsTest, AFragmentsShapeFromItsCellIsTheShapeOfItsPointsHull) {
+  const std::vector<Vec3> box = {{-0.5f, -0.5f, -0.5f}, {0.5f, -0.5f, -0.5f}, {-0.5f, 0.5f, -0.5f},
+                                 {0.5f, 0.5f, -0.5f},   {-0.5f, -0.5f, 0.5f}, {0.5f, -0.5f, 0.5f},
+                                 {-0.5f, 0.5f, 0.5f},   {0.5f, 0.5f, 0.5f}};
+  std::vector<Vec3> plank, wedge;
+  for (const Vec3& p : box) plank.push_back(Vec3::Scale(p, {4, 0.45f, 1.2f}));
+  for (const Vec3& p : box)
+    if (!(p.y > 0 && p.x > 0)) wedge.push_back(Vec3::Scale(p, {1.6f, 1.2f, 1.2f}));
+  struct Row {
+    const char* name;
+    const std::vector<Vec3>* solid;
+    int count;
+    uint32_t seed;
+    int fragments;  // as the hull of the points always gave
+  } rows[] = {{"a cube in 8", &box, 8, 1, 8},    {"a cube in 32", &box, 32, 5, 32}, {"a plank in 16", &plank, 16, 2, 16},
+              {"a wedge in 12", &wedge, 12, 3, 12}, {"a cube in 96", &box, 96, 9, 96}};
+  SceneObject* holder = scene().CreateObject("Shapes");
+  auto* fromCell = holder->AddComponent<ConvexHullCollider>();
+  auto* fromPoints = holder->AddComponent<ConvexHullCollider>();
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::optional<ConvexHull> solid = ConvexHull::Compute(*row.solid);
+    ASSERT_TRUE(solid);
+    std::string problem;
+    const std::vector<Fragment> fragments = FractureHull(*solid, row.count, row.seed, problem);
+    ASSERT_EQ(static_cast<int>(fragments.size()), row.fragments);
+    float total = 0;
+    for (size_t i = 0; i < fragments.size(); ++i) {
+      const Fragment& f = fragments[i];
+      std::optional<ConvexHull> cell = ConvexHull::FromConvex(f.vertices, f.faces);
+      ASSERT_TRUE(cell) << "fragment " << i;
+      EXPECT_NEAR(cell->Volume(), f.volume, 1e-4f * f.volume) << "fragment " << i;
+      total += cell->Volume();
+      fromCell->SetHull(*cell);
+      fromPoints->SetPoints(f.vertices);
+      for (Vec3 scale : {Vec3{1, 1, 1}, Vec3{1.5f, 0.5f, 2}}) {
+        Collider::ShapeInfo a, b;
+        ASSERT_TRUE(fromCell->CreateShape(scale, a, problem)) << problem;
+        ASSERT_TRUE(fromPoints->CreateShape(scale, b, problem)) << problem;
+        std::unique_ptr<btCollisionShape> sa(a.shape), sb(b.shape);
+        const float size = std::cbrt(b.volume);
+        // Taking the hull again rounds the points to its own grid: the two agree to a few
+        // 1e-4 of the size, the cell and voro++'s volume to 1e-4 (above).
+        EXPECT_NEAR(a.volume, b.volume, 1e-3f * b.volume) << "fragment " << i;
+        EXPECT_NEAR((a.centroid - b.centroid).Length(), 0, 1e-3f * size) << "fragment " << i;
+        EXPECT_NEAR(sa->getMargin(), sb->getMargin(), 1e-4f * size) << "fragment " << i;
+        btVector3 loA, hiA, loB, hiB;
+        sa->getAabb(btTransform::getIdentity(), loA, hiA);
+        sb->getAabb(btTransform::getIdentity(), loB, hiB);
+        EXPECT_NEAR((loA - loB).length() + (hiA - hiB).length(), 0, 1e-3f * size) << "fragment " << i;
+      }
+    }
+    EXPECT_NEAR(total, solid->Volume(), 1e-4f * solid->Volume()) << "the cells fill the solid";
+  }
 }
 
 }  // namespace physics_test

@@ -1,5 +1,6 @@
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,7 +13,9 @@
 #include "platform/resources/Json.h"
 #include "platform/resources/ObjectBuilder.h"
 #include "platform/resources/Resources.h"
+#include "support/FileFaults.h"
 #include "support/LogCapture.h"
+#include "support/TempFiles.h"
 
 using namespace platform;
 namespace fs = std::filesystem;
@@ -103,6 +106,47 @@ TEST(JsonTest, ReportsLineAndColumnAndRefusesDeepNesting) {
   EXPECT_FALSE(ParseJson(deep, ctx));
   EXPECT_NE(errors.back().message.find("at most 256"), std::string::npos);
   EXPECT_EQ(JsonNestingDepth(R"({"s": "[[[[", "a": [[1]]})"), 3);
+}
+
+// A content file is read only when it is a regular file of a sane size: a huge one is refused
+// before it is read (a 200 MB file cost gigabytes), a named pipe is not taken for missing
+// and does not block, and each error line names the file and what was wrong.
+TEST(JsonTest, ContentFilesAreBoundedAndOnlyRegularFiles) {
+  testsupport::TempDir dir;
+  using testsupport::FileFaultKind;
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path&)> plant;
+    const char* says;
+  } cases[] = {
+      {"missing", [](const fs::path&) {}, "file not found"},
+      {"fifo", [](const fs::path& f) { testsupport::PlantFileFault(f, FileFaultKind::Fifo); }, "refused, it is a named pipe"},
+      {"folder", [](const fs::path& f) { testsupport::PlantFileFault(f, FileFaultKind::Folder); }, "refused, it is a folder"},
+      {"device", [](const fs::path& f) { testsupport::PlantFileFault(f, FileFaultKind::DeviceLink); }, "refused, it is a device"},
+      {"huge", [](const fs::path& f) { testsupport::PlantFileFault(f, FileFaultKind::Huge, uintmax_t{200} << 20); },
+       "refused, it is 209715200 bytes, more than the 4194304 allowed"},
+      {"just over", [&](const fs::path& f) { dir.Write(f.filename().string(), std::string(kMaxJsonFileBytes + 1, ' ')); },
+       "more than the 4194304 allowed"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path file = dir.Path() / (std::string(c.name) + ".json");
+    c.plant(file);
+    std::vector<ContentError> errors;
+    LoadContext ctx(file.filename().string(), &errors);
+    EXPECT_FALSE(ReadJsonFile(file, ctx));
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].message.find(c.says), std::string::npos) << errors[0].message;
+    EXPECT_EQ(errors[0].message.find("not found") != std::string::npos, std::string(c.name) == "missing");
+    EXPECT_NE(errors[0].Line().find(file.filename().string()), std::string::npos) << errors[0].Line();
+  }
+  // At the limit it is read (and here found to be no JSON document at all).
+  const fs::path at = dir.Write("at.json", "[" + std::string(kMaxJsonFileBytes - 2, ' ') + "]");
+  std::vector<ContentError> errors;
+  LoadContext ctx("at.json", &errors);
+  auto json = ReadJsonFile(at, ctx);
+  ASSERT_TRUE(json) << (errors.empty() ? "" : errors[0].message);
+  EXPECT_TRUE(json->is_array());
 }
 
 TEST(ObjectBuilderTest, BadComponentsAndFieldsEachGiveALineAndLoadingGoesOn) {

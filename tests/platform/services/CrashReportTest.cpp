@@ -17,6 +17,7 @@
 #include "platform/services/StateDirectory.h"
 #include "support/LogCapture.h"
 #include "tests/platform/EngineTestEnvironment.h"
+#include "tests/support/FileFaults.h"
 #include "tests/support/TempFiles.h"
 
 using namespace platform::services;
@@ -143,7 +144,8 @@ TEST(CrashReportTest, AWriteFailureIsToldOnceOnStderrAndWritingResumesWhenPossib
   ASSERT_NE(err.find(told), std::string::npos) << err;
   EXPECT_EQ(err.find(told, err.find(told) + 1), std::string::npos) << "told once: " << err;
   EXPECT_NE(err.find("blocked"), std::string::npos) << "names the path: " << err;
-  EXPECT_FALSE(FatalSignalHandlersInstalled());
+  EXPECT_TRUE(FatalSignalHandlersInstalled()) << "a crash still leaves its trace, on stderr";
+  UninstallFatalSignalHandlers();
 
   std::filesystem::remove(tmp.Path() / "blocked");
   report.Log("kept");
@@ -257,6 +259,26 @@ TEST_F(FatalSignalsDeathTest, InstallingAgainMovesTheReportAndUninstallPutsTheOl
       },
       ::testing::KilledBySignal(SIGABRT), "");
   EXPECT_EQ(ReadFile(log), "");
+}
+
+// A crash report that cannot be opened (here a named pipe, which used to hang the start)
+// leaves the trace on stderr, and so do the handlers put in before the report is known.
+TEST_F(FatalSignalsDeathTest, WithoutAReportFileTheTraceGoesToStderr) {
+  testsupport::PlantFileFault(log, testsupport::FileFaultKind::Fifo);
+  EXPECT_EXIT(
+      {
+        std::string why;
+        if (InstallFatalSignalHandlers(log, &why)) std::_Exit(3);
+        if (why.find("named pipe") == std::string::npos) std::_Exit(4);
+        std::abort();
+      },
+      ::testing::KilledBySignal(SIGABRT), "enginetest: fatal signal SIGABRT\n");
+  EXPECT_EXIT(
+      {
+        InstallFatalSignalHandlersOnStderr();
+        std::abort();
+      },
+      ::testing::KilledBySignal(SIGABRT), "enginetest: fatal signal SIGABRT\n");
 }
 
 }  // namespace

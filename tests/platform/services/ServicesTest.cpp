@@ -1,6 +1,9 @@
 // The main-thread queue and the services that report through it: the dependency check, the
 // social SDK and analytics.
 #include <atomic>
+#include <fstream>
+#include <iterator>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -11,8 +14,10 @@
 
 #include "platform/app/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/services/FatalSignals.h"
 #include "platform/services/Services.h"
 #include "tests/platform/EngineTestEnvironment.h"
+#include "tests/support/FileFaults.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempFiles.h"
 
@@ -191,6 +196,64 @@ TEST_F(ServicesTest, AnalyticsThatCannotWriteSaysSoAndStaysOff) {
   ASSERT_EQ(log.lines.size(), 1u);
   EXPECT_EQ(log.lines[0].type, platform::LogType::Warning);
   EXPECT_NE(log.lines[0].condition.find("[Analytics.Initialize] no event file: "), std::string::npos);
+}
+
+// What stands in place of a state file is refused at once (a named pipe used to hang the
+// start), said with its path, and the game goes on without that file.
+TEST_F(ServicesTest, AStateFileThatIsNotAFileIsRefusedWithoutBlocking) {
+  for (auto kind : {testsupport::FileFaultKind::Fifo, testsupport::FileFaultKind::Folder,
+                    testsupport::FileFaultKind::DeviceLink}) {
+    SCOPED_TRACE(testsupport::FileFaultName(kind));
+    TempDir tmp;
+    ScopedEnv xdg("XDG_STATE_HOME", tmp.Path().string());
+    ScopedEnv on("POISE_NO_ANALYTICS", std::nullopt);
+    const auto folder = tmp.Path() / engine_test::kAppName;
+    testsupport::PlantFileFault(folder / "analytics-events.jsonl", kind);
+    testsupport::PlantFileFault(folder / "crash-report.log", kind);
+    {
+      LogLines log;
+      LocalAnalytics analytics;
+      analytics.Initialize();
+      EXPECT_FALSE(analytics.IsInitialized());
+      EXPECT_EQ(log.CountContaining("[Analytics.Initialize] no event file: " + (folder / "analytics-events.jsonl").string() +
+                                    ": refused"),
+                1);
+    }
+    FileCrashReport report;
+    ::testing::internal::CaptureStderr();
+    report.Log("an error");
+    report.CatchFatalSignals();
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("cannot write the crash report (" + (folder / "crash-report.log").string() + ": refused"),
+              std::string::npos)
+        << err;
+    EXPECT_TRUE(platform::services::FatalSignalHandlersInstalled()) << "traces go to stderr instead";
+    platform::services::UninstallFatalSignalHandlers();
+  }
+}
+
+// The event file is private, as the crash report is; one made readable by all before is
+// made private when opened.
+TEST_F(ServicesTest, TheEventFileIsPrivate) {
+  TempDir tmp;
+  ScopedEnv xdg("XDG_STATE_HOME", tmp.Path().string());
+  ScopedEnv on("POISE_NO_ANALYTICS", std::nullopt);
+  const auto file = tmp.Path() / engine_test::kAppName / "analytics-events.jsonl";
+  namespace fs = std::filesystem;
+  const auto ownerOnly = fs::perms::owner_read | fs::perms::owner_write;
+  {
+    LocalAnalytics analytics;
+    analytics.Initialize();
+    ASSERT_TRUE(analytics.IsInitialized());
+    EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, ownerOnly);
+  }
+  fs::permissions(file, ownerOnly | fs::perms::group_read | fs::perms::others_read);
+  LocalAnalytics again;
+  again.Initialize();
+  ASSERT_TRUE(again.IsInitialized());
+  EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, ownerOnly);
+  EXPECT_EQ(std::count(std::istreambuf_iterator<char>(*std::make_unique<std::ifstream>(file)), {}, '\n'), 2)
+      << "appended, not replaced";
 }
 
 TEST_F(ServicesTest, ResetStartsEveryServiceAfresh) {

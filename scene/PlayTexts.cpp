@@ -25,5 +25,7 @@ std::string Percent(int percent) { return WithNumber("percent", percent); }
 std::string NewBest() { return platform::Strings::Get("result.newBest"); }
 std::string Best(int percent) { return WithNumber("result.best", percent); }
 std::string ResultScore(int percent) { return WithNumber("result.score", percent); }
+std::string MapStages() { return platform::Strings::Get("map.stages"); }
+std::string MapPuzzles() { return platform::Strings::Get("map.puzzles"); }
 
 }  // namespace PlayTexts

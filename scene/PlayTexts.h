@@ -16,4 +16,8 @@ std::string Best(int percent);
 // The result's score line: "정답률 87%".
 std::string ResultScore(int percent);
 
+// The stage map's title on each of its tabs.
+std::string MapStages();
+std::string MapPuzzles();
+
 }  // namespace PlayTexts

@@ -9,6 +9,7 @@
 #include "platform/input/Keys.h"
 #include "platform/scene/Scene.h"
 #include "platform/ui/Font.h"
+#include "platform/ui/UiFocusGroup.h"
 #include "platform/ui/UiShortcut.h"
 #include "platform/ui/UiText.h"
 
@@ -80,6 +81,7 @@ void FrameServices::OnInput(Engine& engine) {
       continue;
     }
     UiLayout::Run(engine.ActiveScene(), ScreenPixels(), &_order);
+    if (UiFocusGroup::Dispatch(_order, _events, key)) continue;
     if (UiShortcut::Dispatch(_order, _events, key) == UiShortcut::Outcome::Quit) engine.RequestQuit();
   }
   _order.clear();

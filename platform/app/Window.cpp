@@ -68,6 +68,10 @@ bool GameKey(const SDL_Keysym& k, Key& out) {
     case SDLK_KP_ENTER: out = Key::Enter; return true;
     case SDLK_SPACE: out = Key::Space; return true;
     case SDLK_ESCAPE: out = Key::Escape; return true;
+    case SDLK_LEFT: out = Key::Left; return true;
+    case SDLK_RIGHT: out = Key::Right; return true;
+    case SDLK_UP: out = Key::Up; return true;
+    case SDLK_DOWN: out = Key::Down; return true;
     default: return false;
   }
 }

@@ -160,7 +160,7 @@ bool PuzzlePlayer::Rearrange(PlayContext& ctx) {
   return true;
 }
 
-PuzzlePlayer::PuzzlePlayer() : AttemptPlayer({"puzzle", kPuzzleButton, "puzzle mode", kAttemptFrames}) {}
+PuzzlePlayer::PuzzlePlayer() : AttemptPlayer({"puzzle", screen::kMapPuzzleTab, kPuzzleButton, "puzzle mode", kAttemptFrames}) {}
 
 bool PuzzlePlayer::StartAttempt(PlayContext& ctx, int index) {
   if (_list.empty()) {

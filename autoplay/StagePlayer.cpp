@@ -125,7 +125,7 @@ bool StagePlayer::Rearrange(PlayContext&) {
   return true;
 }
 
-StagePlayer::StagePlayer() : AttemptPlayer({"stage", kStartButton, "stage play", kAttemptFrames}) {}
+StagePlayer::StagePlayer() : AttemptPlayer({"stage", screen::kMapStageTab, kStartButton, "stage play", kAttemptFrames}) {}
 
 bool StagePlayer::StartAttempt(PlayContext& ctx, int index) {
   if (_list.empty()) {

@@ -7,6 +7,7 @@
 #include "platform/core/Log.h"
 #include "platform/math/Quat.h"
 #include "puzzle/TouchController.h"
+#include "sound/GameSounds.h"
 
 POISE_COMPONENT(StuffUI);
 
@@ -106,12 +107,16 @@ void StuffUI::OnDownPoint(UI_StuffHandle* ui, Vec2 point) {
   _handlingUI = ui;
   _handlingUIBeginPoint = point;
   _yTravel = 0;
-  if (TouchController* tc = TouchController::Instance(); tc && ui) tc->StartHandling(ui->GetStuff(), ui->StuffHandleType());
+  if (TouchController* tc = TouchController::Instance(); tc && ui) {
+    tc->StartHandling(ui->GetStuff(), ui->StuffHandleType());
+    GameSounds::Play(SoundCue::Pick);
+  }
 }
 
 void StuffUI::OnUpPoint(UI_StuffHandle* ui, Vec2) {
   if (ui && ui == _handleRotationY.Get()) ui->SetAnchoredPosition(_yHome);
   _yTravel = 0;
+  if (_handlingUI) GameSounds::Play(SoundCue::Place);
   _handlingUI.Reset();
   if (TouchController* tc = TouchController::Instance()) tc->StopHandling();
 }

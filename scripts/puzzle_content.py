@@ -251,11 +251,10 @@ def puzzles():
     left = upright("LeftPillar", 1.0, 0.35, "blue", -0.8)
     right = upright("RightPillar", 1.0, 0.35, "blue", 0.8, fixture=left)
     lintel = Piece("Lintel", BOX, (2.1, 0.24, 0.6), "red", 0, on=left, fixture=left)
-    hook_a = Piece("HookLeft", L, L_BAR, "yellow", -0.4, on=lintel, rot_y=90, fixture=lintel)
-    hook_b = Piece("HookRight", L, L_BAR, "orange", 0.4, on=lintel, rot_y=270, fixture=lintel)
-    stem = upright("Stem", 0.7, 0.3, "green", 0, on=lintel, fixture=lintel, depth=0.5)
-    crown = Piece("Crown", BOX, (0.4, 0.4, 0.4), "purple", 0, on=stem, rot_z=45.0, fixture=stem)
-    out.append(("높은 왕관", [left, right, lintel, hook_a, hook_b, stem, crown]))
+    hook = Piece("Hook", L, L_BAR, "yellow", -0.4, on=lintel, rot_y=90, fixture=lintel)
+    stem = upright("Stem", 0.7, 0.3, "green", 0.45, on=lintel, fixture=lintel, depth=0.5)
+    crown = Piece("Crown", BOX, (0.4, 0.4, 0.4), "purple", 0.45, on=stem, rot_z=45.0, fixture=stem)
+    out.append(("높은 왕관", [left, right, lintel, hook, stem, crown]))
     return out
 
 

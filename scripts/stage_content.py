@@ -760,12 +760,12 @@ def write_stage_list(content, ids):
 # hand's success rate falls from first to last, and each group opens easier than the group
 # before closes but harder than it opened. After changing a stage, measure again and
 # choose again; DifficultyReportTest holds the order to the report.
-PLAY_ORDER = [3, 13, 1, 2, 12, 8,
-              15, 24, 34, 14, 19, 6,
-              20, 30, 9, 4, 17, 10,
-              16, 5, 35, 22, 21, 29,
-              11, 33, 23, 32, 7, 26,
-              28, 31, 27, 25, 36, 18]
+PLAY_ORDER = [3, 1, 2, 8, 19, 6,
+              13, 12, 9, 16, 5, 35,
+              15, 14, 4, 11, 28, 17,
+              24, 20, 22, 10, 32, 21,
+              34, 30, 33, 29, 31, 26,
+              23, 27, 7, 25, 36, 18]
 
 
 def main(content):

@@ -78,12 +78,55 @@ int AttemptPlayer::FindPlayed(PlayContext& ctx) {
   return -1;
 }
 
+bool AttemptPlayer::VisitMap(PlayContext& ctx) {
+  switch (_map) {
+    case MapStep::Open:
+      if (!ctx.view.Shows(screen::kLobby) || ctx.view.Shows(screen::kCover)) return false;
+      if (!ctx.view.Find(screen::kMapButton)) {
+        _map = MapStep::Done;
+        return true;
+      }
+      if (screen::TapInLobby(ctx, screen::kMapButton)) {
+        _map = MapStep::Tab;
+        _mapSince = ctx.frame;
+      }
+      return false;
+    case MapStep::Tab:
+      if (!ctx.view.Shows(screen::kMap)) break;
+      if (ctx.view.Pressable(_round.mapTab)) {
+        ctx.hands.Tap(ctx.view.RectOf(_round.mapTab).Center());
+        _map = MapStep::Look;
+      }
+      break;
+    case MapStep::Look: {
+      platform::SceneObject* tiles = ctx.view.Find(screen::kMapTiles);
+      int shown = 0;
+      if (tiles)
+        for (platform::SceneNode* t : tiles->Node().Children())
+          shown += t->Object().ActiveInHierarchy() && !t->Object().IsDestroyRequested();
+      // One tile for every entry of the list the content holds.
+      if (shown > 0 && shown == static_cast<int>(ListPaths(nullptr).size())) _map = MapStep::Back;
+      break;
+    }
+    case MapStep::Back:
+      if (ctx.view.Pressable(screen::kMapBack)) {
+        ctx.hands.Tap(ctx.view.RectOf(screen::kMapBack).Center());
+        _map = MapStep::Done;
+      }
+      return false;
+    case MapStep::Done: return true;
+  }
+  if (ctx.frame - _mapSince > 60 * 10) ctx.Fail("the stage map did not show its tiles");
+  return false;
+}
+
 void AttemptPlayer::Step(PlayContext& ctx) {
   const bool inAttempt = _phase == Phase::Arrange || _phase == Phase::Finish;
   if (inAttempt && ctx.frame - _attemptStart > _round.attemptFrames)
     return ctx.Fail(std::string("a ") + _round.mode + " attempt takes too long");
   switch (_phase) {
     case Phase::Lobby:
+      if (!VisitMap(ctx)) return;
       if (screen::TapInLobby(ctx, _round.lobbyButton)) {
         _phase = Phase::WaitAttempt;
         _attemptStart = ctx.frame;

@@ -18,6 +18,12 @@ inline constexpr const char* kSuccess = "UI/Ingame/TXT_Success";
 inline constexpr const char* kDefeat = "UI/Ingame/TXT_Defeat";
 inline constexpr const char* kNext = "UI/Ingame/BTN_Next";
 inline constexpr const char* kRetry = "UI/Ingame/BTN_Retry";
+inline constexpr const char* kMapButton = "UI/Lobby/BTN_StageMap";
+inline constexpr const char* kMap = "UI/Map";
+inline constexpr const char* kMapTiles = "UI/Map/Tiles";
+inline constexpr const char* kMapBack = "UI/Map/BTN_Back";
+inline constexpr const char* kMapStageTab = "UI/Map/BTN_StageTab";
+inline constexpr const char* kMapPuzzleTab = "UI/Map/BTN_PuzzleTab";
 
 // Taps `button` if it shows in the lobby with the cover down; true when tapped.
 bool TapInLobby(PlayContext& ctx, const char* button);
@@ -44,6 +50,7 @@ class AttemptPlayer : public ModePlayer {
  protected:
   struct Round {
     const char* mode;          // as the report names it: "stage", "puzzle"
+    const char* mapTab;        // its tab of the stage map
     const char* lobbyButton;   // what starts play from the lobby
     const char* what;          // for failures: "stage play", "puzzle mode"
     long attemptFrames;        // an attempt that takes longer has gone wrong
@@ -67,7 +74,14 @@ class AttemptPlayer : public ModePlayer {
   // in the scene (the game continues from saved progress, so it is seen, not assumed).
   int FindPlayed(PlayContext& ctx);
 
+  // Once a run, before the first start: the stage map, on the mode's tab, looked at and left
+  // with Back. True once done (or when the lobby has no map).
+  bool VisitMap(PlayContext& ctx);
+
   enum class Phase { Lobby, WaitAttempt, Arrange, Finish, Result, Choice };
+  enum class MapStep { Open, Tab, Look, Back, Done };
+  MapStep _map = MapStep::Open;
+  long _mapSince = 0;
   std::vector<std::string> _rootNames;
   Round _round;
   Phase _phase = Phase::Lobby;

@@ -138,7 +138,7 @@ bool PuzzlePlayer::TurnY(PlayContext& ctx, int piece, float target) {
   return true;
 }
 
-PuzzlePlayer::PuzzlePlayer() : AttemptPlayer({"puzzle", kPuzzleButton, "puzzle mode", kAttemptFrames}) {}
+PuzzlePlayer::PuzzlePlayer() : AttemptPlayer({"puzzle", screen::kMapPuzzleTab, kPuzzleButton, "puzzle mode", kAttemptFrames}) {}
 
 bool PuzzlePlayer::StartAttempt(PlayContext& ctx, int index) {
   if (_list.empty()) {

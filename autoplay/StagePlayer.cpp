@@ -91,7 +91,7 @@ bool StagePlayer::Placed(const PlanWorld& world, size_t piece) const {
          std::fabs(AngleDelta(k.answer.degrees, now.degrees)) <= kAngleTolerance;
 }
 
-StagePlayer::StagePlayer() : AttemptPlayer({"stage", kStartButton, "stage play", kAttemptFrames}) {}
+StagePlayer::StagePlayer() : AttemptPlayer({"stage", screen::kMapStageTab, kStartButton, "stage play", kAttemptFrames}) {}
 
 bool StagePlayer::StartAttempt(PlayContext& ctx, int index) {
   if (_list.empty()) {

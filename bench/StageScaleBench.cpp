@@ -11,9 +11,17 @@
 // Both report awake bodies and touching pairs: the pair does the same work. The state of a
 // frame depends only on where on its path the held object is, never on what ran before.
 // Goal: StageFrameN / StageBareN <= 1.5 at every N, allocs_per_frame 0.
+//   BM_BreakFrameN/N  the frame in which every object of that stage breaks apart: voro++
+//                     cells, fragment objects with their shapes, bodies and meshes, one frame;
+//   BM_BreakBareN/N   voro++ making the same cells (same solids, same seeds, cut by the same
+//                     faces) and Bullet a hull shape and body for each, added to a world with
+//                     the stage's other bodies and stepped once.
+// Goal: BreakFrameN / BreakBareN <= 1.3 at every N.
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <unistd.h>
@@ -21,8 +29,14 @@
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
 
+#include <voro++/voro++.hh>
+
 #include "bench/AllocCounter.h"
 #include "bench/StagePlay.h"
+#include "objects/BalancingBasicRigidModel.h"
+#include "objects/BalancingFractureRigidModel.h"
+#include "platform/physics/Fracture.h"
+#include "platform/physics/FractureRigid.h"
 
 namespace {
 
@@ -214,5 +228,167 @@ void BM_StageBareN(benchmark::State& state) {
   state.counters["objects"] = n;
 }
 BENCHMARK(BM_StageBareN)->Arg(8)->Arg(32)->Arg(128)->Arg(256)->Unit(benchmark::kMicrosecond);
+
+void BM_BreakFrameN(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  LayeredContent content(n);
+  int64_t fragments = 0, bodies = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto play = std::make_unique<StageInPlay>(content.root);
+    if (!play->playing || play->stage.objects != static_cast<size_t>(n)) {
+      state.SkipWithError("the layered stage did not come into play");
+      return;
+    }
+    BalancingStage* stage = play->Stage();
+    state.ResumeTiming();
+    stage->TryCheckAnswer();  // every object breaks apart
+    play->engine.Tick(kFrame);
+    state.PauseTiming();
+    fragments = 0;
+    for (const platform::FractureRigid* f : play->engine.ActiveScene().FindComponents<platform::FractureRigid>())
+      fragments += static_cast<int64_t>(f->Fragments().size());
+    bodies = play->engine.ActiveScene().System<platform::PhysicsWorld>().SimulatedBodyCount();
+    play.reset();
+    state.ResumeTiming();
+  }
+  state.counters["objects"] = n;
+  state.counters["fragments"] = static_cast<double>(fragments);
+  state.counters["bodies"] = static_cast<double>(bodies);
+}
+BENCHMARK(BM_BreakFrameN)->Arg(8)->Arg(32)->Arg(128)->Arg(256)->Unit(benchmark::kMillisecond)->Iterations(4);
+
+// One solid to break as the engine breaks it, read from the scene before the break.
+struct Breakable {
+  platform::ConvexHull solid;
+  std::vector<platform::Vec3> seeds;
+  btTransform pose;
+  float mass, friction, bounciness;
+  int group, mask;
+};
+
+std::vector<Breakable> ReadBreakables(platform::Scene& scene) {
+  std::vector<Breakable> out;
+  for (BalancingBasicRigidModel* model : scene.FindComponents<BalancingBasicRigidModel>()) {
+    BalancingFractureRigidModel* fracture = model->FractureRigidModel();
+    if (!fracture) continue;
+    fracture->GetObject().SetActive(true);
+    fracture->ResetTransform(model->Node());
+    for (const auto& ref : fracture->RigidList()) {
+      platform::FractureRigid* rigid = ref.Get();
+      std::optional<platform::ConvexHull> solid = rigid ? rigid->SolidHull() : std::nullopt;
+      if (!solid) continue;
+      const platform::PhysicsBody* body = rigid->GetComponent<platform::PhysicsBody>();
+      const platform::Collider* collider = rigid->GetComponent<platform::Collider>();
+      Breakable b;
+      b.seeds = platform::FractureSeeds(*solid, rigid->FragmentCount(), static_cast<uint32_t>(rigid->Seed()));
+      b.solid = std::move(*solid);
+      b.pose = BareStage::Pose(rigid->Node());
+      b.mass = body ? body->Mass() : 1;
+      b.friction = collider ? collider->Friction() : 0.5f;
+      b.bounciness = collider ? collider->Bounciness() : 0;
+      const int layer = rigid->GetObject().Layer();
+      b.group = static_cast<int>(1u << layer);
+      b.mask = static_cast<int>(platform::CollisionMatrix::MaskFor(layer));
+      out.push_back(std::move(b));
+    }
+    fracture->GetObject().SetActive(false);
+    // What the engine's break leaves standing: not the whole objects.
+    model->GetObject().SetActive(false);
+  }
+  return out;
+}
+
+// The cells of one solid, each a hull shape and a body of its share of the mass.
+int BreakBare(const Breakable& b, BareStage& bare) {
+  platform::Vec3 lo, hi;
+  b.solid.Bounds(lo, hi);
+  const platform::Vec3 size = hi - lo;
+  const float volume = b.solid.Volume();
+  const float block = std::cbrt(size.x * size.y * size.z * 5.0f / static_cast<float>(b.seeds.size()));
+  auto blocks = [&](float extent) { return std::clamp(static_cast<int>(std::ceil(extent / block)), 1, 32); };
+  voro::container con(lo.x, hi.x, lo.y, hi.y, lo.z, hi.z, blocks(size.x), blocks(size.y), blocks(size.z), false, false,
+                      false, 8);
+  voro::particle_order order;
+  for (size_t i = 0; i < b.seeds.size(); ++i) con.put(order, static_cast<int>(i), b.seeds[i].x, b.seeds[i].y, b.seeds[i].z);
+  voro::c_loop_order loop(con, order);
+  voro::voronoicell cell;
+  std::vector<double> verts;
+  struct Cell {
+    btConvexHullShape* shape;
+    btVector3 centroid;
+    double volume;
+  };
+  std::vector<Cell> cells;
+  double total = 0;
+  if (loop.start()) do {
+      if (!con.compute_cell(cell, loop)) continue;
+      double px, py, pz;
+      loop.pos(px, py, pz);
+      bool alive = true;
+      for (size_t f = 0; f < b.solid.normals.size() && alive; ++f) {
+        const platform::Vec3& nrm = b.solid.normals[f];
+        alive = cell.plane(nrm.x, nrm.y, nrm.z, 2 * (b.solid.offsets[f] - (nrm.x * px + nrm.y * py + nrm.z * pz)));
+      }
+      if (!alive) continue;
+      const double v = cell.volume();
+      if (!(v > 1e-4 * volume)) continue;
+      double cx, cy, cz;
+      cell.centroid(cx, cy, cz);
+      cell.vertices(-cx, -cy, -cz, verts);
+      auto* shape = new btConvexHullShape();
+      for (size_t i = 0; i + 2 < verts.size(); i += 3)
+        shape->addPoint(btVector3(static_cast<float>(verts[i]), static_cast<float>(verts[i + 1]), static_cast<float>(verts[i + 2])),
+                        false);
+      shape->recalcLocalAabb();
+      cells.push_back({shape, btVector3(static_cast<float>(px + cx), static_cast<float>(py + cy), static_cast<float>(pz + cz)), v});
+      total += v;
+    } while (loop.inc());
+  for (const Cell& c : cells) {
+    bare.shapes.emplace_back(c.shape);
+    const float mass = static_cast<float>(b.mass * c.volume / total);
+    btVector3 inertia;
+    c.shape->calculateLocalInertia(mass, inertia);
+    btRigidBody::btRigidBodyConstructionInfo ci(mass, nullptr, c.shape, inertia);
+    auto rb = std::make_unique<btRigidBody>(ci);
+    rb->setWorldTransform(b.pose * btTransform(btQuaternion::getIdentity(), c.centroid));
+    rb->setFriction(b.friction);
+    rb->setRestitution(b.bounciness);
+    bare.world.addRigidBody(rb.get(), b.group, b.mask);
+    bare.bodies.push_back(std::move(rb));
+  }
+  return static_cast<int>(cells.size());
+}
+
+void BM_BreakBareN(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  LayeredContent content(n);
+  int64_t fragments = 0, bodies = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto play = std::make_unique<StageInPlay>(content.root);
+    if (!play->playing || play->stage.objects != static_cast<size_t>(n)) {
+      state.SkipWithError("the layered stage did not come into play");
+      return;
+    }
+    play->Stage()->SetVisibleWalls(false);
+    const std::vector<Breakable> breakables = ReadBreakables(play->engine.ActiveScene());
+    auto bare = std::make_unique<BareStage>(play->engine.ActiveScene(), nullptr);
+    state.ResumeTiming();
+    fragments = 0;
+    for (const Breakable& b : breakables) fragments += BreakBare(b, *bare);
+    bare->world.stepSimulation(platform::Time::kFixedDeltaTime, 0, platform::Time::kFixedDeltaTime);
+    state.PauseTiming();
+    bodies = std::count_if(bare->bodies.begin(), bare->bodies.end(),
+                           [](const auto& rb) { return !rb->isStaticOrKinematicObject(); });
+    bare.reset();
+    play.reset();
+    state.ResumeTiming();
+  }
+  state.counters["objects"] = n;
+  state.counters["fragments"] = static_cast<double>(fragments);
+  state.counters["bodies"] = static_cast<double>(bodies);
+}
+BENCHMARK(BM_BreakBareN)->Arg(8)->Arg(32)->Arg(128)->Arg(256)->Unit(benchmark::kMillisecond)->Iterations(4);
 
 }  // namespace

@@ -8,6 +8,7 @@ void IngameSceneUI::Awake() {
   if (!_loadingUI) platform::Log::Error("[IngameSceneUI.Awake] _loadingUI is not wired in the scene");
   if (!_Lobby) platform::Log::Error("[IngameSceneUI.Awake] _Lobby is not wired in the scene");
   if (!_Ingame) platform::Log::Error("[IngameSceneUI.Awake] _Ingame is not wired in the scene");
+  if (!_Map) platform::Log::Error("[IngameSceneUI.Awake] _Map is not wired in the scene");
 }
 
 bool IngameSceneUI::EnableLoading() const { return _loadingUI && _loadingUI->ActiveSelf(); }
@@ -27,4 +28,5 @@ void IngameSceneUI::Init() {
   }
   if (_Lobby) _Lobby->GetObject().SetActive(false);
   if (_Ingame) _Ingame->GetObject().SetActive(false);
+  if (_Map) _Map->GetObject().SetActive(false);
 }

@@ -7,6 +7,7 @@ POISE_COMPONENT(IngameSceneUI_Lobby);
 void IngameSceneUI_Lobby::Awake() {
   if (!BTN_TabToStart) platform::Log::Error("[IngameSceneUI_Lobby.Awake] BTN_TabToStart is not wired in the scene");
   if (!BTN_PuzzleMode) platform::Log::Error("[IngameSceneUI_Lobby.Awake] BTN_PuzzleMode is not wired in the scene");
+  if (!BTN_StageMap) platform::Log::Error("[IngameSceneUI_Lobby.Awake] BTN_StageMap is not wired in the scene");
 }
 
 namespace {
@@ -20,3 +21,5 @@ void IngameSceneUI_Lobby::Init(std::function<void()> onTabToStart) { Bind(BTN_Ta
 void IngameSceneUI_Lobby::InitPuzzleMode(std::function<void()> onPuzzleMode) {
   Bind(BTN_PuzzleMode.Get(), std::move(onPuzzleMode));
 }
+
+void IngameSceneUI_Lobby::InitStageMap(std::function<void()> onStageMap) { Bind(BTN_StageMap.Get(), std::move(onStageMap)); }

@@ -12,4 +12,8 @@ inline constexpr const char* kBest = "최고 기록 {}%";
 // The result's score line: "정답률 87%".
 inline constexpr const char* kResultScore = "정답률 {}%";
 
+// The stage map's title on each of its tabs.
+inline constexpr const char* kMapStages = "스테이지";
+inline constexpr const char* kMapPuzzles = "퍼즐";
+
 }  // namespace PlayTexts

@@ -1,8 +1,14 @@
 #include "scene/StateMachine_Lobby.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "platform/core/Log.h"
 #include "scene/IngameSceneMain.h"
+#include "scene/PlayTexts.h"
 #include "scene/UserDataManager.h"
+#include "stage/PuzzleSettings.h"
+#include "stage/StageSettings.h"
 
 namespace IngameScene {
 
@@ -24,16 +30,76 @@ void StateMachine_Lobby::Init(IngameSceneMain* owner) {
   _ui->InitPuzzleMode([this, alive] {
     if (alive) OnPuzzleMode();
   });
+  _ui->InitStageMap([this, alive] {
+    if (alive) ShowMap(false);
+  });
   _ui->GetObject().SetActive(false);
+  _map = sceneUI->MapUI();
+  if (IngameSceneUI_Map* map = _map.Get()) {
+    map->Init([this, alive] { if (alive) HideMap(); }, [this, alive] { if (alive) ShowMap(false); },
+              [this, alive] { if (alive) ShowMap(true); });
+    map->GetObject().SetActive(false);
+  }
+}
+
+bool StateMachine_Lobby::MapShown() const { return _map && _map->GetObject().ActiveSelf(); }
+
+void StateMachine_Lobby::ShowMap(bool puzzles) {
+  IngameSceneUI_Map* map = _map.Get();
+  if (!map) return;
+  _mapPuzzles = puzzles;
+  UserDataManager& progress = UserDataManager::Instance();
+  std::vector<IngameSceneUI_Map::Entry> entries;
+  int firstUncleared = 0;
+  if (puzzles) {
+    auto settings = PuzzleSettings::Instance();
+    const int count = settings ? static_cast<int>(settings->PuzzleList().size()) : 0;
+    firstUncleared = progress.FirstUnclearedPuzzle();
+    for (int i = 0; i < count; ++i) {
+      const PlayRecord* r = progress.PuzzleRecord(settings->PuzzlePath(i));
+      entries.push_back({r ? r->bestStars : 0, i > firstUncleared});
+    }
+  } else {
+    auto settings = StageSettings::Instance();
+    firstUncleared = progress.FirstUnclearedStage();
+    if (settings)
+      for (size_t i = 0; i < settings->StageIds().size(); ++i) {
+        const PlayRecord* r = progress.StageRecord(settings->StageIds()[i]);
+        entries.push_back({r ? r->bestStars : 0, static_cast<int>(i) > firstUncleared});
+      }
+  }
+  if (_ui) _ui->GetObject().SetActive(false);
+  map->GetObject().SetActive(true);
+  if (map->TXT_Title) map->TXT_Title->Text = puzzles ? PlayTexts::kMapPuzzles : PlayTexts::kMapStages;
+  const int focus = std::min(firstUncleared, static_cast<int>(entries.size()) - 1);
+  map->ShowTiles(entries, focus, [this](int index) { OnPickTile(index); });
+}
+
+void StateMachine_Lobby::HideMap() {
+  if (IngameSceneUI_Map* map = _map.Get()) map->GetObject().SetActive(false);
+  if (_ui) _ui->GetObject().SetActive(true);
+}
+
+void StateMachine_Lobby::OnPickTile(int index) {
+  UserDataManager& progress = UserDataManager::Instance();
+  if (_mapPuzzles) {
+    progress.SelectPuzzle(index);
+    Enter(EIngameSceneState::Ingame);
+  } else {
+    progress.SelectStage(index);
+    Enter(EIngameSceneState::IngameWithStage);
+  }
 }
 
 void StateMachine_Lobby::Began() {
   if (_ui) _ui->GetObject().SetActive(true);
+  if (_map) _map->GetObject().SetActive(false);
   if (_owner && _owner->IngameSceneUI()) _owner->IngameSceneUI()->EnableLoading(false);
 }
 
 void StateMachine_Lobby::Finish() {
   if (_ui) _ui->GetObject().SetActive(false);
+  if (_map) _map->GetObject().SetActive(false);
 }
 
 void StateMachine_Lobby::OnTabToStart() {

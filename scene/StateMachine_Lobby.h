@@ -1,9 +1,12 @@
 #pragma once
-// The lobby: the title screen. Its start button asks for stage play, its puzzle-mode
-// button for puzzle play; both raise the loading cover first.
+// The lobby: the title screen. Its start button asks for stage play (at the first stage not
+// cleared), its puzzle-mode button for puzzle play; both raise the loading cover first. Its
+// stage-map button opens the map of every stage (a tab over: every puzzle), whose tiles
+// play the stage or puzzle they show; Back returns to the title.
 #include "platform/scene/Ref.h"
 #include "scene/IStateMachine.h"
 #include "scene/IngameSceneUI_Lobby.h"
+#include "scene/IngameSceneUI_Map.h"
 
 class IngameSceneMain;
 
@@ -22,9 +25,19 @@ class StateMachine_Lobby final : public IStateMachine {
   void OnTabToStart();
   void OnPuzzleMode();
   void Enter(EIngameSceneState state);
+  void ShowMap(bool puzzles);
+  void HideMap();
+  void OnPickTile(int index);
 
   platform::Ref<IngameSceneMain> _owner;
   platform::Ref<IngameSceneUI_Lobby> _ui;
+  platform::Ref<IngameSceneUI_Map> _map;
+  bool _mapPuzzles = false;
+
+ public:
+  // The map shows (tests): its tab and its screen.
+  bool MapShown() const;
+  bool MapShowsPuzzles() const { return _mapPuzzles; }
 };
 
 }  // namespace IngameScene

@@ -120,6 +120,20 @@ void UserDataManager::ClearPuzzle() {
   Save();
 }
 
+int UserDataManager::FirstUnclearedStage() const {
+  const std::vector<std::string> keys = StageKeys();
+  for (size_t i = 0; i < keys.size(); ++i)
+    if (!_progress.stage.records.count(keys[i])) return static_cast<int>(i);
+  return static_cast<int>(keys.size());
+}
+
+int UserDataManager::FirstUnclearedPuzzle() const {
+  const std::vector<std::string> keys = PuzzleKeys();
+  for (size_t i = 0; i < keys.size(); ++i)
+    if (!_progress.puzzle.records.count(keys[i])) return static_cast<int>(i);
+  return static_cast<int>(keys.size());
+}
+
 int UserDataManager::StageToContinue() const { return FirstUncleared(_progress.stage, StageKeys()); }
 int UserDataManager::PuzzleToContinue() const { return FirstUncleared(_progress.puzzle, PuzzleKeys()); }
 

@@ -37,6 +37,9 @@ class UserDataManager {
   // Where Start continues: the first stage (puzzle) not cleared yet, else the current one.
   int StageToContinue() const;
   int PuzzleToContinue() const;
+  // The first place of the list not cleared yet; the list's length when all are.
+  int FirstUnclearedStage() const;
+  int FirstUnclearedPuzzle() const;
   // Makes a place of the list current (the stage map's choice, the lobby's Start).
   void SelectStage(int index);
   void SelectPuzzle(int index);

@@ -94,6 +94,19 @@ def turn_arrow(size, stroke):
     return pixel
 
 
+def rounded_outline(width, height, radius, stroke):
+    """The outline of a rounded rectangle, `stroke` pixels wide, touching the picture's edges."""
+    def pixel(x, y):
+        px, py = x + 0.5, y + 0.5
+        qx = abs(px - width / 2) - (width / 2 - radius)
+        qy = abs(py - height / 2) - (height / 2 - radius)
+        outside = math.hypot(max(qx, 0), max(qy, 0)) + min(max(qx, qy), 0) - radius
+        d = abs(outside + stroke / 2) - stroke / 2
+        a = max(0.0, min(1.0, 0.5 - d))
+        return (255, 255, 255, round(a * 255))
+    return pixel
+
+
 def star(size, points=5, inner=0.45):
     """A filled five-pointed star, point up, anti-aliased over one pixel (the result's stars)."""
     c = size / 2
@@ -153,6 +166,7 @@ def main(out):
     write_png(os.path.join(out, "HudRing.png"), 128, 128, ring(128, 12))
     write_png(os.path.join(out, "HudTurn.png"), 96, 96, turn_arrow(96, 9))
     write_png(os.path.join(out, "Star.png"), 96, 96, star(96))
+    write_png(os.path.join(out, "FocusFrame.png"), 170, 190, rounded_outline(170, 190, 26, 7))
 
 
 if __name__ == "__main__":

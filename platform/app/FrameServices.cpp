@@ -8,6 +8,7 @@
 #include "platform/input/Keys.h"
 #include "platform/scene/Scene.h"
 #include "platform/ui/Font.h"
+#include "platform/ui/UiFocusGroup.h"
 #include "platform/ui/UiShortcut.h"
 #include "platform/ui/UiText.h"
 
@@ -73,6 +74,7 @@ void FrameServices::OnInput(Engine& engine) {
   // Keys after fingers, each on the screen as the press before it left it.
   for (Key key : _keys) {
     UiLayout::Run(engine.ActiveScene(), ScreenPixels(), &_order);
+    if (UiFocusGroup::Dispatch(_order, _events, key)) continue;
     if (UiShortcut::Dispatch(_order, _events, key) == UiShortcut::Outcome::Quit) engine.RequestQuit();
   }
   _order.clear();

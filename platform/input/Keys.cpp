@@ -7,6 +7,10 @@ const char* KeyName(Key key) {
     case Key::Enter: return "Enter";
     case Key::Space: return "Space";
     case Key::Escape: return "Escape";
+    case Key::Left: return "Left";
+    case Key::Right: return "Right";
+    case Key::Up: return "Up";
+    case Key::Down: return "Down";
   }
   return "?";
 }

@@ -7,7 +7,8 @@
 
 namespace platform {
 
-enum class Key { Enter, Space, Escape };
+// The arrows move a focus among buttons (platform/ui/UiFocusGroup).
+enum class Key { Enter, Space, Escape, Left, Right, Up, Down };
 
 const char* KeyName(Key key);
 

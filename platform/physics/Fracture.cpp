@@ -36,6 +36,16 @@ std::vector<Vec3> Seeds(const ConvexHull& hull, Vec3 lo, Vec3 hi, int count, uin
   return seeds;
 }
 
+}  // namespace
+
+std::vector<Vec3> FractureSeeds(const ConvexHull& hull, int count, uint32_t seed) {
+  Vec3 lo, hi;
+  hull.Bounds(lo, hi);
+  return Seeds(hull, lo, hi, count, seed);
+}
+
+namespace {
+
 int Blocks(float extent, float block) { return std::clamp(static_cast<int>(std::ceil(extent / block)), 1, 32); }
 
 }  // namespace

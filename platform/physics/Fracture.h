@@ -22,6 +22,10 @@ struct Fragment {
 
 constexpr int kMaxFragments = 256;
 
+// The points the cells of FractureHull grow from: up to `count`, inside the hull, none
+// crowding another, the same for the same seed.
+std::vector<Vec3> FractureSeeds(const ConvexHull& hull, int count, uint32_t seed);
+
 // Up to `count` fragments (fewer only when the solid is too thin to seed them all).
 // Empty, with `problem` set, for a count outside 2..kMaxFragments.
 std::vector<Fragment> FractureHull(const ConvexHull& hull, int count, uint32_t seed, std::string& problem);

@@ -44,6 +44,37 @@ void FractureRigid::Describe(Fields<FractureRigid>& f) {
       .Field("ScatterSpeed", &FractureRigid::_scatterSpeed);
 }
 
+std::optional<ConvexHull> FractureRigid::SolidHull() const {
+  std::vector<Collider*> colliders;
+  size_t points = 0;
+  return SolidHull(colliders, points);
+}
+
+std::optional<ConvexHull> FractureRigid::SolidHull(std::vector<Collider*>& colliders, size_t& count) const {
+  SceneObject& self = GetObject();
+  PhysicsBody* body = self.GetComponent<PhysicsBody>();
+  if (!body) return std::nullopt;
+  const SceneNode& node = Node();
+  const Vec3 origin = node.Position();
+  const Quat toLocal = node.Rotation().Inverse();
+  CollidersOf(*body, self, colliders);
+  std::vector<Vec3> points, local;
+  for (Collider* c : colliders) {
+    SceneNode& cn = c->Node();
+    local.clear();
+    c->SurfacePoints(cn.LossyScale(), local);
+    Vec3 centre = cn.TransformPoint(c->Center());
+    for (const Vec3& p : local) points.push_back(toLocal * (centre + cn.Rotation() * p - origin));
+  }
+  const std::vector<Vec3>* meshPoints = colliders.empty() ? BodyLook::MeshPoints(self) : nullptr;
+  if (meshPoints) {
+    Vec3 scale = node.LossyScale();
+    for (const Vec3& p : *meshPoints) points.push_back(Vec3::Scale(p, scale));
+  }
+  count = points.size();
+  return ConvexHull::Compute(points);
+}
+
 void FractureRigid::Initialize() {
   if (_broken) return;
   SceneObject& self = GetObject();
@@ -63,34 +94,18 @@ void FractureRigid::Initialize() {
     return;
   }
 
-  // The solid to split: every point of the body's colliders, in the node's frame with its
-  // scale applied (fragments are made at scale 1).
-  SceneNode& node = Node();
-  const Vec3 origin = node.Position();
-  const Quat rotation = node.Rotation();
-  const Quat toLocal = rotation.Inverse();
   std::vector<Collider*> colliders;
-  CollidersOf(*body, self, colliders);
-  std::vector<Vec3> points, local;
-  for (Collider* c : colliders) {
-    SceneNode& cn = c->Node();
-    local.clear();
-    c->SurfacePoints(cn.LossyScale(), local);
-    Vec3 centre = cn.TransformPoint(c->Center());
-    for (const Vec3& p : local) points.push_back(toLocal * (centre + cn.Rotation() * p - origin));
-  }
-  const std::vector<Vec3>* meshPoints = colliders.empty() ? BodyLook::MeshPoints(self) : nullptr;
-  if (meshPoints) {
-    Vec3 scale = node.LossyScale();
-    for (const Vec3& p : *meshPoints) points.push_back(Vec3::Scale(p, scale));
-  }
-  std::optional<ConvexHull> hull = ConvexHull::Compute(points);
+  size_t pointCount = 0;
+  std::optional<ConvexHull> hull = SolidHull(colliders, pointCount);
   if (!hull) {
     Log::Errorf("[FractureRigid.Initialize] {}: the body's shape ({} points) must be finite and span a volume; "
                 "nothing broken",
-                name, points.size());
+                name, pointCount);
     return;
   }
+  SceneNode& node = Node();
+  const Vec3 origin = node.Position();
+  const Quat rotation = node.Rotation();
   std::string problem;
   std::vector<Fragment> fragments = FractureHull(*hull, _fragmentCount, static_cast<uint32_t>(_seed), problem);
   if (fragments.size() < 2) {

@@ -6,13 +6,17 @@
 // fragments of one break ignore each other until they drift apart (at most a moment), so
 // the first steps after a break stay cheap.
 #include <cstdint>
+#include <optional>
 #include <vector>
 
+#include "platform/geometry/ConvexHull.h"
 #include "platform/resources/Fields.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/Ref.h"
 
 namespace platform {
+
+class Collider;
 
 class FractureRigid : public Component {
  public:
@@ -30,9 +34,14 @@ class FractureRigid : public Component {
   // leaves everything as it was. A ScatterSpeed that is negative or not finite counts as 0.
   void Initialize();
   bool IsBroken() const { return _broken; }
+  // The solid Initialize splits: every point of the body's colliders (or of its mesh when
+  // it has none), in the node's frame with its scale applied. Empty when it spans no volume.
+  std::optional<ConvexHull> SolidHull() const;
   const std::vector<Ref<SceneObject>>& Fragments() const { return _fragments; }
 
  private:
+  std::optional<ConvexHull> SolidHull(std::vector<Collider*>& colliders, size_t& points) const;
+
   int _fragmentCount = 8;
   int _seed = 0;
   float _scatterSpeed = 0;

@@ -21,7 +21,8 @@
 namespace platform {
 
 inline const EnumNameList& EnumNames(Key) {
-  static const EnumNameList names{{"Enter", 0}, {"Space", 1}, {"Escape", 2}};
+  static const EnumNameList names{{"Enter", 0}, {"Space", 1}, {"Escape", 2}, {"Left", 3},
+                                  {"Right", 4}, {"Up", 5},    {"Down", 6}};
   return names;
 }
 

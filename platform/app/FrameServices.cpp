@@ -83,7 +83,7 @@ void FrameServices::OnInput(Engine& engine) {
 void FrameServices::Gather(Scene& scene) {
   _drawList.Clear();
   _font = HasText(_order) ? Font::Default() : nullptr;
-  BuildUiDrawList(_order, _font, _drawList);
+  BuildUiDrawList(_order, _font, _drawList, &_textLayouts);
   // What the UI hides is neither drawn nor compared: the stage may move behind the lobby.
   if (HidesTheScene(_drawList, static_cast<float>(Screen::Width()), static_cast<float>(Screen::Height())))
     _sceneList.Clear();

@@ -49,8 +49,12 @@ bool GlRenderer::Impl::UpdateMeshBatch(const std::vector<const MeshDraw*>& draws
   if (b.vao && b.faceLit == faceLit && SameParts(b.parts, draws)) return b.count > 0;
   b.parts.clear();
   b.faceLit = faceLit;
-  std::vector<float> vertices;
-  std::vector<uint32_t> ranges[static_cast<int>(gl::BatchRange::Count)];
+  // Kept from batch to batch: a box moving every frame re-batches without allocating.
+  static thread_local std::vector<float> vertices;
+  static thread_local std::vector<uint32_t> ranges[static_cast<int>(gl::BatchRange::Count)], indices;
+  vertices.clear();
+  for (auto& r : ranges) r.clear();
+  indices.clear();
   for (const MeshDraw* d : draws) {
     b.parts.push_back({d->mesh, d->model, d->color});
     const Mesh& m = *d->mesh;
@@ -99,7 +103,6 @@ bool GlRenderer::Impl::UpdateMeshBatch(const std::vector<const MeshDraw*>& draws
                                              {base + t[0], base + t[1], base + t[2]});
     }
   }
-  std::vector<uint32_t> indices;
   for (int r = 0; r < static_cast<int>(gl::BatchRange::Count); ++r) {
     b.ranges[r] = static_cast<GLsizei>(ranges[r].size());
     indices.insert(indices.end(), ranges[r].begin(), ranges[r].end());

@@ -109,4 +109,41 @@ void LayoutText(Font& font, const std::vector<TextRun>& runs, int px, Vec2 boxMi
   }
 }
 
+const std::vector<PlacedGlyph>& TextLayoutCache::Layout(const UiText& text, Font& font, Color base, int px, Vec2 boxMin,
+                                                        Vec2 boxMax) {
+  Entry& e = _entries[&text];
+  e.used = true;
+  if (e.font == &font && e.generation == font.Generation() && e.pixelSize == px && e.rich == text.RichText &&
+      e.align == text.Alignment && e.base == base && e.boxMin == boxMin && e.boxMax == boxMax && e.text == text.Text)
+    return e.glyphs;
+  ++_misses;
+  _runs.clear();
+  if (text.RichText) _runs = ParseRichText(text.Text, base);
+  else _runs.push_back({text.Text, base});
+  e.glyphs.clear();
+  LayoutText(font, _runs, px, boxMin, boxMax, text.Alignment, e.glyphs);
+  // Laying out may place new glyphs and drop the cache: the generation after it holds.
+  e.font = &font;
+  e.generation = font.Generation();
+  e.pixelSize = px;
+  e.rich = text.RichText;
+  e.align = text.Alignment;
+  e.base = base;
+  e.boxMin = boxMin;
+  e.boxMax = boxMax;
+  e.text = text.Text;
+  return e.glyphs;
+}
+
+void TextLayoutCache::EndFrame() {
+  for (auto it = _entries.begin(); it != _entries.end();) {
+    if (!it->second.used) {
+      it = _entries.erase(it);
+    } else {
+      it->second.used = false;
+      ++it;
+    }
+  }
+}
+
 }  // namespace platform

@@ -68,6 +68,9 @@ void LayoutText(Font& font, const std::vector<TextRun>& runs, int px, Vec2 boxMi
     }
   }
   if (chars.empty()) return;
+  // Kerning belongs to the pair: it narrows (or widens) the first one's advance.
+  for (size_t i = 0; i + 1 < chars.size(); ++i)
+    if (chars[i].cp != '\n' && chars[i + 1].cp != '\n') chars[i].advance += font.Kerning(chars[i].cp, chars[i + 1].cp, px);
   std::vector<Line> lines;
   BreakLines(chars, boxMax.x - boxMin.x, lines);
 

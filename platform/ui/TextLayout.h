@@ -2,7 +2,7 @@
 // Places the glyphs of rich-text runs inside a box: lines break at '\n' and, when a line
 // would run past the box's width, at the last space before it (a single longer word runs
 // over); lines and the block are aligned as the label asks. Precomposed Hangul needs no
-// shaping, so one glyph per code point.
+// shaping, so one glyph per code point; Latin pairs are kerned as the font says.
 #include <string>
 #include <unordered_map>
 #include <vector>

@@ -193,6 +193,35 @@ TEST(TextLayoutTest, LinesBreakAtNewlinesAndAtSpacesWhenTooWide) {
   for (auto& g : wrapped) EXPECT_LE(g.max.x, 152);
 }
 
+// Latin text is kerned as the font says: a pair the font pulls together ("AV", "To") stands
+// closer than the glyphs' advances alone would put it, and a pair without kerning, Hangul
+// or a space, stands exactly at the advance.
+TEST(TextLayoutTest, LatinPairsAreKernedAndOthersAreNot) {
+  struct Case {
+    const char* pair;
+    bool closer;
+  };
+  const Case cases[] = {{"AV", true}, {"To", true}, {"Ty", true}, {"균형", false}, {"HH", false}};
+  Font& font = TheFont();
+  for (const Case& c : cases) {
+    auto g = Layout(c.pair, TextAlign::UpperLeft);
+    ASSERT_EQ(g.size(), 2u) << c.pair;
+    std::vector<char32_t> cps;
+    DecodeUtf8(c.pair, cps);
+    const GlyphInfo& first = font.Glyph(cps[0], 32);
+    const GlyphInfo& second = font.Glyph(cps[1], 32);
+    // Pen of the second glyph, from where its bitmap starts.
+    const float pen0 = g[0].min.x - static_cast<float>(first.left);
+    const float pen1 = g[1].min.x - static_cast<float>(second.left);
+    if (c.closer) {
+      EXPECT_LT(pen1 - pen0, first.advance) << c.pair;
+      EXPECT_LT(font.Kerning(cps[0], cps[1], 32), 0) << c.pair;
+    } else {
+      EXPECT_EQ(pen1 - pen0, first.advance) << c.pair;
+    }
+  }
+}
+
 TEST(TextLayoutTest, ColoursFollowTheRuns) {
   auto g = Layout("a<color=#ff0000>b</color>c", TextAlign::UpperLeft);
   ASSERT_EQ(g.size(), 3u);

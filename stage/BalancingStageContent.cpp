@@ -1,6 +1,7 @@
 // What --validate-content checks of a stage template beyond its fields one by one: the
 // faults that leave a stage unplayable or unscorable while every field loads.
 #include <algorithm>
+#include <cmath>
 #include <regex>
 #include <set>
 
@@ -18,6 +19,9 @@ int IdOfFile(const std::string& file) {
   if (!std::regex_match(file, m, kName) || m[1].length() > 9) return -1;
   return std::stoi(m[1].str());
 }
+
+// Of any coordinate, angle or length of an answer.
+constexpr float kMaxAnswerMagnitude = 10000;
 
 }  // namespace
 
@@ -55,6 +59,20 @@ void BalancingStage::CheckContent(platform::LoadContext& ctx) const {
     } else {
       ctx.Error(at + ".Balancingobject", "names no object: the answer's arrangement cannot be measured");
     }
+    // Measured arrangements lie within the stage; a number beyond that makes the score's
+    // distances overflow (1e38 squared) rather than measure anything.
+    auto sane = [](float v) { return std::isfinite(v) && std::fabs(v) <= kMaxAnswerMagnitude; };
+    if (!sane(a.AnswerPosition.x) || !sane(a.AnswerPosition.y) || !sane(a.AnswerPosition.z))
+      ctx.Error(at + ".AnswerPosition", fmt::format("({}, {}, {}) is not a place within {} units", a.AnswerPosition.x,
+                                                     a.AnswerPosition.y, a.AnswerPosition.z, kMaxAnswerMagnitude));
+    if (!sane(a.AnswerRotationZ))
+      ctx.Error(at + ".AnswerRotationZ", fmt::format("{} is not an angle within {} degrees", a.AnswerRotationZ,
+                                                      kMaxAnswerMagnitude));
+    if (!sane(a.LengthForLinkedObject) || !sane(a.AngleForLinkedObject.x) || !sane(a.AngleForLinkedObject.y) ||
+        !sane(a.AngleForLinkedObject.z) || !sane(a.AngleNormalForLInkedObject.x) ||
+        !sane(a.AngleNormalForLInkedObject.y) || !sane(a.AngleNormalForLInkedObject.z))
+      ctx.Error(at + ".LengthForLinkedObject", fmt::format("the link's numbers must be finite and within {}",
+                                                            kMaxAnswerMagnitude));
     const BalancingObject* linked = a.LinkedBalancingObject.Get();
     const bool linkedById = a.LinkedBalancingObjectId != -1;
     if (linkedById && !linked)

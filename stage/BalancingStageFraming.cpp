@@ -4,8 +4,11 @@
 #include <cmath>
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "platform/core/Log.h"
 #include "platform/core/Screen.h"
+#include "platform/resources/LoadContext.h"
 
 POISE_COMPONENT(BalancingStageFraming);
 
@@ -29,6 +32,16 @@ bool BalancingStageFraming::IsValid() const {
   return _frameSize.x > 0 && _frameSize.y > 0 && std::isfinite(_frameSize.x) && std::isfinite(_frameSize.y) &&
          _fieldOfView > 1 && _fieldOfView < 179 && std::isfinite(_frameCenter.x) && std::isfinite(_frameCenter.y) &&
          std::isfinite(_frameCenter.z);
+}
+
+void BalancingStageFraming::CheckContent(platform::LoadContext& ctx) const {
+  const std::string& name = GetObject().Name();
+  if (!(_frameSize.x > 0 && _frameSize.y > 0 && std::isfinite(_frameSize.x) && std::isfinite(_frameSize.y)))
+    ctx.Error(name + "._frameSize", fmt::format("({}, {}) must be positive and finite", _frameSize.x, _frameSize.y));
+  if (!(_fieldOfView > 1 && _fieldOfView < 179))
+    ctx.Error(name + "._fieldOfView", fmt::format("{} must be between 1 and 179 degrees", _fieldOfView));
+  if (!(std::isfinite(_frameCenter.x) && std::isfinite(_frameCenter.y) && std::isfinite(_frameCenter.z)))
+    ctx.Error(name + "._frameCenter", "is not finite");
 }
 
 BalancingStageFraming::Pose BalancingStageFraming::PoseFor(Vec2 pixels) const {

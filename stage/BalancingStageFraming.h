@@ -39,6 +39,8 @@ class BalancingStageFraming : public platform::Component {
   // The camera placement that frames the region on a screen of `pixels`.
   Pose PoseFor(platform::Vec2 pixels) const;
   bool IsValid() const;
+  // Content validation: the fields IsValid asks for, each named.
+  void CheckContent(platform::LoadContext& ctx) const;
 
   void OnEnable() override;
   void OnDisable() override;

@@ -72,6 +72,7 @@ bool GameKey(const SDL_Keysym& k, Key& out) {
     case SDLK_RIGHT: out = Key::Right; return true;
     case SDLK_UP: out = Key::Up; return true;
     case SDLK_DOWN: out = Key::Down; return true;
+    case SDLK_m: out = Key::Mute; return true;
     default: return false;
   }
 }
@@ -259,6 +260,14 @@ void Window::HandleEvent(const void* raw) {
   auto fromTouch = [&](float x, float y) { return Vec2{x * dw, (1.0f - y) * dh}; };
   // While paused the game runs no frames: a press now would reach it on resume, long after
   // the player made it. Input that arrives while paused is dropped.
+  // Without a window manager focus lost is never handed back, yet clicks and touches still
+  // reach the window: a press on it resumes the game (and is itself dropped: the player
+  // pressed at a paused picture). Minimised, hidden or in the background it stays paused.
+  const bool press = e.type == SDL_FINGERDOWN || e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_KEYDOWN;
+  if (press && _focusLost && !_minimised && !_hidden && !_background) {
+    _focusLost = false;
+    return;
+  }
   switch (e.type) {
     case SDL_FINGERDOWN:
     case SDL_FINGERMOTION:

@@ -4,10 +4,23 @@
 #include <cmath>
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "platform/core/Screen.h"
+#include "platform/resources/LoadContext.h"
 #include "platform/scene/Scene.h"
 
 namespace platform {
+
+void Camera::CheckContent(LoadContext& ctx) const {
+  const std::string& name = GetObject().Name();
+  if (!Orthographic && !(FieldOfView > 0 && FieldOfView < 180))
+    ctx.Error(name + ".FieldOfView", fmt::format("{} must be above 0 and below 180 degrees", FieldOfView));
+  if (Orthographic && !(OrthographicSize > 0 && std::isfinite(OrthographicSize)))
+    ctx.Error(name + ".OrthographicSize", fmt::format("{} must be positive and finite", OrthographicSize));
+  if (!(NearClip > 0 && FarClip > NearClip && std::isfinite(FarClip)))
+    ctx.Error(name + ".NearClip", fmt::format("the clip planes {} to {} must be positive, near before far", NearClip, FarClip));
+}
 
 POISE_COMPONENT(Camera);
 

@@ -43,6 +43,10 @@ class Camera : public Component {
         .Field("IsMain", &Camera::IsMain);
   }
 
+  // Content validation: a view the projection cannot make (a field of view of 0 or 180 or
+  // more, an orthographic size of 0, clip planes out of order).
+  void CheckContent(LoadContext& ctx) const;
+
   // The main camera of the running engine's scene, or null.
   static Camera* Main();
   // The main camera among the enabled cameras of `scene`, or null.

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include <BulletCollision/CollisionShapes/btCollisionShape.h>
 #include <BulletCollision/CollisionShapes/btConvexHullShape.h>
 #include <fmt/format.h>
 
 #include "platform/core/Log.h"
+#include "platform/resources/LoadContext.h"
 #include "platform/geometry/ConvexHull.h"
 #include "platform/physics/BodyLook.h"
 #include "platform/physics/PhysicsWorld.h"
@@ -119,6 +121,34 @@ void BoxCollider::SetSize(Vec3 size) {
   if (size == _size) return;
   _size = size;  // checked when the shape is built, so the error names the body
   ShapeChanged();
+}
+
+namespace {
+void CheckCommon(const Collider& c, Vec3 center, float friction, float bounciness, LoadContext& ctx) {
+  const std::string& name = c.GetObject().Name();
+  if (!IsFinite(center)) ctx.Error(name + ".Center", "the centre is not finite");
+  if (!(friction >= 0)) ctx.Error(name + ".Friction", fmt::format("{} must be zero or more", friction));
+  if (!(bounciness >= 0 && bounciness <= 1))
+    ctx.Error(name + ".Bounciness", fmt::format("{} must be between 0 and 1", bounciness));
+}
+}  // namespace
+
+void Collider::CheckContent(LoadContext& ctx) const {
+  CheckCommon(*this, _center, _friction, _bounciness, ctx);
+  // The very check the physics world makes when it builds the shape, at the node's scale.
+  ShapeInfo info;
+  std::string problem;
+  if (!CreateShape(Node().LossyScale(), info, problem) && !problem.empty()) {
+    const TypeInfo* type = TypeRegistry::Find(typeid(*this));
+    ctx.Error(GetObject().Name(), fmt::format("{}: {}", type ? type->shortName : "collider", problem));
+  }
+  delete info.shape;
+}
+
+void ConvexHullCollider::CheckContent(LoadContext& ctx) const {
+  CheckCommon(*this, Center(), Friction(), Bounciness(), ctx);
+  for (size_t i = 0; i < _points.size(); ++i)
+    if (!IsFinite(_points[i])) ctx.Error(fmt::format("{}._points[{}]", GetObject().Name(), i), "is not finite");
 }
 
 bool BoxCollider::CreateShape(Vec3 scale, ShapeInfo& info, std::string& problem) const {

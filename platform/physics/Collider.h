@@ -19,6 +19,7 @@ class btCollisionShape;
 namespace platform {
 
 class PhysicsWorld;
+class LoadContext;
 struct BodyRecord;
 
 class Collider : public Component {
@@ -41,6 +42,9 @@ class Collider : public Component {
   };
   // Fills `info`; false with `problem` set when the shape is degenerate (no shape created).
   virtual bool CreateShape(Vec3 scale, ShapeInfo& info, std::string& problem) const = 0;
+  // Content validation: what the game refuses or corrects when it builds the collider (a
+  // shape of no size, friction below 0, bounciness outside 0 to 1, a centre not finite).
+  void CheckContent(LoadContext& ctx) const;
   // Points whose convex hull approximates the shape (same frame as CreateShape).
   virtual void SurfacePoints(Vec3 scale, std::vector<Vec3>& out) const = 0;
 
@@ -129,6 +133,8 @@ class ConvexHullCollider : public Collider {
   // A solid known to be convex (a fracture fragment): its vertices become the points, and
   // the shape is made from its faces without taking the hull again.
   void SetHull(ConvexHull hull);
+  // The hull may come from a mesh loaded later: only the collider's own numbers are checked.
+  void CheckContent(LoadContext& ctx) const;
   bool CreateShape(Vec3 scale, ShapeInfo& info, std::string& problem) const override;
   void SurfacePoints(Vec3 scale, std::vector<Vec3>& out) const override;
 

@@ -46,7 +46,7 @@ class GlRenderer : public Renderer {
     bool edgeFilter = true;
     // Where linked programs are kept for the next start (no shader compiler needed then);
     // empty keeps none.
-    std::filesystem::path programCache;
+    std::filesystem::path programCache{};
     // Pixels a frame is drawn in at most (see TargetSize.h): a larger frame is drawn smaller
     // and scaled up, as one larger than the GPU's largest target is.
     int64_t pixelBudget = kDefaultPixelBudget;

@@ -21,6 +21,19 @@ void LoadContext::Error(const std::string& field, const std::string& message) {
   if (_sink) _sink->push_back(std::move(e));
 }
 
+void LoadContext::ErrorOfTheNesting(const std::string& field, const std::string& message) {
+  LoadContext* top = this;
+  while (top->_outer) top = top->_outer;
+  bool hidden = false;
+  for (LoadContext* c = this; c != top; c = c->_outer) hidden = hidden || c->_silent;
+  if (hidden && !top->_silent) {
+    ++_errors;  // still counts here: the nested build failed
+    top->Error(_file + ": " + field, message);
+  } else {
+    Error(field, message);
+  }
+}
+
 void LoadContext::NoteReference(std::type_index type, const std::string& path) {
   if (_references) _references->push_back({type, path});
 }

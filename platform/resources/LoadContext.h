@@ -37,6 +37,10 @@ class LoadContext {
   const LoadContext* Outer() const { return _outer; }
   // Records and logs one problem.
   void Error(const std::string& field, const std::string& message);
+  // A problem of the whole nesting (a template that includes itself through others): where
+  // this context is silent inside an outer one that is not (content validation builds the
+  // nested files quietly), it is recorded in the outermost file, the field naming this file.
+  void ErrorOfTheNesting(const std::string& field, const std::string& message);
   int ErrorCount() const { return _errors; }
 
   // Content validation: the assets the file's fields name are listed here, and the loads

@@ -185,7 +185,8 @@ SceneObject* BuildInstance(Scene& scene, const nlohmann::json& desc, LoadContext
     return nullptr;
   }
   if (std::string problem = NestingProblem(ctx, tmpl->File()); !problem.empty()) {
-    ctx.Error(tp, problem);
+    // Met inside a quietly built nested file too: the file validated includes itself.
+    ctx.ErrorOfTheNesting(tp, problem);
     return nullptr;
   }
   LoadContext inner(tmpl->File(), validating ? nullptr : ctx.Sink(), &ctx);

@@ -15,6 +15,7 @@
 #include "platform/resources/Resources.h"
 #include "stage/PuzzleSettings.h"
 #include "stage/StageSettings.h"
+#include "support/SoundFiles.h"
 #include "support/TempContent.h"
 #include "tests/game/GameTestSupport.h"
 
@@ -40,6 +41,8 @@ class ContentValidationTest : public ::testing::Test {
     content.Write("Settings/StuffSettings.json", kStuffSettings);
     content.Write("UI/Handles.json", R"({"name": "Handles"})");
     content.Write("Stage/Stage_001.json", R"({"name": "Stage_001"})");
+    std::filesystem::copy(kContent / "Sounds", content.Root() / "Sounds");
+    std::filesystem::copy(kContent / "Strings", content.Root() / "Strings");
     std::filesystem::create_directories(content.Root() / "UI/Art");
     std::string error;
     ASSERT_TRUE(platform::WritePng(content.Root() / "UI/Art/AppIcon.png",
@@ -63,6 +66,19 @@ class ContentValidationTest : public ::testing::Test {
   poise_test::TempContent content;
   LogRecorder log;
 };
+
+TEST_F(ContentValidationTest, EachBadSoundFileIsNamedWithWhatIsWrong) {
+  content.Write("Sounds/Tap.wav", "RIFF and then nothing a sound could be decoded from");
+  content.Write("Sounds/Star.wav", testsupport::AiffBytes(48000, testsupport::Tone(4800, 440)));
+  content.Write("Sounds/Pick.wav", testsupport::WavBytes(1, 8000, std::vector<int16_t>(8000 * 40, 0)));
+  std::filesystem::remove(content.Root() / "Sounds/Place.wav");
+  EXPECT_EQ(Problems(), (std::vector<std::string>{
+                            "Sounds/Pick.wav: (file): 40.0 s long, longer than the 30 s a sound may last",
+                            "Sounds/Place.wav: (file): sound file not found",
+                            "Sounds/Star.wav: (file): not a WAV file",
+                            "Sounds/Tap.wav: (file): not a sound file that can be decoded: Format not recognised.",
+                        }));
+}
 
 TEST_F(ContentValidationTest, AFolderWithTheGamesOwnFilesIsSound) {
   EXPECT_EQ(Problems(), std::vector<std::string>{});
@@ -187,6 +203,48 @@ TEST_F(StageValidationTest, EachFaultOfAStageIsToldWithItsField) {
     for (std::string& p : problems)
       if (auto at = p.find("nothing loads this file"); at != std::string::npos) p.resize(at + 23);
     EXPECT_EQ(problems, c.problems);
+  }
+}
+
+// What the game refuses (or corrects with an error) when it builds a stage is told by
+// validation too: a collider of no size, a camera or framing that cannot make a view, an
+// answer beyond any place of the stage.
+TEST_F(StageValidationTest, WhatTheGameRefusesWhenItBuildsTheStageIsToldToo) {
+  using json = nlohmann::json;
+  const std::string file = "Stage/Stage_001.json: ";
+  auto withChild = [](json components) {
+    return [components](json& doc) { doc["children"].push_back({{"name", "Extra"}, {"components", components}}); };
+  };
+  struct Case {
+    const char* what;
+    std::function<void(json& doc)> change;
+    std::string problem;  // the start of the one line told
+  } cases[] = {
+      {"a box of size 0", withChild({{{"type", "BoxCollider"}, {"Size", {0, 1, 1}}}}),
+       file + "Extra: BoxCollider: size (0, 1, 1)"},
+      {"a sphere of radius -1", withChild({{{"type", "SphereCollider"}, {"Radius", -1}}}),
+       file + "Extra: SphereCollider: radius -1"},
+      {"a capsule of negative height", withChild({{{"type", "CapsuleCollider"}, {"Radius", 0.5}, {"Height", -1}}}),
+       file + "Extra: CapsuleCollider: radius 0.5 and height -1"},
+      {"negative friction", withChild({{{"type", "BoxCollider"}, {"Friction", -1}}}),
+       file + "Extra.Friction: -1 must be zero or more"},
+      {"a camera of no field of view", withChild({{{"type", "Camera"}, {"FieldOfView", 0}}}),
+       file + "Extra.FieldOfView: 0 must be above 0 and below 180 degrees"},
+      {"a framing of no field of view", withChild({{{"type", "BalancingStageFraming"}, {"_fieldOfView", 0}}}),
+       file + "Extra._fieldOfView: 0 must be between 1 and 179 degrees"},
+      {"a framing of no size", withChild({{{"type", "BalancingStageFraming"}, {"_frameSize", {0, 18}}}}),
+       file + "Extra._frameSize: (0, 18) must be positive and finite"},
+      {"an answer at 1e38", [](json& doc) { doc["components"][0]["_answers"][0]["AnswerPosition"] = {1e38, 0, 0}; },
+       file + "_answers[0].AnswerPosition: (1e+38, 0, 0) is not a place within 10000 units"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    json doc = Stage();
+    c.change(doc);
+    content.Write("Stage/Stage_001.json", doc.dump(1));
+    std::vector<std::string> problems = Problems();
+    ASSERT_EQ(problems.size(), 1u) << ::testing::PrintToString(problems);
+    EXPECT_EQ(problems[0].rfind(c.problem, 0), 0u) << problems[0];
   }
 }
 

@@ -88,6 +88,37 @@ TEST_F(ReachTest, NestedTemplateInstancesReachTheirTemplates) {
                             "T/Part.json: root.components[0].Icon: expected a resource path, found an integer"}));
 }
 
+// Templates that include each other through another (A -> B -> A) are told, as one that
+// includes itself is: the game refuses to build either. Each file says it for itself.
+TEST_F(ReachTest, TemplatesThatIncludeEachOtherAreTold) {
+  content.Write("T/Member.json", R"({"name": "Member", "children": [{"template": "T/Loop", "name": "L"}]})");
+  content.Write("T/Loop.json", R"({"name": "Loop", "children": [{"template": "T/Member", "name": "M"}]})");
+  std::vector<std::string> problems = Problems();
+  ASSERT_EQ(problems.size(), 2u) << ::testing::PrintToString(problems);
+  const std::string member = (content.Root() / "T/Member.json").string(), loop = (content.Root() / "T/Loop.json").string();
+  EXPECT_EQ(problems[0].rfind("T/Loop.json: ", 0), 0u) << problems[0];
+  EXPECT_NE(problems[0].find("the template includes itself (" + loop + " -> " + member + " -> " + loop + ")"),
+            std::string::npos)
+      << problems[0];
+  EXPECT_EQ(problems[1].rfind("T/Member.json: ", 0), 0u) << problems[1];
+  EXPECT_NE(problems[1].find("the template includes itself (" + member + " -> " + loop + " -> " + member + ")"),
+            std::string::npos)
+      << problems[1];
+  // One that includes itself directly, as before; the file with an instance of it cannot be
+  // built either.
+  content.Write("T/Loop.json", R"({"name": "Loop", "children": [{"template": "T/Loop", "name": "M"}]})");
+  problems = Problems();
+  ASSERT_EQ(problems.size(), 2u) << ::testing::PrintToString(problems);
+  EXPECT_EQ(problems[0].rfind("T/Loop.json: root.children[0].template: the template includes itself (" + loop + " -> " +
+                                  loop + ")",
+                              0),
+            0u)
+      << problems[0];
+  EXPECT_EQ(problems[1].rfind("T/Member.json: " + loop + ": root.children[0].template: the template includes itself", 0),
+            0u)
+      << problems[1];
+}
+
 TEST_F(ReachTest, AFileReachedAsAnotherTypeIsCheckedAsThatType) {
   // The scene's field wants a template; the file is a settings file.
   content.Write("Scenes/Main.json", R"({"objects": [{"name": "a", "components": [{"type": "Badge", "Next": "Team"}]}]})");

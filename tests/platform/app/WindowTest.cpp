@@ -205,7 +205,6 @@ TEST_F(WindowTest, InputThatArrivesWhilePausedIsDropped) {
     const char* what;
     SDL_Event begin, end;
   } pauses[] = {
-      {"focus lost", WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST), WindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED)},
       {"minimised", WindowEvent(SDL_WINDOWEVENT_MINIMIZED), WindowEvent(SDL_WINDOWEVENT_RESTORED)},
       {"hidden", WindowEvent(SDL_WINDOWEVENT_HIDDEN), WindowEvent(SDL_WINDOWEVENT_SHOWN)},
   };
@@ -230,6 +229,45 @@ TEST_F(WindowTest, InputThatArrivesWhilePausedIsDropped) {
   // Once resumed, input flows again.
   Push(Mouse(SDL_MOUSEBUTTONDOWN, 10, 20));
   EXPECT_EQ(Step().size(), 1u);
+}
+
+// Focus lost: motion and releases are dropped, as in any pause, but a press on the window
+// resumes (without a window manager focus is never handed back) and is itself dropped; the
+// next press goes through. A key press resumes too. A minimised window stays paused.
+TEST_F(WindowTest, APressOnAWindowThatLostFocusResumesIt) {
+  SDL_Event finger{};
+  finger.type = SDL_FINGERDOWN;
+  finger.tfinger.fingerId = 77;
+  finger.tfinger.x = finger.tfinger.y = 0.5f;
+  struct Case {
+    const char* what;
+    SDL_Event press;
+  } cases[] = {{"mouse", Mouse(SDL_MOUSEBUTTONDOWN, 10, 20)}, {"finger", finger}, {"key", KeyDown(SDLK_SPACE)}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Input::Reset();
+    Keyboard::Reset();
+    Push(WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST));
+    Step();
+    ASSERT_TRUE(window->Paused());
+    Push(Mouse(SDL_MOUSEMOTION, 30, 20));
+    Push(Mouse(SDL_MOUSEBUTTONUP, 30, 20));
+    EXPECT_TRUE(Step().empty());
+    EXPECT_TRUE(window->Paused()) << "motion is no press";
+    Push(c.press);
+    EXPECT_TRUE(Step().empty()) << "the press that resumes is dropped";
+    EXPECT_FALSE(window->Paused());
+    EXPECT_FALSE(Keyboard::HasPending());
+    Push(Mouse(SDL_MOUSEBUTTONDOWN, 10, 20));
+    EXPECT_EQ(Step().size(), 1u) << "the next press goes through";
+    Push(Mouse(SDL_MOUSEBUTTONUP, 10, 20));
+    Step();
+  }
+  Push(WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST));
+  Push(WindowEvent(SDL_WINDOWEVENT_MINIMIZED));
+  Push(Mouse(SDL_MOUSEBUTTONDOWN, 10, 20));
+  Step();
+  EXPECT_TRUE(window->Paused()) << "minimised, a press does not resume";
 }
 
 // A window larger than the pixel budget gets a frame drawn in the budget and stretched over
@@ -320,6 +358,8 @@ TEST_F(WindowTest, EnterSpaceAndEscapeBecomeKeyPresses) {
       {"keypad Enter", KeyDown(SDLK_KP_ENTER), {Key::Enter}},
       {"Space", KeyDown(SDLK_SPACE), {Key::Space}},
       {"Escape", KeyDown(SDLK_ESCAPE), {Key::Escape}},
+      {"M (mute)", KeyDown(SDLK_m), {Key::Mute}},
+      {"Ctrl+M", KeyDown(SDLK_m, KMOD_LCTRL), {}},
       {"Shift+Space", KeyDown(SDLK_SPACE, KMOD_LSHIFT), {Key::Space}},
       {"Alt+Enter (fullscreen)", KeyDown(SDLK_RETURN, KMOD_LALT), {}},
       {"Ctrl+Escape", KeyDown(SDLK_ESCAPE, KMOD_LCTRL), {}},

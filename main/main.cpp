@@ -6,12 +6,14 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include <CLI/CLI.hpp>
 
 #include "app/Startup.h"
 #include "app/UserSettings.h"
 #include "autoplay/AutoPlayer.h"
+#include "bake/ContactSheet.h"
 #include "bake/PuzzleIconBaker.h"
 #include "bake/StageAnswerBaker.h"
 #include "devscenes/StageTestSceneMain.h"
@@ -45,6 +47,7 @@ struct Options {
   bool bakeAll = false;
   int bakeStage = -1;
   std::string screenshot;
+  std::string contactSheet;
   std::string audioFile;
   std::string language;
 };
@@ -163,6 +166,10 @@ int ParseOptions(int argc, char** argv, Options& o, bool& exitNow) {
   app.add_option("--screenshot", o.screenshot, "write a PNG of the last frame to this file (into a folder that exists)")
       ->check(PngFileName())
       ->type_name("FILE.png");
+  app.add_option("--contact-sheet", o.contactSheet,
+                 "draw every stage's start and answer and every puzzle into one PNG, and exit")
+      ->check(PngFileName())
+      ->type_name("FILE.png");
   app.add_option("--audio-file", o.audioFile,
                  "write the run's sound to this WAV file, frame by frame, instead of playing it (headless too)")
       ->check(WavFileName())
@@ -219,13 +226,16 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-  if (!o.screenshot.empty()) {
-    // Checked before the run: a run must not end in a screenshot it cannot write.
-    std::filesystem::path folder = std::filesystem::path(o.screenshot).parent_path();
+  const std::pair<const char*, std::string> pictures[] = {{"--screenshot", o.screenshot},
+                                                          {"--contact-sheet", o.contactSheet}};
+  for (const auto& [flag, picture] : pictures) {
+    if (picture.empty()) continue;
+    // Checked before the run: a run must not end in a picture it cannot write.
+    std::filesystem::path folder = std::filesystem::path(picture).parent_path();
     std::error_code ec;
     if (!folder.empty() && !std::filesystem::is_directory(folder, ec)) {
-      std::fprintf(stderr, "poise: --screenshot: there is no folder %s for %s\n", folder.string().c_str(),
-                   o.screenshot.c_str());
+      std::fprintf(stderr, "poise: %s: there is no folder %s for %s\n", flag, folder.string().c_str(),
+                   picture.c_str());
       return 1;
     }
   }
@@ -248,6 +258,7 @@ int main(int argc, char** argv) {
     return 2;
   }
 
+  if (!o.contactSheet.empty()) return bake::ContactSheet::Write(o.contactSheet) ? 0 : 1;
   if (o.bakeStage >= 0) return bake::StageAnswerBaker::BakeStage(o.bakeStage) ? 0 : 1;
   if (o.bakeAll) {
     bool icons = bake::PuzzleIconBaker::BakeAll();

@@ -67,7 +67,7 @@ TEST_P(IngameLayoutTest, LobbyAndInGameWidgetsFitTheScreenApart) {
   ASSERT_TRUE(game.engine.LoadSceneNow(1));
   game.Frames(4);
   ExpectApartOnScreen({"UI/Lobby/TXT_Title", "UI/Lobby/Logo", "UI/Lobby/TXT_Subtitle", "UI/Lobby/BTN_TabToStart",
-                       "UI/Lobby/BTN_PuzzleMode", "UI/Lobby/BTN_StageMap"});
+                       "UI/Lobby/BTN_PuzzleMode", "UI/Lobby/BTN_StageMap", "UI/Lobby/BTN_Settings"});
 
   auto* screen = game.Scene().FindComponent<IngameSceneMain>()->IngameSceneUI()->IngameUI();
   game.Scene().Find("UI/Lobby")->SetActive(false);
@@ -75,7 +75,7 @@ TEST_P(IngameLayoutTest, LobbyAndInGameWidgetsFitTheScreenApart) {
   screen->Init({}, {}, {}, {});
   game.Frames(1);
   ExpectApartOnScreen({"UI/Ingame/BTN_Exit", "UI/Ingame/OBJ_Gauge", "UI/Ingame/OBJ_Gauge/TXT_GaugeValue",
-                       "UI/Ingame/OBJ_Answer", "UI/Ingame/OBJ_BottomUI/BTN_TryFinish"});
+                       "UI/Ingame/OBJ_Answer", "UI/Ingame/OBJ_BottomUI/BTN_TryFinish", "UI/Ingame/BTN_Pause"});
   // The full gauge stays inside its frame.
   screen->SetGauge(1);
   game.Frames(1);

@@ -1,5 +1,7 @@
 #include "scene/IngameSceneUI_Map.h"
 
+#include <algorithm>
+
 #include "platform/core/Log.h"
 #include "platform/ui/UiCanvas.h"
 #include "platform/ui/UiRect.h"
@@ -46,6 +48,24 @@ int IngameSceneUI_Map::ColumnsThatFit() const {
   return std::max(1, rect->AnchorMax.x != rect->AnchorMin.x ? fit : std::min(kColumns, fit));
 }
 
+platform::Vec2 IngameSceneUI_Map::TileArea() const {
+  const auto* rect = _tileRoot ? _tileRoot->GetComponent<platform::UiRect>() : nullptr;
+  const auto* canvas = GetObject().GetComponentInParent<platform::UiCanvas>();
+  const auto* canvasRect = canvas ? canvas->GetObject().GetComponent<platform::UiRect>() : nullptr;
+  if (!rect) return {};
+  platform::Vec2 area = rect->Size;
+  if (canvasRect) {
+    area.x += canvasRect->Size.x * (rect->AnchorMax.x - rect->AnchorMin.x);
+    area.y += canvasRect->Size.y * (rect->AnchorMax.y - rect->AnchorMin.y);
+    // No lower than the screen's bottom, as the area was last laid out (a short landscape
+    // screen cuts a tall area off).
+    const float scale = canvasRect->Node().LocalScale().y;
+    const platform::ScreenRect onScreen = rect->OnScreen();
+    if (scale > 0 && onScreen.max.y > onScreen.min.y) area.y = std::min(area.y, onScreen.max.y / scale - kGap);
+  }
+  return area;
+}
+
 void IngameSceneUI_Map::ClearTiles() {
   // The focus marker may stand inside a tile: it goes back to the screen first.
   if (platform::UiFocusGroup* focus = _focus.Get()) focus->Focus(nullptr);
@@ -58,8 +78,27 @@ void IngameSceneUI_Map::ShowTiles(const std::vector<Entry>& entries, int focusIn
   ClearTiles();
   if (!_tileRoot || !_tileTemplate) return;
   const int count = static_cast<int>(entries.size());
-  const int columns = std::min(ColumnsThatFit(), std::max(1, count));
-  const float rowWidth = static_cast<float>(columns) * kTileWidth + static_cast<float>(columns - 1) * kGap;
+  int columns = std::min(ColumnsThatFit(), std::max(1, count));
+  // A long list shrinks its tiles together (and takes more a row where that lets them be
+  // larger) until every tile stands in the tiles' area: never above 1.
+  float scale = 1;
+  const platform::Vec2 area = TileArea();
+  if (area.x > 0 && area.y > 0) {
+    float best = 0;
+    int bestColumns = columns;
+    for (int c = columns; c <= std::max(columns, count); ++c) {
+      const int rows = (count + c - 1) / c;
+      const float sw = (area.x + kGap) / (static_cast<float>(c) * (kTileWidth + kGap));
+      const float sh = (area.y + kGap) / (static_cast<float>(rows) * (kTileHeight + kGap));
+      const float fit = std::min({1.0f, sw, sh});
+      if (fit > best + 1e-4f) best = fit, bestColumns = c;
+      if (fit >= 1.0f) break;
+    }
+    columns = bestColumns;
+    scale = best > 0 ? best : 1;
+  }
+  const float tileW = kTileWidth * scale, tileH = kTileHeight * scale, gap = kGap * scale;
+  const float rowWidth = static_cast<float>(columns) * tileW + static_cast<float>(columns - 1) * gap;
   for (int i = 0; i < count; ++i) {
     MapTile* tile = Quarvendo::Util::ObjectUtil::Instantiate<MapTile>(Quarvendo::Util::ObjectTemplate(_tileTemplate),
                                                                      &_tileRoot->Node());
@@ -71,9 +110,9 @@ void IngameSceneUI_Map::ShowTiles(const std::vector<Entry>& entries, int focusIn
     if (auto* rect = tile->GetObject().GetComponent<platform::UiRect>()) {
       rect->AnchorMin = rect->AnchorMax = {0.5f, 1};
       rect->Pivot = {0, 1};
-      rect->AnchoredPosition = {-rowWidth / 2 + static_cast<float>(column) * (kTileWidth + kGap),
-                                -static_cast<float>(row) * (kTileHeight + kGap)};
-      rect->Size = {kTileWidth, kTileHeight};
+      rect->AnchoredPosition = {-rowWidth / 2 + static_cast<float>(column) * (tileW + gap),
+                                -static_cast<float>(row) * (tileH + gap)};
+      rect->Size = {tileW, tileH};
     }
     tile->Set(i + 1, entries[static_cast<size_t>(i)].stars, entries[static_cast<size_t>(i)].locked);
     if (tile->BTN_Tile) tile->BTN_Tile->OnClick().Replace([onPick, i] {

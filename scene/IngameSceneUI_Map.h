@@ -3,7 +3,7 @@
 // and best stars, locked beyond the first one not cleared. It holds no game state: the
 // lobby fills it and binds its buttons. Tiles are made from `_tileTemplate` under
 // `_tileRoot`, kColumns a row (more when a landscape screen gives the room) from the top,
-// centred; the arrows walk them (UiFocusGroup on
+// centred, shrunk together when the list would run out of the area; the arrows walk them (UiFocusGroup on
 // the screen), Enter plays the focused one and Escape presses Back.
 #include <functional>
 #include <memory>
@@ -57,6 +57,9 @@ class IngameSceneUI_Map : public platform::Component {
   void ClearTiles();
   // kColumns upright; in the wider area a landscape screen gives, as many as fit.
   int ColumnsThatFit() const;
+  // The tiles' area in canvas units (its own size plus its share of the canvas where it
+  // stretches); zero without a tile root.
+  platform::Vec2 TileArea() const;
 
   platform::Ref<platform::UiFocusGroup> _focus;
   platform::Ref<platform::SceneObject> _tileRoot;

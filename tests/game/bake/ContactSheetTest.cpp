@@ -62,7 +62,8 @@ TEST(ContactSheetTest, EveryListedStageAndPuzzleIsOnTheSheetAndAMissingStageIsSa
   const int puzzleTop = 20 + S::kCellHeight + 20 + 56;
   int icons = 0;
   for (int i = 0; i < 8; ++i) {
-    const Rgb c = At(*sheet, 20 + i * S::kPuzzleCell + (S::kPuzzleCell - 20) / 2, puzzleTop + 20);
+    // Near the icon's left edge: a tall puzzle's pieces reach the middle of its top.
+    const Rgb c = At(*sheet, 20 + i * S::kPuzzleCell + 10, puzzleTop + 20);
     icons += c.b > 225 ? 1 : 0;  // an icon's light background
   }
   EXPECT_EQ(icons, 8);

@@ -339,6 +339,10 @@ void GlRenderer::Impl::DrawScene(const SceneDrawList& scene, int w, int h, Rende
     glUniform4f(p->U("uColor"), d.color.r, d.color.g, d.color.b, d.color.a);
     glUniform3f(p->U("uBoundsMin"), it.mesh->boundsMin.x, it.mesh->boundsMin.y, it.mesh->boundsMin.z);
     glUniform3f(p->U("uBoundsSize"), it.mesh->boundsSize.x, it.mesh->boundsSize.y, it.mesh->boundsSize.z);
+    Vec3 boxScale{};
+    if (d.box)
+      for (int a = 0; a < 3; ++a) (&boxScale.x)[a] = Vec3{d.model.At(0, a), d.model.At(1, a), d.model.At(2, a)}.Length();
+    glUniform3f(p->U("uBoxScale"), boxScale.x, boxScale.y, boxScale.z);
     // A mesh's picture may be seen at any distance: it always gets mipmaps.
     if (d.texture) {
       const gl::TextureEntry* t = TextureEntryFor(d.texture, 1e9f);

@@ -61,7 +61,7 @@ void BuildSceneDrawList(Scene& scene, int width, int height, SceneDrawList& out)
     if (!mesh || mesh->Empty()) continue;
     const SceneNode& n = r->Node();
     out.meshes.push_back({std::move(mesh), Mat4::TRS(n.Position(), n.Rotation(), n.LossyScale()), r->Tint, r->Texture,
-                          r->CastShadows, r->Shape != MeshShape::Custom});
+                          r->CastShadows, r->Shape != MeshShape::Custom, r->Shape == MeshShape::Box});
   }
 }
 

@@ -234,7 +234,9 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  platform::RunOptions run{.headless = o.headless, .frames = o.frames, .screenshot = o.screenshot};
+  // The built-in player counts frames: in a window as headless, each frame is the same step.
+  platform::RunOptions run{
+      .headless = o.headless, .frames = o.frames, .screenshot = o.screenshot, .steadyFrames = o.autoplay};
   std::unique_ptr<autoplay::AutoPlayer> player;
   if (o.autoplay && run.frames < 0) run.frames = autoplay::AutoPlayer::FrameBudget(o.stages);
   int status = platform::AppRunner::Run(run, [&](platform::Engine& engine) {

@@ -3,6 +3,7 @@
 #include "platform/app/Engine.h"
 #include "platform/core/Time.h"
 #include "platform/services/Services.h"
+#include "sound/GameSounds.h"
 
 namespace Quarvendo::Core {
 
@@ -35,6 +36,9 @@ void App::Awake() {
   else if (singleton.Get() != this) GetScene().Destroy(&GetObject());
   // Completions of the services are handed to the main thread; let its frames run them.
   Services::AttachTo(*engine);
+  // Taps and music on the engine's mixer, with every sound decoded now rather than at the
+  // moment it is first heard.
+  if (singleton.Get() == this) GameSounds::Attach();
   ActivateSocial();
   // A second App is on its way out, and a routine cannot start on it; the check still runs.
   if (GetObject().IsDestroyRequested()) StartDependencyCheck();

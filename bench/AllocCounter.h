@@ -1,6 +1,6 @@
 #pragma once
-// Counts heap allocations made through the replaced global operator new while one
-// counter is alive.
+// Counts heap allocations (operator new and C's malloc family alike, replaced in this
+// program) while one counter is alive.
 #include <atomic>
 #include <cstdint>
 

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "app/Startup.h"
+#include "bench/AllocCounter.h"
 #include "platform/app/Engine.h"
 #include "platform/app/FrameServices.h"
 #include "platform/app/SceneCatalog.h"
@@ -130,6 +131,13 @@ void RenderFrames(benchmark::State& state, bool moveABox) {
   const Vec3 home = box ? box->Position() : Vec3{};
   const long shadowDrawsBefore = gpu.renderer->Stats().shadowMapDraws;
   long frames = 0;
+  // A few frames first, so that every buffer has grown to its size.
+  for (int i = 0; i < 3; ++i) {
+    if (box) box->SetPosition(home + Vec3{0, 0.01f * static_cast<float>(++frames % 50), 0});
+    services.RenderNow(engine);
+    gpu.renderer->Finish();
+  }
+  poise_bench::AllocCounter counter;
   auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
     // From the first timed frame on, each differs from the one before it.
@@ -137,7 +145,10 @@ void RenderFrames(benchmark::State& state, bool moveABox) {
     services.RenderNow(engine);
     gpu.renderer->Finish();
   }
+  // Read before the counter's own name is made (see StageBench.cpp).
+  const int64_t allocations = counter.Count();
   const double iterations = static_cast<double>(state.iterations());
+  state.counters["allocs_per_frame"] = static_cast<double>(allocations) / iterations;
   double frame = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / iterations;
   const RenderStats& s = gpu.renderer->Stats();
   state.counters["meshes"] = s.meshes;

@@ -9,6 +9,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Screen.h"
 #include "platform/math/Quat.h"
+#include "sound/GameSounds.h"
 
 POISE_COMPONENT(BObjHUD);
 
@@ -153,11 +154,13 @@ void BObjHUD::OnDownCenter(BObjHUDHandle* handle, Vec2) {
   if (tc && tc->HeldByOther(PointerOf(handle))) return;
   if (TouchedCallback touched = _onTouched) touched(this);
   if (tc) tc->StartHandling(_balancingObject.Get(), PointerOf(handle));
+  if (tc && tc->HandlingObject()) GameSounds::Play(SoundCue::Pick);
 }
 
 void BObjHUD::OnUpCenter(BObjHUDHandle* handle, Vec2) {
   TouchController_WithStage* tc = TouchController_WithStage::Instance();
   if (!tc || tc->HeldByOther(PointerOf(handle))) return;
+  if (tc->HandlingObject()) GameSounds::Play(SoundCue::Place);
   tc->StopHandling();
 }
 

@@ -44,6 +44,8 @@ struct Options {
   bool bakeAll = false;
   int bakeStage = -1;
   std::string screenshot;
+  std::string audioFile;
+  std::string language;
 };
 
 // A whole number from lo to hi; anything else is told for what it is ("abc" is no number,
@@ -70,6 +72,17 @@ CLI::Validator PngFileName() {
         const std::string ext = std::filesystem::path(text).extension().string();
         if (ext == ".png" || ext == ".PNG") return {};
         return "writes a PNG picture: the file name must end in .png, not \"" + text + "\"";
+      },
+      "");
+}
+
+// The run's sound is written as WAV data.
+CLI::Validator WavFileName() {
+  return CLI::Validator(
+      [](std::string& text) -> std::string {
+        const std::string ext = std::filesystem::path(text).extension().string();
+        if (ext == ".wav" || ext == ".WAV") return {};
+        return "writes WAV sound: the file name must end in .wav, not \"" + text + "\"";
       },
       "");
 }
@@ -104,6 +117,8 @@ std::string FilesFooter() {
             "/  the cache ($XDG_CACHE_HOME, else ~/.cache): linked GPU programs, safe to delete\n";
   text += "Analytics off: set POISE_NO_ANALYTICS=1 and no events are recorded.\n";
   text += "Content: " + poise_main::ContentSearchText() + ".\n";
+  text += "Sound off: set POISE_NO_SOUND=1 (a headless run is silent unless --audio-file is given).\n";
+  text += "Language: --language, else POISE_LANGUAGE (ko, en), else LC_ALL, LC_MESSAGES or LANG.\n";
   text += "Also read: POISE_UI_SCALE (window scale, 0.5 to 4), POISE_FONT (a font file), POISE_MSAA (3D samples,\n"
           "1 for none). See man 6 poise.";
   return text;
@@ -145,6 +160,13 @@ int ParseOptions(int argc, char** argv, Options& o, bool& exitNow) {
   app.add_option("--screenshot", o.screenshot, "write a PNG of the last frame to this file (into a folder that exists)")
       ->check(PngFileName())
       ->type_name("FILE.png");
+  app.add_option("--audio-file", o.audioFile,
+                 "write the run's sound to this WAV file, frame by frame, instead of playing it (headless too)")
+      ->check(WavFileName())
+      ->type_name("FILE.wav");
+  app.add_option("--language", o.language,
+                 "the language of the game's texts for this run: ko or en (else $POISE_LANGUAGE, the settings, the locale)")
+      ->type_name("ko|en");
   app.footer(FilesFooter);
   try {
     app.parse(argc, argv);
@@ -185,6 +207,15 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "poise: cannot open the log file: %s\n", why.c_str());
     return 1;
   }
+  if (!o.audioFile.empty()) {
+    std::filesystem::path folder = std::filesystem::path(o.audioFile).parent_path();
+    std::error_code ec;
+    if (!folder.empty() && !std::filesystem::is_directory(folder, ec)) {
+      std::fprintf(stderr, "poise: --audio-file: there is no folder %s for %s\n", folder.string().c_str(),
+                   o.audioFile.c_str());
+      return 1;
+    }
+  }
   if (!o.screenshot.empty()) {
     // Checked before the run: a run must not end in a screenshot it cannot write.
     std::filesystem::path folder = std::filesystem::path(o.screenshot).parent_path();
@@ -203,6 +234,11 @@ int main(int argc, char** argv) {
   o.content = content.dir.string();
   platform::Resources::SetRoot(o.content);
   platform::Random::Seed(o.seed);
+  std::string languageError;
+  if (Quarvendo::Core::Startup::ChooseLanguage(o.language, "", &languageError).empty()) {
+    std::fprintf(stderr, "poise: %s\n", languageError.c_str());
+    return 2;
+  }
 
   if (o.bakeStage >= 0) return bake::StageAnswerBaker::BakeStage(o.bakeStage) ? 0 : 1;
   if (o.bakeAll) {
@@ -235,8 +271,11 @@ int main(int argc, char** argv) {
     }
   }
   // The built-in player counts frames: in a window as headless, each frame is the same step.
-  platform::RunOptions run{
-      .headless = o.headless, .frames = o.frames, .screenshot = o.screenshot, .steadyFrames = o.autoplay};
+  platform::RunOptions run{.headless = o.headless,
+                           .frames = o.frames,
+                           .screenshot = o.screenshot,
+                           .steadyFrames = o.autoplay,
+                           .audioFile = o.audioFile};
   std::unique_ptr<autoplay::AutoPlayer> player;
   if (o.autoplay && run.frames < 0) run.frames = autoplay::AutoPlayer::FrameBudget(o.stages);
   int status = platform::AppRunner::Run(run, [&](platform::Engine& engine) {

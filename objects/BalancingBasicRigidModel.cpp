@@ -10,6 +10,7 @@
 #include "platform/math/Quat.h"
 #include "platform/math/Random.h"
 #include "platform/routine/RoutineScheduler.h"
+#include "sound/GameSounds.h"
 #include "platform/scene/Scene.h"
 #include "stage/BalancingStage.h"
 #include "stage/StageSettings.h"
@@ -110,6 +111,7 @@ void BalancingBasicRigidModel::ApplyBodySettings(EBObjPhysicState state) {
 // --- Contacts -------------------------------------------------------------------------
 
 void BalancingBasicRigidModel::OnContactBegin(const platform::Contact& contact) {
+  SoundImpact(contact);
   switch (_physicState) {
     case EBObjPhysicState::Fail_Shake:
     case EBObjPhysicState::Success: OnContactBegin_WIthShake(contact); break;
@@ -119,6 +121,17 @@ void BalancingBasicRigidModel::OnContactBegin(const platform::Contact& contact) 
 }
 
 void BalancingBasicRigidModel::OnContactBegin_AfterFail() { Report(false); }
+
+void BalancingBasicRigidModel::SoundImpact(const platform::Contact& contact) {
+  platform::PhysicsBody* body = _rigidbody.Get();
+  if (!body || body->IsKinematic() || !(body->Mass() > 0)) return;
+  const platform::SceneNode* otherParent = contact.node ? contact.node->Parent() : nullptr;
+  if (otherParent == Node().Parent()) return;  // two models of one object
+  // Against another piece it is wood on wood; the board, the post and the walls are stone.
+  const bool stone = !contact.object || !contact.object->GetComponent<BalancingBasicRigidModel>();
+  const void* other = contact.body ? static_cast<const void*>(contact.body) : static_cast<const void*>(contact.node);
+  GameSounds::Impact(body, other, contact.impulse / body->Mass(), stone);
+}
 
 void BalancingBasicRigidModel::FixedUpdate() {
   // Resting flat where it landed, the contact under a model goes on and never begins again.

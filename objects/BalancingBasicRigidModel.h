@@ -69,6 +69,8 @@ class BalancingBasicRigidModel : public platform::Component {
   void ShakeMore();
   void OnContactBegin_WIthShake(const platform::Contact& contact);
   void OnContactBegin_AfterFail();
+  // The knock of a contact that began, as loud as it was hard.
+  void SoundImpact(const platform::Contact& contact);
   void ShowSuccessShake(platform::Vec3 pivotPos);
   void ShowFailShake(platform::Vec3 pivotPos);
   // The pivot of a shake, named prefix + owner node name, under the nearest stage.

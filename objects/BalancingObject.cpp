@@ -7,6 +7,7 @@
 #include "platform/math/Quat.h"
 #include "platform/math/Random.h"
 #include "platform/routine/RoutineScheduler.h"
+#include "sound/GameSounds.h"
 
 using platform::Vec3;
 
@@ -105,6 +106,7 @@ void BalancingObject::ChangePhysicState(EBObjPhysicState state) {
 
 void BalancingObject::BreakApart() {
   platform::SceneObject* main = _mainBasicModel.Get();
+  int fragments = 0;
   for (const auto& ref : _basicRigidModels) {
     BalancingBasicRigidModel* model = ref.Get();
     if (!model) continue;
@@ -118,9 +120,12 @@ void BalancingObject::BreakApart() {
       fracture->GetObject().SetActive(true);
       fracture->ResetTransform(main ? main->Node() : model->Node());
       fracture->InitFractureRigid();
+      for (const auto& rigid : fracture->RigidList())
+        if (const platform::FractureRigid* r = rigid.Get()) fragments += static_cast<int>(r->Fragments().size());
     }
     model->GetObject().SetActive(false);
   }
+  GameSounds::Break(fragments);
 }
 
 void BalancingObject::SetVisibleFractureRigidModels(bool visible) {

@@ -8,6 +8,7 @@
 #include "scene/UserDataManager.h"
 #include "stage/PuzzleSettings.h"
 #include "util/ObjectUtil.h"
+#include "sound/GameSounds.h"
 
 namespace IngameScene {
 
@@ -154,6 +155,7 @@ void StateMachine_Ingame::Update() {
 void StateMachine_Ingame::OnClickTryFinish() {
   // Only an attempt with an answer can be finished.
   if (!_currentPuzzleAnswer) return;
+  GameSounds::Play(SoundCue::Finish);
   StartOnScreen(Co_TryFinish());
 }
 

@@ -7,6 +7,7 @@
 #include "platform/core/Log.h"
 #include "platform/math/Quat.h"
 #include "puzzle/TouchController.h"
+#include "sound/GameSounds.h"
 
 POISE_COMPONENT(StuffUI);
 
@@ -95,10 +96,14 @@ void StuffUI::OnDownPoint(UI_StuffHandle* ui, Vec2 point) {
   if (_onTouchedStuffUI) _onTouchedStuffUI(this);
   _handlingUI = ui;
   _handlingUIBeginPoint = point;
-  if (TouchController* tc = TouchController::Instance(); tc && ui) tc->StartHandling(ui->GetStuff(), ui->StuffHandleType());
+  if (TouchController* tc = TouchController::Instance(); tc && ui) {
+    tc->StartHandling(ui->GetStuff(), ui->StuffHandleType());
+    GameSounds::Play(SoundCue::Pick);
+  }
 }
 
 void StuffUI::OnUpPoint(UI_StuffHandle*, Vec2) {
+  if (_handlingUI) GameSounds::Play(SoundCue::Place);
   _handlingUI.Reset();
   if (TouchController* tc = TouchController::Instance()) tc->StopHandling();
 }

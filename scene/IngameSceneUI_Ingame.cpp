@@ -8,6 +8,7 @@
 #include "platform/core/Log.h"
 #include "scene/PlayTexts.h"
 #include "scene/UserDataManager.h"
+#include "sound/GameSounds.h"
 
 POISE_COMPONENT(IngameSceneUI_Ingame);
 
@@ -67,7 +68,12 @@ void IngameSceneUI_Ingame::SetGauge(float gaugeNormal) {
   float v = std::min(1.0f, std::max(0.0f, gaugeNormal));
   if (RTF_GaugeMask) RTF_GaugeMask->Size = {v * kGaugeWidth, kGaugeHeight};
   if (BTN_TryFinish) BTN_TryFinish->SetInteractable(v >= kFinishThreshold);
-  if (TXT_GaugeValue) TXT_GaugeValue->Text = fmt::format(fmt::runtime(PlayTexts::kPercent), PercentOf(v));
+  // Heard once on the way up; a score hovering over the mark must drop clearly below it
+  // before it chimes again.
+  if (v >= kFinishThreshold && !_gaugePassed) GameSounds::Play(SoundCue::GaugePass);
+  if (v >= kFinishThreshold) _gaugePassed = true;
+  else if (v < kFinishThreshold - kGaugeChimeHysteresis) _gaugePassed = false;
+  if (TXT_GaugeValue) TXT_GaugeValue->Text = PlayTexts::Percent(PercentOf(v));
   if (IMG_GaugeFill) IMG_GaugeFill->Tint = v >= kFinishThreshold ? kGaugeAboveColor : kGaugeBelowColor;
 }
 
@@ -79,10 +85,10 @@ int IngameSceneUI_Ingame::PercentOf(float v) {
 void IngameSceneUI_Ingame::ShowResultScore(const RecordedResult& result) {
   Show(OBJ_ResultScore.Get(), true);
   if (TXT_ResultScore)
-    TXT_ResultScore->Text = fmt::format(fmt::runtime(PlayTexts::kResultScore), PercentOf(result.score));
+    TXT_ResultScore->Text = PlayTexts::ResultScore(PercentOf(result.score));
   if (TXT_ResultBest) {
-    if (result.newBest) TXT_ResultBest->Text = PlayTexts::kNewBest;
-    else if (result.hadBest) TXT_ResultBest->Text = fmt::format(fmt::runtime(PlayTexts::kBest), PercentOf(result.previousBest));
+    if (result.newBest) TXT_ResultBest->Text = PlayTexts::NewBest();
+    else if (result.hadBest) TXT_ResultBest->Text = PlayTexts::Best(PercentOf(result.previousBest));
     else TXT_ResultBest->Text.clear();
   }
   if (ResultStars* stars = _resultStars.Get()) stars->Fill(result.stars);
@@ -91,6 +97,7 @@ void IngameSceneUI_Ingame::ShowResultScore(const RecordedResult& result) {
 void IngameSceneUI_Ingame::HideResultScore() { Show(OBJ_ResultScore.Get(), false); }
 
 void IngameSceneUI_Ingame::ShowResultUI(bool success) {
+  GameSounds::Play(success ? SoundCue::Success : SoundCue::Defeat);
   ShowOwner(TXT_Success, success);
   ShowOwner(TXT_Defeat, !success);
 }

@@ -27,6 +27,8 @@ class IngameSceneUI_Ingame : public platform::Component {
   static constexpr float kFinishThreshold = 0.6f;
   static constexpr platform::Color kGaugeBelowColor = platform::Color::FromRgb(0xE08E45);
   static constexpr platform::Color kGaugeAboveColor = platform::Color::FromRgb(0x88C057);
+  // How far below the threshold the gauge must fall before crossing it chimes again.
+  static constexpr float kGaugeChimeHysteresis = 0.05f;
 
   static void Describe(platform::Fields<IngameSceneUI_Ingame>& f) {
     using T = IngameSceneUI_Ingame;
@@ -105,5 +107,6 @@ class IngameSceneUI_Ingame : public platform::Component {
   platform::Ref<platform::SceneObject> _rootForStuffUI;
   // The object HUD's template; its component type joins with the stage input.
   std::shared_ptr<platform::Template> _hudTemplate;
+  bool _gaugePassed = false;
   platform::Ref<platform::SceneObject> _hudRoot;
 };

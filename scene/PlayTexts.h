@@ -1,19 +1,23 @@
 #pragma once
-// The player-visible texts that the code composes (the fixed labels live in the scenes'
-// content). Kept together so that they move into a string table as one.
+// The player-visible texts that the code composes, from the string tables of the content
+// (content/Strings; the fixed labels name their keys in the scenes). A table's text with
+// "{}" takes the number; one whose braces do not format is shown without it, after one
+// warning, rather than stopping the game.
+#include <string>
+
 namespace PlayTexts {
 
-// The score as a percentage, on the gauge and on the result: "87%".
-inline constexpr const char* kPercent = "{}%";
+// The score as a percentage, on the gauge: "87%".
+std::string Percent(int percent);
 // Under the stars of a success that beat every earlier one (the first one included).
-inline constexpr const char* kNewBest = "새 최고 기록!";
+std::string NewBest();
 // Under the stars otherwise, when a success is on record: "최고 기록 93%".
-inline constexpr const char* kBest = "최고 기록 {}%";
+std::string Best(int percent);
 // The result's score line: "정답률 87%".
-inline constexpr const char* kResultScore = "정답률 {}%";
+std::string ResultScore(int percent);
 
 // The stage map's title on each of its tabs.
-inline constexpr const char* kMapStages = "스테이지";
-inline constexpr const char* kMapPuzzles = "퍼즐";
+std::string MapStages();
+std::string MapPuzzles();
 
 }  // namespace PlayTexts

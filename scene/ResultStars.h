@@ -1,6 +1,7 @@
 #pragma once
 // The result's row of stars: IMG_Star1..IMG_Star3, left to right. Fill(n) empties them all,
-// then fills the first n one after another, kStepSeconds apart, the first at once. Shown,
+// then fills the first n one after another, kStepSeconds apart, the first at once, each with
+// the star sound a step higher than the last. Shown,
 // filled and empty stars differ only by colour, so a show built on top of them can scale or
 // move each star freely.
 #include "platform/math/Color.h"

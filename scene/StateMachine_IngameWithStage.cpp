@@ -12,6 +12,7 @@
 #include "scene/UserDataManager.h"
 #include "stage/StageSettings.h"
 #include "util/ObjectUtil.h"
+#include "sound/GameSounds.h"
 
 namespace IngameScene {
 
@@ -134,6 +135,7 @@ void StateMachine_IngameWithStage::OnClickTryFinish() {
   // Only a stage in play can be finished, and only once.
   if (!_stage || _finishing) return;
   _finishing = true;
+  GameSounds::Play(SoundCue::Finish);
   StartOnScreen(Co_TryFinish());
 }
 

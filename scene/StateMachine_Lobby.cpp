@@ -70,7 +70,7 @@ void StateMachine_Lobby::ShowMap(bool puzzles) {
   }
   if (_ui) _ui->GetObject().SetActive(false);
   map->GetObject().SetActive(true);
-  if (map->TXT_Title) map->TXT_Title->Text = puzzles ? PlayTexts::kMapPuzzles : PlayTexts::kMapStages;
+  if (map->TXT_Title) map->TXT_Title->Text = puzzles ? PlayTexts::MapPuzzles() : PlayTexts::MapStages();
   const int focus = std::min(firstUncleared, static_cast<int>(entries.size()) - 1);
   map->ShowTiles(entries, focus, [this](int index) { OnPickTile(index); });
 }

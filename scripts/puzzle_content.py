@@ -78,9 +78,14 @@ def leaning(name, size, colour, foot_x, corner, fixture, overhang=0.12):
                  rot_z=round(math.degrees(a), 2), fixture=fixture)
 
 
+PIECE_MATERIAL = "Objects/Materials/Wood"  # scripts/material_art.py
+
+
 def box_child(name, size, colour, centre=(0, 0, 0), collider=True):
     comps = [{"type": "MeshRenderer", "Shape": "Box", "Size": r3(size), "Color": colour}]
     if collider:
+        # The pieces are painted wooden blocks; the bands on them plain paint.
+        comps[0]["Texture"] = PIECE_MATERIAL
         comps.append({"type": "BoxCollider", "Size": r3(size), "Friction": 0.8})
     o = {"name": name, "components": comps}
     if any(centre):

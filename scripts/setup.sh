@@ -10,6 +10,7 @@ PACKAGES=(
   libboost-stacktrace-dev
   libbullet-dev voro++-dev
   libsdl2-dev libepoxy-dev libstb-dev libspng-dev libfreetype-dev fonts-nanum
+  libopenal-dev libsndfile1-dev
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
   desktop-file-utils appstream groff-base
 )

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <thread>
 
 #include "platform/app/CacheCheck.h"
@@ -65,7 +66,7 @@ int RunHeadless(const RunOptions& o, const std::function<bool(Engine&)>& setup) 
       return 1;
     }
   }
-  Engine engine({.headless = true});
+  Engine engine({.headless = true, .audio = AppRunner::AudioFor(o)});
   FrameServices services(engine);
   if (!setup(engine)) return 1;
   int frames = o.frames < 0 ? AppRunner::kDefaultHeadlessFrames : o.frames;
@@ -104,7 +105,7 @@ int RunWindow(const RunOptions& o, const std::function<bool(Engine&)>& setup) {
   }
   Log::Infof("[Window] {}", window->Description());
   Log::Infof("[GlRenderer] {}", renderer->Description());
-  Engine engine({.headless = false});
+  Engine engine({.headless = false, .audio = AppRunner::AudioFor(o)});
   FrameServices services(engine);
   services.SetRenderer(renderer.get());
   if (!setup(engine)) return 1;
@@ -185,6 +186,20 @@ bool AppRunner::SaveScreenshot(const Picture& frame, const std::string& path) {
   }
   Log::Infof("[AppRunner.SaveScreenshot] screenshot saved to {}", path);
   return true;
+}
+
+AudioOptions AppRunner::AudioFor(const RunOptions& o) {
+  AudioOptions a;
+  if (!o.audioFile.empty()) {
+    a.output = AudioOptions::Output::File;
+    a.file = o.audioFile;
+    return a;
+  }
+  const char* off = std::getenv("POISE_NO_SOUND");
+  if (off && std::string(off) == "1") a.offReason = "POISE_NO_SOUND=1";
+  else if (o.headless) a.offReason = "headless";
+  else a.output = AudioOptions::Output::Device;
+  return a;
 }
 
 int AppRunner::Run(const RunOptions& o, const std::function<bool(Engine&)>& setup) {

@@ -2,6 +2,8 @@
 // Runs the engine as the executable does: in a window, or headless at a fixed frame time.
 // A headless run with a screenshot renders its last frame offscreen (EGL, no display
 // needed) and writes it as a PNG; in a window F12 writes one to the pictures folder.
+// Sound: a window plays on the default device unless POISE_NO_SOUND=1; a headless run is
+// silent; either writes its sound to a file instead when given one (`audioFile`).
 #include <functional>
 #include <string>
 
@@ -17,6 +19,8 @@ struct RunOptions {
   // player that counts frames (the built-in one) then meets the same game in a window as
   // headless, whatever the machine's pace. The frames are still shown at the display's.
   bool steadyFrames = false;
+  // Where the run's sound goes instead of a device: a WAV file rendered frame by frame.
+  std::string audioFile = {};
 };
 
 class AppRunner {
@@ -30,6 +34,8 @@ class AppRunner {
 
   // Writes a frame as an opaque PNG; logs the path, or an error line naming it.
   static bool SaveScreenshot(const class Picture& frame, const std::string& path);
+  // Where a run's sound goes, from its options and the environment.
+  static AudioOptions AudioFor(const RunOptions& options);
 };
 
 }  // namespace platform

@@ -11,7 +11,8 @@ namespace {
 Engine* g_current = nullptr;
 }
 
-Engine::Engine(EngineConfig config) : _config(config), _scene(std::make_unique<Scene>("Empty", -1)) {
+Engine::Engine(EngineConfig config)
+    : _config(config), _audio(std::make_unique<Audio>(config.audio)), _scene(std::make_unique<Scene>("Empty", -1)) {
   if (g_current) Log::Warning("[Engine] a second engine replaces the current one");
   g_current = this;
   Scene::SetActive(_scene.get());
@@ -88,6 +89,7 @@ void Engine::Tick(float dt) {
     _pendingScene = -1;
     DoLoadScene(index);
   }
+  _audio->EndFrame(dt);
 }
 
 void Engine::RunFrames(int frames) {

@@ -8,12 +8,14 @@
 //   3. Start for components created since the last frame, then Update
 //   4. routines whose wait is over
 //   5. render hooks (UI layout, drawing)
-//   6. end of frame: destroyed objects go, a requested scene load happens
+//   6. end of frame: destroyed objects go, a requested scene load happens, the audio of the
+//      frame is rendered (when it goes to a file)
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/audio/Audio.h"
 #include "platform/core/Time.h"
 #include "platform/scene/Scene.h"
 
@@ -30,6 +32,8 @@ struct EngineConfig {
   bool headless = true;
   // Headless runs use a fixed frame time so a run is reproducible from its seed.
   float headlessDeltaTime = 1.0f / 60.0f;
+  // Off unless the runner asks for a device or a file.
+  AudioOptions audio = {};
 };
 
 class Engine {
@@ -42,6 +46,7 @@ class Engine {
   static Engine* Current();
 
   Scene& ActiveScene() { return *_scene; }
+  Audio& GetAudio() { return *_audio; }
   const EngineConfig& Config() const { return _config; }
 
   // Replaces the loaded scene at the end of the frame; objects kept on load move over.
@@ -73,6 +78,7 @@ class Engine {
   bool DoLoadScene(int buildIndex);
 
   EngineConfig _config;
+  std::unique_ptr<Audio> _audio;
   std::unique_ptr<Scene> _scene;
   FixedStepClock _clock;
   std::vector<FrameHook*> _hooks;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/core/Log.h"
 #include "platform/core/Screen.h"
 #include "platform/input/Input.h"
 #include "platform/render/Picture.h"
@@ -73,6 +74,12 @@ void FrameServices::OnInput(Engine& engine) {
   }
   // Keys after fingers, each on the screen as the press before it left it.
   for (Key key : _keys) {
+    if (key == Key::Mute) {
+      Audio& audio = engine.GetAudio();
+      audio.SetMuted(!audio.Muted());
+      Log::Infof("[Audio] sound {}", audio.Muted() ? "muted" : "unmuted");
+      continue;
+    }
     UiLayout::Run(engine.ActiveScene(), ScreenPixels(), &_order);
     if (UiFocusGroup::Dispatch(_order, _events, key)) continue;
     if (UiShortcut::Dispatch(_order, _events, key) == UiShortcut::Outcome::Quit) engine.RequestQuit();
@@ -83,7 +90,7 @@ void FrameServices::OnInput(Engine& engine) {
 void FrameServices::Gather(Scene& scene) {
   _drawList.Clear();
   _font = HasText(_order) ? Font::Default() : nullptr;
-  BuildUiDrawList(_order, _font, _drawList);
+  BuildUiDrawList(_order, _font, _drawList, &_textLayouts);
   // What the UI hides is neither drawn nor compared: the stage may move behind the lobby.
   if (HidesTheScene(_drawList, static_cast<float>(Screen::Width()), static_cast<float>(Screen::Height())))
     _sceneList.Clear();

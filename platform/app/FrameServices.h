@@ -19,6 +19,7 @@
 #include "platform/input/Keys.h"
 #include "platform/input/TouchScript.h"
 #include "platform/render/Renderer.h"
+#include "platform/ui/TextLayout.h"
 #include "platform/ui/UiDraw.h"
 #include "platform/ui/UiEvents.h"
 #include "platform/ui/UiLayout.h"
@@ -73,6 +74,7 @@ class FrameServices : public FrameHook {
   std::vector<Key> _keys;
   std::vector<UiElement> _order;
   UiDrawList _drawList;
+  TextLayoutCache _textLayouts;
   SceneDrawList _sceneList;
   class Font* _font = nullptr;  // of the texts gathered last
   FrameKey _key, _presented;

@@ -5,6 +5,7 @@
 #include "platform/resources/Json.h"
 #include "platform/resources/ObjectBuilder.h"
 #include "platform/resources/Resources.h"
+#include "platform/ui/Strings.h"
 
 namespace platform {
 
@@ -49,7 +50,10 @@ bool SceneCatalog::LoadInto(Scene& scene, const std::string& path, std::vector<C
   }
   auto json = ReadJsonFile(file, ctx);
   if (!json) return false;
-  return BuildScene(scene, *json, ctx);
+  const bool built = BuildScene(scene, *json, ctx);
+  // Labels by key read the run's language now, hidden screens too.
+  Strings::Apply(scene);
+  return built;
 }
 
 void SceneCatalog::Install(Engine& engine) const {

@@ -73,6 +73,7 @@ bool GameKey(const SDL_Keysym& k, Key& out) {
     case SDLK_RIGHT: out = Key::Right; return true;
     case SDLK_UP: out = Key::Up; return true;
     case SDLK_DOWN: out = Key::Down; return true;
+    case SDLK_m: out = Key::Mute; return true;
     default: return false;
   }
 }

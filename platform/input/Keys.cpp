@@ -11,6 +11,7 @@ const char* KeyName(Key key) {
     case Key::Right: return "Right";
     case Key::Up: return "Up";
     case Key::Down: return "Down";
+    case Key::Mute: return "Mute";
   }
   return "?";
 }

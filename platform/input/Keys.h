@@ -7,8 +7,9 @@
 
 namespace platform {
 
-// The arrows move a focus among buttons (platform/ui/UiFocusGroup).
-enum class Key { Enter, Space, Escape, Left, Right, Up, Down };
+// The arrows move a focus among buttons (platform/ui/UiFocusGroup); Mute is the engine's
+// own: it silences the mixer whatever the screen (M).
+enum class Key { Enter, Space, Escape, Left, Right, Up, Down, Mute };
 
 const char* KeyName(Key key);
 

@@ -21,6 +21,10 @@ struct Contact {
   SceneObject* object = nullptr;  // the object of that node
   PhysicsBody* body = nullptr;    // the other body; none for a static collider
   std::vector<ContactPoint> points;
+  // How hard the pair met: the impulse the solver applied over these points in the step
+  // they began (mass times change of speed, N s). A pair that merely came back into touch
+  // at rest has next to none.
+  float impulse = 0;
 };
 
 }  // namespace platform

@@ -245,6 +245,7 @@ void PhysicsWorldImpl::CollectContacts() {
         ev.forSecond.node = ra->node, ev.forSecond.object = ra->object, ev.forSecond.body = ra->body;
         ev.forFirst.points.clear();
         ev.forSecond.points.clear();
+        ev.forFirst.impulse = ev.forSecond.impulse = 0;
         for (size_t e = k; e < end; ++e) {
           btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(pairs[e].manifold);
           // Bullet's normal points from body 1 towards body 0.
@@ -256,6 +257,8 @@ void PhysicsWorldImpl::CollectContacts() {
             Vec3 normal = FromBt(pt.m_normalWorldOnB) * sign;
             ev.forFirst.points.push_back({mid, normal});
             ev.forSecond.points.push_back({mid, -normal});
+            ev.forFirst.impulse += pt.getAppliedImpulse();
+            ev.forSecond.impulse += pt.getAppliedImpulse();
           }
         }
       }

@@ -18,7 +18,9 @@
 namespace platform {
 
 namespace {
-constexpr int kFloatsPerVertex = 10;  // position, normal (world space), colour
+// Position, normal (world space), colour; for a box, the vertex's place from the box's
+// centre and the box's half size, both along its own axes in world units (the bevel).
+constexpr int kFloatsPerVertex = 16;
 
 bool SameParts(const std::vector<gl::MeshBatchPart>& parts, const std::vector<const MeshDraw*>& draws) {
   if (parts.size() != draws.size()) return false;
@@ -47,13 +49,27 @@ bool GlRenderer::Impl::UpdateMeshBatch(const std::vector<const MeshDraw*>& draws
   if (b.vao && b.faceLit == faceLit && SameParts(b.parts, draws)) return b.count > 0;
   b.parts.clear();
   b.faceLit = faceLit;
-  std::vector<float> vertices;
-  std::vector<uint32_t> ranges[static_cast<int>(gl::BatchRange::Count)];
+  // Kept from batch to batch: a box moving every frame re-batches without allocating.
+  static thread_local std::vector<float> vertices;
+  static thread_local std::vector<uint32_t> ranges[static_cast<int>(gl::BatchRange::Count)], indices;
+  vertices.clear();
+  for (auto& r : ranges) r.clear();
+  indices.clear();
   for (const MeshDraw* d : draws) {
     b.parts.push_back({d->mesh, d->model, d->color});
     const Mesh& m = *d->mesh;
     if (m.normals.size() != m.positions.size()) continue;
     const Mat4 inverse = d->model.Inverse();  // its transpose carries normals under any scale
+    // Along the box's own axes in world units: its placement's scale on each axis.
+    Vec3 scale{}, centre{}, half{};
+    if (d->box) {
+      Vec3 lo, hi;
+      m.Bounds(lo, hi);
+      centre = (lo + hi) * 0.5f;
+      for (int a = 0; a < 3; ++a)
+        (&scale.x)[a] = Vec3{d->model.At(0, a), d->model.At(1, a), d->model.At(2, a)}.Length();
+      half = {(hi.x - lo.x) * 0.5f * scale.x, (hi.y - lo.y) * 0.5f * scale.y, (hi.z - lo.z) * 0.5f * scale.z};
+    }
     const auto base = static_cast<uint32_t>(vertices.size() / kFloatsPerVertex);
     const size_t first = vertices.size();
     for (size_t i = 0; i < m.positions.size(); ++i) {
@@ -62,7 +78,9 @@ bool GlRenderer::Impl::UpdateMeshBatch(const std::vector<const MeshDraw*>& draws
       Vec3 n{inverse.At(0, 0) * n0.x + inverse.At(1, 0) * n0.y + inverse.At(2, 0) * n0.z,
              inverse.At(0, 1) * n0.x + inverse.At(1, 1) * n0.y + inverse.At(2, 1) * n0.z,
              inverse.At(0, 2) * n0.x + inverse.At(1, 2) * n0.y + inverse.At(2, 2) * n0.z};
-      vertices.insert(vertices.end(), {p.x, p.y, p.z, n.x, n.y, n.z, d->color.r, d->color.g, d->color.b, d->color.a});
+      const Vec3 q = m.positions[i] - centre;
+      vertices.insert(vertices.end(), {p.x, p.y, p.z, n.x, n.y, n.z, d->color.r, d->color.g, d->color.b, d->color.a,
+                                       q.x * scale.x, q.y * scale.y, q.z * scale.z, half.x, half.y, half.z});
     }
     // Indices past the end of the positions would read another mesh's vertices.
     auto at = [&](uint32_t v, size_t offset) {
@@ -85,7 +103,6 @@ bool GlRenderer::Impl::UpdateMeshBatch(const std::vector<const MeshDraw*>& draws
                                              {base + t[0], base + t[1], base + t[2]});
     }
   }
-  std::vector<uint32_t> indices;
   for (int r = 0; r < static_cast<int>(gl::BatchRange::Count); ++r) {
     b.ranges[r] = static_cast<GLsizei>(ranges[r].size());
     indices.insert(indices.end(), ranges[r].begin(), ranges[r].end());
@@ -97,7 +114,7 @@ bool GlRenderer::Impl::UpdateMeshBatch(const std::vector<const MeshDraw*>& draws
     glBindVertexArray(b.vao);
     glBindBuffer(GL_ARRAY_BUFFER, b.vbo);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, b.ibo);
-    gl::FloatAttributes({3, 3, 4});  // kFloatsPerVertex
+    gl::FloatAttributes({3, 3, 4, 3, 3});  // kFloatsPerVertex
   } else {
     glBindVertexArray(b.vao);
     glBindBuffer(GL_ARRAY_BUFFER, b.vbo);

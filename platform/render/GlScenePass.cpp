@@ -164,8 +164,13 @@ void GlRenderer::Impl::DrawScene(const SceneDrawList& scene, int w, int h, Rende
   }
   if (!Ensure3dPrograms()) return;
 
-  std::vector<DrawItem> items;
-  items.reserve(scene.meshes.size());
+  // Lists kept from frame to frame (and sorts that need no buffer): a steady scene draws
+  // without allocating.
+  static thread_local std::vector<DrawItem> items, scratch;
+  static thread_local std::vector<const MeshDraw*> batched;
+  static thread_local std::vector<float> key;
+  static thread_local std::vector<std::shared_ptr<const Mesh>> keyMeshes;
+  items.clear();
   for (const MeshDraw& d : scene.meshes) {
     gl::MeshEntry* e = MeshFor(d.mesh);
     if (!e) continue;
@@ -181,8 +186,6 @@ void GlRenderer::Impl::DrawScene(const SceneDrawList& scene, int w, int h, Rende
   for (const DrawItem& it : items) casters += it.draw->castsShadow ? 1 : 0;
   if (light.shadows && options.shadowMapSize > 0 && casters > 0 && EnsureShadowMap(options.shadowMapSize)) {
     if (FitShadowMap(items, light.rotation, shadowSize, lightViewProj)) {
-      std::vector<float> key;
-      std::vector<std::shared_ptr<const Mesh>> keyMeshes;
       ShadowKey(lightViewProj, items, key, keyMeshes);
       if (!shadowValid || key != shadowKey || keyMeshes != shadowKeyMeshes) {
         glBindFramebuffer(GL_FRAMEBUFFER, copyShadowMap ? shadowDrawFbo : shadowFbo);
@@ -211,8 +214,8 @@ void GlRenderer::Impl::DrawScene(const SceneDrawList& scene, int w, int h, Rende
                             GL_NEAREST);
         }
         ++stats.shadowMapDraws;
-        shadowKey = std::move(key);
-        shadowKeyMeshes = std::move(keyMeshes);
+        shadowKey.swap(key);
+        shadowKeyMeshes.swap(keyMeshes);
         shadowValid = true;
         BindScene(w, h);
       }
@@ -222,19 +225,33 @@ void GlRenderer::Impl::DrawScene(const SceneDrawList& scene, int w, int h, Rende
 
   // Opaque meshes near to far, so that the depth test spares the shading of what they
   // hide; see-through ones after them, far to near.
-  auto firstClear =
-      std::stable_partition(items.begin(), items.end(), [](const DrawItem& a) { return a.draw->color.a >= 1; });
-  std::stable_sort(items.begin(), firstClear,
-                   [](const DrawItem& a, const DrawItem& b) { return a.viewDepth < b.viewDepth; });
+  keyMeshes.clear();  // what an earlier shadow map showed need not live on here
+  // Stable partitions by copying through the kept scratch list, in order.
+  auto partition = [](std::vector<DrawItem>::iterator first, std::vector<DrawItem>::iterator last, auto&& pred) {
+    scratch.assign(first, last);
+    auto out = first;
+    for (const DrawItem& it : scratch)
+      if (pred(it)) *out++ = it;
+    const auto split = out;
+    for (const DrawItem& it : scratch)
+      if (!pred(it)) *out++ = it;
+    return split;
+  };
+  const auto firstClear = partition(items.begin(), items.end(), [](const DrawItem& a) { return a.draw->color.a >= 1; });
+  // Stable by depth: ties keep their order in the list, told by the draws' places in it.
+  std::sort(items.begin(), firstClear, [](const DrawItem& a, const DrawItem& b) {
+    return a.viewDepth < b.viewDepth || (!(b.viewDepth < a.viewDepth) && a.draw < b.draw);
+  });
   std::sort(firstClear, items.end(), [](const DrawItem& a, const DrawItem& b) { return a.viewDepth > b.viewDepth; });
   // The opaque meshes without a picture go first, in one draw (GlMeshBatch), still near
   // to far among themselves.
-  auto firstSingle =
-      std::stable_partition(items.begin(), firstClear, [](const DrawItem& a) { return a.draw->texture == nullptr; });
-  std::vector<const MeshDraw*> batched;
+  const auto firstSingle = partition(items.begin(), firstClear, [](const DrawItem& a) { return a.draw->texture == nullptr; });
+  batched.clear();
   if (firstSingle - items.begin() >= 2) {
-    for (auto it = items.begin(); it != firstSingle; ++it) batched.push_back(it->draw);
-    std::stable_partition(batched.begin(), batched.end(), [](const MeshDraw* d) { return d->solid; });
+    for (auto it = items.begin(); it != firstSingle; ++it)
+      if (it->draw->solid) batched.push_back(it->draw);
+    for (auto it = items.begin(); it != firstSingle; ++it)
+      if (!it->draw->solid) batched.push_back(it->draw);
   }
 
   glEnable(GL_DEPTH_TEST);
@@ -322,6 +339,10 @@ void GlRenderer::Impl::DrawScene(const SceneDrawList& scene, int w, int h, Rende
     glUniform4f(p->U("uColor"), d.color.r, d.color.g, d.color.b, d.color.a);
     glUniform3f(p->U("uBoundsMin"), it.mesh->boundsMin.x, it.mesh->boundsMin.y, it.mesh->boundsMin.z);
     glUniform3f(p->U("uBoundsSize"), it.mesh->boundsSize.x, it.mesh->boundsSize.y, it.mesh->boundsSize.z);
+    Vec3 boxScale{};
+    if (d.box)
+      for (int a = 0; a < 3; ++a) (&boxScale.x)[a] = Vec3{d.model.At(0, a), d.model.At(1, a), d.model.At(2, a)}.Length();
+    glUniform3f(p->U("uBoxScale"), boxScale.x, boxScale.y, boxScale.z);
     // A mesh's picture may be seen at any distance: it always gets mipmaps.
     if (d.texture) {
       const gl::TextureEntry* t = TextureEntryFor(d.texture, 1e9f);

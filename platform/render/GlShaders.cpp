@@ -84,7 +84,8 @@ bool BuildProgram(Program& p, const char* vertex, const char* fragment, std::str
 }
 
 // The light on a surface of normal N seen along V, shared by both stages of the mesh
-// programs (it follows their defines): what the surface gets in any case (ambient) and
+// programs (it follows their defines): what the surface gets in any case (ambient, more
+// from above than from below) and
 // what the light adds where nothing shadows it (diffuse and highlight), with N·L for the
 // shadow's bias. x^48 by squaring: the same highlight as pow(), without its
 // exp2(log2()) per pixel.
@@ -100,7 +101,8 @@ void Shade(vec3 N, vec3 V, vec3 base, out vec3 ambient, out vec3 direct, out flo
   float x = max(dot(N, H), 0.0);
   float x2 = x * x, x4 = x2 * x2, x8 = x4 * x4, x16 = x8 * x8;
   float specular = x16 * x16 * x16 * 0.18 * ndl;
-  ambient = base * uAmbient;
+  // More of the sky's light on what faces up than on what faces down: tops read as tops.
+  ambient = base * uAmbient * (0.8 + 0.35 * N.y);
   direct = base * uLightColor * ndl + uLightColor * specular;
 }
 )";
@@ -124,8 +126,13 @@ out vec3 vWorld;
 out vec4 vLight;
 out vec2 vUv;
 uniform vec3 uViewBack;
+uniform vec3 uBoxScale;  // a box's placement scale along its axes; 0: not a box
+out vec3 vBoxAt;         // where on a box, from its centre along its axes, in world units
+flat out vec3 vBoxHalf;  // the box's half size in world units; 0: no bevel
 #if BATCHED
 layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec3 aBoxAt;
+layout(location = 4) in vec3 aBoxHalf;
 flat out vec4 vColor;
 #endif
 #if FACE_LIT
@@ -138,9 +145,13 @@ void main() {
   vec4 w = vec4(aPos, 1.0);  // placed in the world already, with its normal
   vNormal = aNormal;
   vColor = aColor;
+  vBoxAt = aBoxAt;
+  vBoxHalf = aBoxHalf;
 #else
   vec4 w = uModel * vec4(aPos, 1.0);
   vNormal = uNormalMat * aNormal;
+  vBoxAt = (aPos - (uBoundsMin + 0.5 * uBoundsSize)) * uBoxScale;
+  vBoxHalf = 0.5 * uBoundsSize * uBoxScale;
 #endif
   vWorld = w.xyz;
   vLight = uLightViewProj * w;
@@ -172,6 +183,8 @@ in vec2 vUv;
 #if BATCHED
 flat in vec4 vColor;
 #endif
+in vec3 vBoxAt;
+flat in vec3 vBoxHalf;
 #if FACE_LIT
 flat in vec3 vAmbientLight;
 flat in vec3 vDirectLight;
@@ -239,6 +252,13 @@ void main() {
   if (ndl > 0.0) lit = mix(1.0, ShadowTerm(ndl), uShadowStrength);
 #endif
   vec3 colour = ambient + direct * lit;
+  // A box's edges catch the light: on a face one of the distances to the box's sides is 0
+  // (the face's own), the next smallest is the way to the face's nearest edge.
+  vec3 inside = vBoxHalf - abs(vBoxAt);
+  float edge = max(min(inside.x, inside.y), min(max(inside.x, inside.y), inside.z));
+  float width = min(0.07, 0.3 * min(vBoxHalf.x, min(vBoxHalf.y, vBoxHalf.z)));
+  float bevel = width > 0.0 ? 1.0 - clamp(edge / width, 0.0, 1.0) : 0.0;
+  colour += (bevel * bevel) * (0.08 + 0.14 * lit) * vec3(1.0, 0.98, 0.95);
   float haze = clamp((length(vWorld - uCameraPos) - uHaze.x) * uHaze.y, 0.0, 1.0);
   fragColor = vec4(mix(colour, uHazeColor, haze * (2.0 - haze)), base.a);
 }

@@ -38,8 +38,13 @@ void BuildSceneDrawList(Scene& scene, int width, int height, SceneDrawList& out)
   out.viewBack = -cam->Node().Forward();
   out.orthographic = cam->Orthographic;
 
+  // Found into lists that keep their room: a steady frame gathers without allocating.
+  static thread_local std::vector<DirectionalLight*> lights;
+  static thread_local std::vector<MeshRenderer*> renderers;
+  scene.FindComponents(lights);
+  scene.FindComponents(renderers);
   out.light.rotation = DirectionalLight::DefaultRotation();
-  for (DirectionalLight* l : scene.FindComponents<DirectionalLight>()) {
+  for (DirectionalLight* l : lights) {
     if (!l->Enabled()) continue;
     out.light.rotation = l->Node().Rotation();
     float k = std::max(l->Intensity, 0.0f);
@@ -50,13 +55,13 @@ void BuildSceneDrawList(Scene& scene, int width, int height, SceneDrawList& out)
     break;
   }
 
-  for (MeshRenderer* r : scene.FindComponents<MeshRenderer>()) {
+  for (MeshRenderer* r : renderers) {
     if (!r->Enabled() || r->Tint.a <= 0) continue;
     std::shared_ptr<const Mesh> mesh = r->SharedMesh();
     if (!mesh || mesh->Empty()) continue;
     const SceneNode& n = r->Node();
     out.meshes.push_back({std::move(mesh), Mat4::TRS(n.Position(), n.Rotation(), n.LossyScale()), r->Tint, r->Texture,
-                          r->CastShadows, r->Shape != MeshShape::Custom});
+                          r->CastShadows, r->Shape != MeshShape::Custom, r->Shape == MeshShape::Box});
   }
 }
 

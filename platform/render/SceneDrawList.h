@@ -26,6 +26,8 @@ struct MeshDraw {
   // A closed surface (the built-in shapes): its faces turned from the camera are always
   // behind its others, so they need not be drawn.
   bool solid = false;
+  // A box: its edges catch the light (a narrow bevel drawn by the mesh programs).
+  bool box = false;
 };
 
 // The first enabled DirectionalLight, or the default sun.

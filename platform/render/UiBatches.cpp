@@ -32,9 +32,17 @@ constexpr size_t kLookBack = 16;
 }  // namespace
 
 void BatchUiQuads(const std::vector<UiQuad>& quads, const std::vector<UiBatchKey>& keys, std::vector<UiBatch>& out) {
+  // The lists of the last call keep their room for this one: a steady screen batches
+  // without allocating.
+  static thread_local std::vector<std::vector<uint32_t>> spare;
+  static thread_local std::vector<Box> boxes, bounds;  // of each quad, of each batch
+  for (UiBatch& b : out) {
+    b.quads.clear();
+    spare.push_back(std::move(b.quads));
+  }
   out.clear();
-  std::vector<Box> boxes(quads.size());
-  std::vector<Box> bounds;  // of each batch
+  boxes.resize(quads.size());
+  bounds.clear();
   for (size_t i = 0; i < quads.size(); ++i) {
     boxes[i] = BoxOf(quads[i]);
     size_t target = out.size();
@@ -51,6 +59,10 @@ void BatchUiQuads(const std::vector<UiQuad>& quads, const std::vector<UiBatchKey
     }
     if (target == out.size()) {
       out.push_back({keys[i], {}});
+      if (!spare.empty()) {
+        out.back().quads = std::move(spare.back());
+        spare.pop_back();
+      }
       bounds.push_back(boxes[i]);
     }
     out[target].quads.push_back(static_cast<uint32_t>(i));

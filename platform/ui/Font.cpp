@@ -225,6 +225,18 @@ FontMetrics Font::Metrics(int px) {
           static_cast<float>(m.height) / 64.0f};
 }
 
+float Font::Kerning(char32_t left, char32_t right, int px) {
+  px = std::clamp(px, 1, 512);
+  FT_Face face = _ft->face;
+  if (!FT_HAS_KERNING(face) || !SetSize(px)) return 0;
+  const FT_UInt l = FT_Get_Char_Index(face, left), r = FT_Get_Char_Index(face, right);
+  if (!l || !r) return 0;
+  FT_Vector k{};
+  // Grid-fitted: the pen stays on whole pixels, as hinted glyphs want.
+  if (FT_Get_Kerning(face, l, r, FT_KERNING_DEFAULT, &k) != 0) return 0;
+  return static_cast<float>(k.x / 64);
+}
+
 bool Font::Place(int w, int h, int& page, int& x, int& y) {
   if (w > kPageSize || h > kPageSize) return false;
   constexpr int kPad = 1;  // keeps neighbours out of bilinear filtering

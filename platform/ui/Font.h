@@ -61,6 +61,10 @@ class Font : public GlyphAtlas {
   // A code point the font lacks gives the font's missing-glyph box.
   const GlyphInfo& Glyph(char32_t codepoint, int pixelSize);
   FontMetrics Metrics(int pixelSize);
+  // How much closer (negative) or further apart the pen goes from `left` to `right` than
+  // the advance of `left` says: the font's kerning, whole pixels (Latin pairs such as "AV"
+  // or "To"; Hangul has none). 0 for a font without kerning.
+  float Kerning(char32_t left, char32_t right, int pixelSize);
 
   const std::vector<Page>& Pages() const { return _pages; }
   int PageCount() const override { return static_cast<int>(_pages.size()); }

@@ -68,6 +68,9 @@ void LayoutText(Font& font, const std::vector<TextRun>& runs, int px, Vec2 boxMi
     }
   }
   if (chars.empty()) return;
+  // Kerning belongs to the pair: it narrows (or widens) the first one's advance.
+  for (size_t i = 0; i + 1 < chars.size(); ++i)
+    if (chars[i].cp != '\n' && chars[i + 1].cp != '\n') chars[i].advance += font.Kerning(chars[i].cp, chars[i + 1].cp, px);
   std::vector<Line> lines;
   BreakLines(chars, boxMax.x - boxMin.x, lines);
 
@@ -106,6 +109,43 @@ void LayoutText(Font& font, const std::vector<TextRun>& runs, int px, Vec2 boxMi
       x += c.advance;
     }
     baseline -= lineHeight;
+  }
+}
+
+const std::vector<PlacedGlyph>& TextLayoutCache::Layout(const UiText& text, Font& font, Color base, int px, Vec2 boxMin,
+                                                        Vec2 boxMax) {
+  Entry& e = _entries[&text];
+  e.used = true;
+  if (e.font == &font && e.generation == font.Generation() && e.pixelSize == px && e.rich == text.RichText &&
+      e.align == text.Alignment && e.base == base && e.boxMin == boxMin && e.boxMax == boxMax && e.text == text.Text)
+    return e.glyphs;
+  ++_misses;
+  _runs.clear();
+  if (text.RichText) _runs = ParseRichText(text.Text, base);
+  else _runs.push_back({text.Text, base});
+  e.glyphs.clear();
+  LayoutText(font, _runs, px, boxMin, boxMax, text.Alignment, e.glyphs);
+  // Laying out may place new glyphs and drop the cache: the generation after it holds.
+  e.font = &font;
+  e.generation = font.Generation();
+  e.pixelSize = px;
+  e.rich = text.RichText;
+  e.align = text.Alignment;
+  e.base = base;
+  e.boxMin = boxMin;
+  e.boxMax = boxMax;
+  e.text = text.Text;
+  return e.glyphs;
+}
+
+void TextLayoutCache::EndFrame() {
+  for (auto it = _entries.begin(); it != _entries.end();) {
+    if (!it->second.used) {
+      it = _entries.erase(it);
+    } else {
+      it->second.used = false;
+      ++it;
+    }
   }
 }
 

@@ -1,5 +1,6 @@
 #include "platform/ui/UiButton.h"
 
+#include "platform/audio/Audio.h"
 #include "platform/ui/UiRect.h"
 
 namespace platform {
@@ -36,6 +37,7 @@ bool UiButton::OnPointerUp(const PointerEvent& e) {
   if (!wasPressed || !_interactable || e.kind == PointerEvent::Kind::Cancel) return true;
   // A release outside the button cancels the click.
   if (UiRect* r = GetComponent<UiRect>(); r && !r->ContainsScreenPoint(e.position)) return true;
+  if (Audio* audio = Audio::Current()) audio->Tap();
   _onClick.Invoke();
   return true;
 }

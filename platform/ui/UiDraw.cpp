@@ -50,7 +50,7 @@ void AddGradient(const UiElement& e, const UiGradient& g, UiDrawList& out) {
   out.quads.push_back(std::move(q));
 }
 
-void AddText(const UiElement& e, UiText& text, Font& font, UiDrawList& out) {
+void AddText(const UiElement& e, UiText& text, Font& font, UiDrawList& out, TextLayoutCache* cache) {
   const UiTransform& m = e.rect->ScreenTransform();
   float scale = m.ScaleX();
   if (!(scale > 0)) return;
@@ -60,14 +60,19 @@ void AddText(const UiElement& e, UiText& text, Font& font, UiDrawList& out) {
   int px = static_cast<int>(std::lround(std::min(size, 512.0f)));
   Color base = text.Tint;
   if (e.dimmed) base.a *= kDimmedAlpha;
-  std::vector<TextRun> runs;
-  if (text.RichText) runs = ParseRichText(text.Text, base);
-  else runs.push_back({text.Text, base});
-
   // Lay out in pixels of the element's own space, then map each glyph to the screen.
   Vec2 boxMin = e.rect->LocalMin() * scale, boxMax = e.rect->LocalMax() * scale;
-  std::vector<PlacedGlyph> glyphs;
-  LayoutText(font, runs, px, boxMin, boxMax, text.Alignment, glyphs);
+  std::vector<PlacedGlyph> fresh;
+  const std::vector<PlacedGlyph>* laid = &fresh;
+  if (cache) {
+    laid = &cache->Layout(text, font, base, px, boxMin, boxMax);
+  } else {
+    std::vector<TextRun> runs;
+    if (text.RichText) runs = ParseRichText(text.Text, base);
+    else runs.push_back({text.Text, base});
+    LayoutText(font, runs, px, boxMin, boxMax, text.Alignment, fresh);
+  }
+  const std::vector<PlacedGlyph>& glyphs = *laid;
   bool snap = m.IsAxisAligned() && std::fabs(m.a - m.d) < 1e-4f && m.a > 0;
   const float inv = 1.0f / scale, page = static_cast<float>(Font::kPageSize);
   for (const PlacedGlyph& g : glyphs) {
@@ -101,7 +106,7 @@ void AddText(const UiElement& e, UiText& text, Font& font, UiDrawList& out) {
 
 }  // namespace
 
-void BuildUiDrawList(const std::vector<UiElement>& order, Font* font, UiDrawList& out) {
+void BuildUiDrawList(const std::vector<UiElement>& order, Font* font, UiDrawList& out, TextLayoutCache* cache) {
   out.font = font;
   for (const UiElement& e : order) {
     if (!e.rect || !e.object->ActiveInHierarchy()) continue;
@@ -109,10 +114,11 @@ void BuildUiDrawList(const std::vector<UiElement>& order, Font* font, UiDrawList
     if (auto* img = e.object->GetComponent<UiImage>(); img && img->Enabled()) AddImage(e, *img, out);
     if (auto* text = e.object->GetComponent<UiText>(); text && text->Enabled()) {
       ++out.textElements;
-      if (font) AddText(e, *text, *font, out);
+      if (font) AddText(e, *text, *font, out, cache);
       else ++out.skippedTexts;
     }
   }
+  if (cache) cache->EndFrame();
 }
 
 }  // namespace platform

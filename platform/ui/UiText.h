@@ -21,6 +21,9 @@ inline const EnumNameList& EnumNames(TextAlign) {
 class UiText : public Component {
  public:
   std::string Text;
+  // When set, Text is this key's text in the run's language (platform/ui/Strings.h), from
+  // the label's Awake on and whenever the language changes.
+  std::string TextKey;
   float FontSize = 32;  // canvas units
   platform::Color Tint = platform::Color::White();
   TextAlign Alignment = TextAlign::MiddleCenter;
@@ -28,11 +31,13 @@ class UiText : public Component {
 
   static void Describe(Fields<UiText>& f) {
     f.Field("Text", &UiText::Text)
+        .Field("TextKey", &UiText::TextKey)
         .Field("FontSize", &UiText::FontSize)
         .Field("Color", &UiText::Tint)
         .Field("Alignment", &UiText::Alignment)
         .Field("RichText", &UiText::RichText);
   }
+  void Awake() override;
 };
 
 }  // namespace platform

@@ -3,6 +3,7 @@
 #include "platform/ui/UiGradient.h"
 #include "platform/ui/UiImage.h"
 #include "platform/ui/UiRect.h"
+#include "platform/ui/Strings.h"
 #include "platform/ui/UiText.h"
 
 namespace platform {
@@ -10,4 +11,8 @@ POISE_COMPONENT(UiCanvas);
 POISE_COMPONENT(UiImage);
 POISE_COMPONENT(UiGradient);
 POISE_COMPONENT(UiText);
+
+void UiText::Awake() {
+  if (!TextKey.empty()) Text = Strings::Get(TextKey);
+}
 }  // namespace platform

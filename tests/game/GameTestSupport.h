@@ -31,7 +31,9 @@ using poise_test::LogRecorder;
 // A headless engine over the scenes of a content folder, counting scene loads by index.
 class GameEngine {
  public:
-  explicit GameEngine(const std::filesystem::path& content = kContent) : engine({.headless = true}) {
+  explicit GameEngine(const std::filesystem::path& content = kContent,
+                      platform::EngineConfig config = {.headless = true})
+      : engine(config) {
     platform::Resources::SetRoot(content);
     if (!catalog.Load()) ADD_FAILURE() << "no scene list in " << content;
     catalog.Install(engine);

@@ -15,6 +15,7 @@
 #include "platform/resources/Resources.h"
 #include "stage/PuzzleSettings.h"
 #include "stage/StageSettings.h"
+#include "support/SoundFiles.h"
 #include "support/TempContent.h"
 #include "tests/game/GameTestSupport.h"
 
@@ -40,6 +41,8 @@ class ContentValidationTest : public ::testing::Test {
     content.Write("Settings/StuffSettings.json", kStuffSettings);
     content.Write("UI/Handles.json", R"({"name": "Handles"})");
     content.Write("Stage/Stage_001.json", R"({"name": "Stage_001"})");
+    std::filesystem::copy(kContent / "Sounds", content.Root() / "Sounds");
+    std::filesystem::copy(kContent / "Strings", content.Root() / "Strings");
     std::filesystem::create_directories(content.Root() / "UI/Art");
     std::string error;
     ASSERT_TRUE(platform::WritePng(content.Root() / "UI/Art/AppIcon.png",
@@ -63,6 +66,19 @@ class ContentValidationTest : public ::testing::Test {
   poise_test::TempContent content;
   LogRecorder log;
 };
+
+TEST_F(ContentValidationTest, EachBadSoundFileIsNamedWithWhatIsWrong) {
+  content.Write("Sounds/Tap.wav", "RIFF and then nothing a sound could be decoded from");
+  content.Write("Sounds/Star.wav", testsupport::AiffBytes(48000, testsupport::Tone(4800, 440)));
+  content.Write("Sounds/Pick.wav", testsupport::WavBytes(1, 8000, std::vector<int16_t>(8000 * 40, 0)));
+  std::filesystem::remove(content.Root() / "Sounds/Place.wav");
+  EXPECT_EQ(Problems(), (std::vector<std::string>{
+                            "Sounds/Pick.wav: (file): 40.0 s long, longer than the 30 s a sound may last",
+                            "Sounds/Place.wav: (file): sound file not found",
+                            "Sounds/Star.wav: (file): not a WAV file",
+                            "Sounds/Tap.wav: (file): not a sound file that can be decoded: Format not recognised.",
+                        }));
+}
 
 TEST_F(ContentValidationTest, AFolderWithTheGamesOwnFilesIsSound) {
   EXPECT_EQ(Problems(), std::vector<std::string>{});

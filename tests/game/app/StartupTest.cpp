@@ -12,6 +12,7 @@
 #include "platform/core/AppInfo.h"
 #include "platform/render/Picture.h"
 #include "platform/resources/Resources.h"
+#include "platform/ui/Strings.h"
 #include "platform/services/StateDirectory.h"
 #include "platform/ui/Font.h"
 #include "support/TempFiles.h"
@@ -31,15 +32,16 @@ TEST(StartupTest, TheGameNamesItselfItsFolderAndItsFonts) {
   EXPECT_NE(std::find(paths.begin(), paths.end(), "/usr/share/fonts/truetype/nanum/NanumBarunGothic.ttf"), paths.end());
 }
 
-// The window is titled as the lobby is, and carries the icon drawn from the lobby's logo.
+// The window is titled as the lobby is, in the run's language, and carries the icon drawn
+// from the lobby's logo.
 TEST(StartupTest, TheWindowGetsTheLobbysTitleAndTheIconFromTheContent) {
   Quarvendo::Core::Startup::ConfigureEngine();
-  EXPECT_EQ(platform::AppInfo::Title(), "균형 퍼즐");
+  EXPECT_EQ(platform::AppInfo::Title(), "균형 퍼즐") << "before the language is known";
   // The lobby's own title, read from the scene: the two must not drift apart.
   std::function<std::string(const nlohmann::json&)> titleIn = [&](const nlohmann::json& o) -> std::string {
     if (o.value("name", "") == "TXT_Title")
       for (const auto& c : o.value("components", nlohmann::json::array()))
-        if (c.value("type", "") == "UiText") return c.value("Text", "");
+        if (c.value("type", "") == "UiText") return c.value("TextKey", "");
     for (const auto& child : o.value("children", nlohmann::json::array()))
       if (std::string t = titleIn(child); !t.empty()) return t;
     return {};
@@ -48,7 +50,15 @@ TEST(StartupTest, TheWindowGetsTheLobbysTitleAndTheIconFromTheContent) {
   std::string lobbyTitle;
   for (const auto& o : scene["objects"])
     if (lobbyTitle.empty()) lobbyTitle = titleIn(o);
-  EXPECT_EQ(platform::AppInfo::Title(), lobbyTitle);
+  ASSERT_FALSE(lobbyTitle.empty()) << "the lobby's title names its text by key";
+  platform::Resources::SetRoot(gametest::kContent);
+  for (const auto& [language, title] : {std::pair{"ko", "균형 퍼즐"}, std::pair{"en", "Poise"}}) {
+    std::string error;
+    EXPECT_EQ(Quarvendo::Core::Startup::ChooseLanguage(language, "", &error), language) << error;
+    EXPECT_EQ(platform::AppInfo::Title(), title);
+    EXPECT_EQ(platform::AppInfo::Title(), platform::Strings::Get(lobbyTitle));
+  }
+  platform::Strings::SetLanguage("ko");
   EXPECT_EQ(platform::AppInfo::IconPath(), "UI/Art/AppIcon");
   platform::Resources::SetRoot(gametest::kContent);
   gametest::LogRecorder log;

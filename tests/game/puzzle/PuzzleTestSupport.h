@@ -150,8 +150,9 @@ class PuzzleContent {
 // A headless run of the in-game scene over some content, with scripted touches.
 class PuzzleGame {
  public:
-  explicit PuzzleGame(const std::filesystem::path& content = gametest::kContent)
-      : game(content), services(game.engine) {
+  explicit PuzzleGame(const std::filesystem::path& content = gametest::kContent,
+                      platform::EngineConfig config = {.headless = true})
+      : game(content, config), services(game.engine) {
     FreshSettings();
     if (!game.engine.LoadSceneNow(1)) ADD_FAILURE() << "the in-game scene does not load";
     main = game.Scene().FindComponent<IngameSceneMain>();

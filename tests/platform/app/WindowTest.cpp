@@ -358,6 +358,8 @@ TEST_F(WindowTest, EnterSpaceAndEscapeBecomeKeyPresses) {
       {"keypad Enter", KeyDown(SDLK_KP_ENTER), {Key::Enter}},
       {"Space", KeyDown(SDLK_SPACE), {Key::Space}},
       {"Escape", KeyDown(SDLK_ESCAPE), {Key::Escape}},
+      {"M (mute)", KeyDown(SDLK_m), {Key::Mute}},
+      {"Ctrl+M", KeyDown(SDLK_m, KMOD_LCTRL), {}},
       {"Shift+Space", KeyDown(SDLK_SPACE, KMOD_LSHIFT), {Key::Space}},
       {"Alt+Enter (fullscreen)", KeyDown(SDLK_RETURN, KMOD_LALT), {}},
       {"Ctrl+Escape", KeyDown(SDLK_ESCAPE, KMOD_LCTRL), {}},

@@ -3,6 +3,7 @@
 // binaries kept between runs, pictures let go once uploaded, and a skipped frame that
 // never leaves a stale picture behind.
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -188,6 +189,54 @@ TEST_F(LeanFrameTest, TheSkyShadesUpFromTheHorizonAndHazeFadesFarMeshes) {
   EXPECT_GT(st.r, st.b + 30) << "blended with the sky behind: " << Str(st);
   EXPECT_GT(st.g, 60) << Str(st);
 }
+// A box's edges catch the light, drawn in the shared draw and alone (with a picture) the
+// same way, and under any scale of its placement; a mesh of the same shape that is not a
+// box (a fragment, say) keeps its faces even to their edges.
+TEST_F(LeanFrameTest, BoxEdgesCatchTheLightAndOtherMeshesDoNot) {
+  Camera* cam = AddCamera({0, 0, -6}, {}, Color::Black());
+  cam->Orthographic = true;
+  cam->OrthographicSize = 0.6f;  // 80 pixels high: 66.7 a unit
+  scene().CreateObject("Sun")->AddComponent<DirectionalLight>()->Shadows = false;
+  struct Case {
+    const char* name;
+    bool box, textured;
+    Vec3 scale;
+    bool brighterEdge;
+  } cases[] = {
+      {"box in the shared draw", true, false, {1, 1, 1}, true},
+      {"box drawn alone with a picture", true, true, {1, 1, 1}, true},
+      {"stretched box", true, false, {1.5f, 0.8f, 1}, true},
+      {"the same mesh, not a box", false, false, {1, 1, 1}, false},
+  };
+  auto white = std::make_shared<Picture>(2, 2, std::vector<uint8_t>(16, 255));
+  for (const Case& c : cases) {
+    MeshRenderer* m = AddBox({0, 0, 0}, {1, 1, 1}, {0.5f, 0.5f, 0.6f, 1});
+    m->Node().SetLocalScale(c.scale);
+    if (!c.box) m->SetMesh(Mesh::Box({1, 1, 1}));
+    if (c.textured) m->Texture = white;
+    // A second mesh, so that the first joins the shared draw when it has no picture.
+    AddBox({1.05f, 0.45f, 0}, {0.05f, 0.05f, 0.05f}, {0.2f, 0.2f, 0.2f, 1});
+    auto frame = Render(160, 80);
+    ASSERT_NE(frame, nullptr) << c.name;
+    // The box's front face spans a unit times its scale about the centre (80, 40); its
+    // second pixel in from an edge lies within 0.03 of a unit of it.
+    const int left = static_cast<int>(std::ceil(80 - 33.333f * c.scale.x)) + 1;
+    const int upper = static_cast<int>(std::ceil(40 - 33.333f * c.scale.y)) + 1;
+    const float middle = Luma(At(*frame, 80, 40));
+    const float edge = Luma(At(*frame, left, 40)), top = Luma(At(*frame, 80, upper));
+    EXPECT_GT(middle, 30) << c.name << ": the face is lit";
+    if (c.brighterEdge) {
+      EXPECT_GT(edge, middle + 8) << c.name << ": left edge " << edge << ", middle " << middle;
+      EXPECT_GT(top, middle + 8) << c.name << ": top edge " << top << ", middle " << middle;
+    } else {
+      EXPECT_NEAR(edge, middle, 2) << c.name;
+      EXPECT_NEAR(top, middle, 2) << c.name;
+    }
+    for (MeshRenderer* r : scene().FindComponents<MeshRenderer>()) scene().Destroy(&r->GetObject());
+    engine.RunFrames(1);
+  }
+}
+
 // Opaque meshes without a picture share one draw that leaves out the faces turned from
 // the camera. A mirrored box alone is drawn by itself, with all its faces; beside a
 // second mesh it joins the shared draw and must look just the same. The second is an

@@ -29,7 +29,9 @@ class OffscreenRenderTest : public render_test::OffscreenTest {};
 // sky behind them and haze on the far edge of the table, and UI (a panel, an image with a
 // picture), as the one-sample renderer draws it, its edges through the edge filter.
 // Made again when the one-sample path gained the edge filter and the camera its sky and
-// haze: every outline of the 3D pass changed (smoothed), and so did the background.
+// haze (every outline of the 3D pass smoothed, a new background), and again when boxes
+// gained their lit edges and the ambient light more from above than from below (every box
+// edge brighter, tops lighter and undersides darker).
 void BuildGoldenScene(OffscreenRenderTest& t, Scene& scene) {
   (void)t;
   SceneObject* cam = scene.CreateObject("Camera");

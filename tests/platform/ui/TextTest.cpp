@@ -10,7 +10,10 @@
 #include "platform/app/Engine.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/TextLayout.h"
+#include "platform/ui/UiCanvas.h"
 #include "platform/ui/UiDraw.h"
+#include "platform/ui/UiRect.h"
+#include "platform/ui/UiText.h"
 #include "support/FileFaults.h"
 #include "support/LogCapture.h"
 #include "support/TempFiles.h"
@@ -190,6 +193,35 @@ TEST(TextLayoutTest, LinesBreakAtNewlinesAndAtSpacesWhenTooWide) {
   for (auto& g : wrapped) EXPECT_LE(g.max.x, 152);
 }
 
+// Latin text is kerned as the font says: a pair the font pulls together ("AV", "To") stands
+// closer than the glyphs' advances alone would put it, and a pair without kerning, Hangul
+// or a space, stands exactly at the advance.
+TEST(TextLayoutTest, LatinPairsAreKernedAndOthersAreNot) {
+  struct Case {
+    const char* pair;
+    bool closer;
+  };
+  const Case cases[] = {{"AV", true}, {"To", true}, {"Ty", true}, {"균형", false}, {"HH", false}};
+  Font& font = TheFont();
+  for (const Case& c : cases) {
+    auto g = Layout(c.pair, TextAlign::UpperLeft);
+    ASSERT_EQ(g.size(), 2u) << c.pair;
+    std::vector<char32_t> cps;
+    DecodeUtf8(c.pair, cps);
+    const GlyphInfo& first = font.Glyph(cps[0], 32);
+    const GlyphInfo& second = font.Glyph(cps[1], 32);
+    // Pen of the second glyph, from where its bitmap starts.
+    const float pen0 = g[0].min.x - static_cast<float>(first.left);
+    const float pen1 = g[1].min.x - static_cast<float>(second.left);
+    if (c.closer) {
+      EXPECT_LT(pen1 - pen0, first.advance) << c.pair;
+      EXPECT_LT(font.Kerning(cps[0], cps[1], 32), 0) << c.pair;
+    } else {
+      EXPECT_EQ(pen1 - pen0, first.advance) << c.pair;
+    }
+  }
+}
+
 TEST(TextLayoutTest, ColoursFollowTheRuns) {
   auto g = Layout("a<color=#ff0000>b</color>c", TextAlign::UpperLeft);
   ASSERT_EQ(g.size(), 3u);
@@ -255,6 +287,74 @@ TEST(UiDrawTest, AuthoredFontSizesOutsideReasonStayHarmless) {
     EXPECT_EQ(!list.quads.empty(), c.drawn) << c.size;
     for (const UiQuad& q : list.quads) EXPECT_LE(q.pos[2].y - q.pos[0].y, 600) << "clamped to 512 pixels";
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The frame services keep each label's layout: a label is laid out again when anything it
+// is made of changes, and what is drawn is always what a fresh layout gives.
+TEST(UiDrawTest, AKeptLayoutIsTheFreshOneAndIsMadeAgainOnlyWhenTheLabelChanges) {
+  Engine engine;
+  Scene& scene = engine.ActiveScene();
+  SceneObject* canvas = poise_test::MakeCanvas(scene);
+  SceneObject* a = poise_test::MakeRect(scene, canvas, "A", {0, 0}, {1, 1}, {.5f, .5f}, {0, 0}, {0, 0});
+  SceneObject* b = poise_test::MakeRect(scene, canvas, "B", {0, 0}, {0, 0}, {0, 0}, {40, 40}, {300, 120});
+  auto* ta = a->AddComponent<UiText>();
+  ta->Text = "점수 <color=#ffd54a>87</color>점";
+  auto* tb = b->AddComponent<UiText>();
+  tb->Text = "균형을 맞춰 보세요";
+  tb->FontSize = 24;
+  TextLayoutCache cache;
+  auto quadsOf = [&](TextLayoutCache* with) {
+    std::vector<UiElement> order;
+    UiLayout::Run(scene, {720, 1280}, &order);
+    UiDrawList list;
+    BuildUiDrawList(order, &TheFont(), list, with);
+    return list.quads;
+  };
+  auto same = [](const std::vector<UiQuad>& x, const std::vector<UiQuad>& y) {
+    if (x.size() != y.size()) return false;
+    for (size_t i = 0; i < x.size(); ++i)
+      for (int k = 0; k < 4; ++k)
+        if (!(x[i].pos[k] == y[i].pos[k]) || !(x[i].uv[k] == y[i].uv[k]) || !(x[i].color == y[i].color) ||
+            x[i].glyphPage != y[i].glyphPage)
+          return false;
+    return true;
+  };
+  ASSERT_TRUE(same(quadsOf(&cache), quadsOf(nullptr)));
+  EXPECT_EQ(cache.Misses(), 2u);
+  EXPECT_TRUE(same(quadsOf(&cache), quadsOf(nullptr)));
+  EXPECT_EQ(cache.Misses(), 2u) << "nothing changed: nothing laid out";
+
+  struct Change {
+    const char* name;
+    std::function<void()> apply;
+  };
+  const Change changes[] = {
+      {"the text", [&] { tb->Text = "다음"; }},
+      {"the colour", [&] { tb->Tint = {1, 0, 0, 1}; }},
+      {"the size", [&] { tb->FontSize = 30; }},
+      {"the alignment", [&] { tb->Alignment = TextAlign::UpperLeft; }},
+      {"the mark-up flag", [&] { ta->RichText = false; }},
+      {"the box", [&] { b->GetComponent<UiRect>()->Size = {120, 300}; }},
+      {"the canvas scale (another screen)", [&] { canvas->GetComponent<UiCanvas>()->ReferenceResolution = {360, 640}; }},
+  };
+  for (const Change& c : changes) {
+    SCOPED_TRACE(c.name);
+    const std::vector<UiQuad> before = quadsOf(&cache);
+    const uint64_t misses = cache.Misses();
+    c.apply();
+    const std::vector<UiQuad> kept = quadsOf(&cache);
+    EXPECT_GT(cache.Misses(), misses);
+    EXPECT_FALSE(same(kept, before)) << "the change shows";
+    EXPECT_TRUE(same(kept, quadsOf(nullptr)));
+  }
+  // A label no longer drawn is forgotten.
+  b->SetActive(false);
+  quadsOf(&cache);
+  EXPECT_EQ(cache.Size(), 1u);
 }
 
 }  // namespace

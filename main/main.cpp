@@ -6,11 +6,14 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include <CLI/CLI.hpp>
 
 #include "app/Startup.h"
+#include "app/UserSettings.h"
 #include "autoplay/AutoPlayer.h"
+#include "bake/ContactSheet.h"
 #include "bake/PuzzleIconBaker.h"
 #include "bake/StageAnswerBaker.h"
 #include "devscenes/StageTestSceneMain.h"
@@ -44,6 +47,7 @@ struct Options {
   bool bakeAll = false;
   int bakeStage = -1;
   std::string screenshot;
+  std::string contactSheet;
   std::string audioFile;
   std::string language;
 };
@@ -112,6 +116,8 @@ std::string FilesFooter() {
     text += "    analytics-events.jsonl  play events, kept on this computer and never sent\n";
   }
   text += "  " + platform::PicturesDir().string() + "/  the pictures folder: F12 screenshots in a window\n";
+  if (const std::filesystem::path settings = GameSettings::DefaultFile(); !settings.empty())
+    text += "  " + settings.string() + "  the settings ($XDG_CONFIG_HOME, else ~/.config)\n";
   if (const std::filesystem::path cache = platform::CacheDir(); !cache.empty())
     text += "  " + (cache / "programs").string() +
             "/  the cache ($XDG_CACHE_HOME, else ~/.cache): linked GPU programs, safe to delete\n";
@@ -158,6 +164,10 @@ int ParseOptions(int argc, char** argv, Options& o, bool& exitNow) {
       ->check(WholeNumber(0, 1000000000))
       ->type_name("ID");
   app.add_option("--screenshot", o.screenshot, "write a PNG of the last frame to this file (into a folder that exists)")
+      ->check(PngFileName())
+      ->type_name("FILE.png");
+  app.add_option("--contact-sheet", o.contactSheet,
+                 "draw every stage's start and answer and every puzzle into one PNG, and exit")
       ->check(PngFileName())
       ->type_name("FILE.png");
   app.add_option("--audio-file", o.audioFile,
@@ -216,13 +226,16 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-  if (!o.screenshot.empty()) {
-    // Checked before the run: a run must not end in a screenshot it cannot write.
-    std::filesystem::path folder = std::filesystem::path(o.screenshot).parent_path();
+  const std::pair<const char*, std::string> pictures[] = {{"--screenshot", o.screenshot},
+                                                          {"--contact-sheet", o.contactSheet}};
+  for (const auto& [flag, picture] : pictures) {
+    if (picture.empty()) continue;
+    // Checked before the run: a run must not end in a picture it cannot write.
+    std::filesystem::path folder = std::filesystem::path(picture).parent_path();
     std::error_code ec;
     if (!folder.empty() && !std::filesystem::is_directory(folder, ec)) {
-      std::fprintf(stderr, "poise: --screenshot: there is no folder %s for %s\n", folder.string().c_str(),
-                   o.screenshot.c_str());
+      std::fprintf(stderr, "poise: %s: there is no folder %s for %s\n", flag, folder.string().c_str(),
+                   picture.c_str());
       return 1;
     }
   }
@@ -234,12 +247,18 @@ int main(int argc, char** argv) {
   o.content = content.dir.string();
   platform::Resources::SetRoot(o.content);
   platform::Random::Seed(o.seed);
+  // The player's settings, unless the run only checks or bakes content.
+  const bool play = o.bakeStage < 0 && !o.bakeAll && !o.validate;
+  if (play) GameSettings::Instance().Load(GameSettings::DefaultFile());
+  GameSettings::Instance().SetOverrides(OverridesFromEnvironment(!o.language.empty()));
   std::string languageError;
-  if (Quarvendo::Core::Startup::ChooseLanguage(o.language, "", &languageError).empty()) {
+  if (Quarvendo::Core::Startup::ChooseLanguage(o.language, GameSettings::Instance().Get().language, &languageError)
+          .empty()) {
     std::fprintf(stderr, "poise: %s\n", languageError.c_str());
     return 2;
   }
 
+  if (!o.contactSheet.empty()) return bake::ContactSheet::Write(o.contactSheet) ? 0 : 1;
   if (o.bakeStage >= 0) return bake::StageAnswerBaker::BakeStage(o.bakeStage) ? 0 : 1;
   if (o.bakeAll) {
     bool icons = bake::PuzzleIconBaker::BakeAll();
@@ -275,7 +294,9 @@ int main(int argc, char** argv) {
                            .frames = o.frames,
                            .screenshot = o.screenshot,
                            .steadyFrames = o.autoplay,
-                           .audioFile = o.audioFile};
+                           .audioFile = o.audioFile,
+                           .uiScale = GameSettings::Instance().Get().uiScale,
+                           .fullscreen = GameSettings::Instance().Get().fullscreen};
   std::unique_ptr<autoplay::AutoPlayer> player;
   if (o.autoplay && run.frames < 0) run.frames = autoplay::AutoPlayer::FrameBudget(o.stages);
   int status = platform::AppRunner::Run(run, [&](platform::Engine& engine) {

@@ -11,6 +11,7 @@
 #include <CLI/CLI.hpp>
 
 #include "app/Startup.h"
+#include "app/UserSettings.h"
 #include "autoplay/AutoPlayer.h"
 #include "bake/ContactSheet.h"
 #include "bake/PuzzleIconBaker.h"
@@ -115,6 +116,8 @@ std::string FilesFooter() {
     text += "    analytics-events.jsonl  play events, kept on this computer and never sent\n";
   }
   text += "  " + platform::PicturesDir().string() + "/  the pictures folder: F12 screenshots in a window\n";
+  if (const std::filesystem::path settings = GameSettings::DefaultFile(); !settings.empty())
+    text += "  " + settings.string() + "  the settings ($XDG_CONFIG_HOME, else ~/.config)\n";
   if (const std::filesystem::path cache = platform::CacheDir(); !cache.empty())
     text += "  " + (cache / "programs").string() +
             "/  the cache ($XDG_CACHE_HOME, else ~/.cache): linked GPU programs, safe to delete\n";
@@ -244,8 +247,13 @@ int main(int argc, char** argv) {
   o.content = content.dir.string();
   platform::Resources::SetRoot(o.content);
   platform::Random::Seed(o.seed);
+  // The player's settings, unless the run only checks or bakes content.
+  const bool play = o.bakeStage < 0 && !o.bakeAll && !o.validate;
+  if (play) GameSettings::Instance().Load(GameSettings::DefaultFile());
+  GameSettings::Instance().SetOverrides(OverridesFromEnvironment(!o.language.empty()));
   std::string languageError;
-  if (Quarvendo::Core::Startup::ChooseLanguage(o.language, "", &languageError).empty()) {
+  if (Quarvendo::Core::Startup::ChooseLanguage(o.language, GameSettings::Instance().Get().language, &languageError)
+          .empty()) {
     std::fprintf(stderr, "poise: %s\n", languageError.c_str());
     return 2;
   }
@@ -281,7 +289,9 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  platform::RunOptions run{.headless = o.headless, .frames = o.frames, .screenshot = o.screenshot, .audioFile = o.audioFile};
+  platform::RunOptions run{.headless = o.headless, .frames = o.frames, .screenshot = o.screenshot, .audioFile = o.audioFile,
+                           .uiScale = GameSettings::Instance().Get().uiScale,
+                           .fullscreen = GameSettings::Instance().Get().fullscreen};
   std::unique_ptr<autoplay::AutoPlayer> player;
   if (o.autoplay && run.frames < 0) run.frames = autoplay::AutoPlayer::FrameBudget(o.stages);
   int status = platform::AppRunner::Run(run, [&](platform::Engine& engine) {

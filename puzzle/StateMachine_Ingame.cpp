@@ -5,6 +5,7 @@
 #include "scene/IngameSceneMain.h"
 #include "scene/IngameScreenBinding.h"
 #include "scene/PlayEvents.h"
+#include "scene/ResultPlacement.h"
 #include "scene/UserDataManager.h"
 #include "stage/PuzzleSettings.h"
 #include "util/ObjectUtil.h"
@@ -173,6 +174,11 @@ platform::Routine StateMachine_Ingame::Co_TryFinish() {
   if (result) progress.ClearPuzzle();
   _ui->ShowResultUI(result);
   _ui->ShowResultScore(recorded);
+  std::vector<platform::SceneObject*> pieces;
+  if (Puzzle* puzzle = _currentPuzzle.Get())
+    for (const PuzzlePiece& p : puzzle->PieceList())
+      if (p.Stuff) pieces.push_back(&p.Stuff->GetObject());
+  _ui->PlaceResult(ResultPlacement::ScreenBoundsOf(pieces));
   co_await platform::Seconds{kResultSeconds};
   _ui->HideResultUI();
   _ui->VisibleNextButton(result);

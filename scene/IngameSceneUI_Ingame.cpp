@@ -6,7 +6,9 @@
 #include <fmt/format.h>
 
 #include "platform/core/Log.h"
+#include "platform/ui/UiCanvas.h"
 #include "scene/PlayTexts.h"
+#include "scene/ResultPlacement.h"
 #include "scene/UserDataManager.h"
 #include "sound/GameSounds.h"
 
@@ -45,6 +47,43 @@ void IngameSceneUI_Ingame::Awake() {
                 {"TXT_ResultBest", bool(TXT_ResultBest)}, {"_resultStars", bool(_resultStars)}};
   for (const auto& f : fields)
     if (!f.wired) platform::Log::Errorf("[IngameSceneUI_Ingame.Awake] {} is not wired in the scene", f.name);
+  for (platform::UiRect* r : ResultRects()) _resultHome.push_back(r ? r->AnchoredPosition : platform::Vec2{});
+}
+
+std::vector<platform::UiRect*> IngameSceneUI_Ingame::ResultRects() const {
+  auto rectOf = [](const platform::Component* c) {
+    return c ? c->GetObject().GetComponent<platform::UiRect>() : nullptr;
+  };
+  return {rectOf(TXT_Success.Get()), rectOf(TXT_Defeat.Get()), rectOf(BTN_Next.Get()), rectOf(BTN_Retry.Get()),
+          OBJ_ResultScore ? OBJ_ResultScore->GetComponent<platform::UiRect>() : nullptr};
+}
+
+void IngameSceneUI_Ingame::PlaceResult(std::optional<platform::ScreenRect> arrangement) {
+  const std::vector<platform::UiRect*> rects = ResultRects();
+  if (rects.size() != _resultHome.size()) return;
+  for (size_t i = 0; i < rects.size(); ++i)
+    if (rects[i]) rects[i]->AnchoredPosition = _resultHome[i];
+  const platform::UiCanvas* canvas = GetObject().GetComponentInParent<platform::UiCanvas>();
+  const platform::UiRect* canvasRect = canvas ? canvas->GetObject().GetComponent<platform::UiRect>() : nullptr;
+  if (!arrangement || !canvasRect) return;
+  const float scale = canvas->GetObject().Node().LocalScale().x;
+  const platform::Vec2 units = canvasRect->Size;
+  if (!(scale > 0) || !(units.x > 0) || !(units.y > 0)) return;
+  // The group where it is authored: each widget anchored at the bottom's middle.
+  platform::ScreenRect group{{1e9f, 1e9f}, {-1e9f, -1e9f}};
+  for (size_t i = 0; i < rects.size(); ++i) {
+    const platform::UiRect* r = rects[i];
+    if (!r) continue;
+    const platform::Vec2 at{units.x * r->AnchorMin.x + _resultHome[i].x, units.y * r->AnchorMin.y + _resultHome[i].y};
+    const platform::Vec2 lo = at - platform::Vec2{r->Size.x * r->Pivot.x, r->Size.y * r->Pivot.y};
+    group.min = {std::min(group.min.x, lo.x), std::min(group.min.y, lo.y)};
+    group.max = {std::max(group.max.x, lo.x + r->Size.x), std::max(group.max.y, lo.y + r->Size.y)};
+  }
+  const platform::ScreenRect avoid{arrangement->min / scale, arrangement->max / scale};
+  const platform::Vec2 d =
+      ResultPlacement::ChooseOffset(group, units, avoid, units.x > units.y ? kTopBarUnitsLandscape : kTopBarUnits);
+  for (size_t i = 0; i < rects.size(); ++i)
+    if (rects[i]) rects[i]->AnchoredPosition = _resultHome[i] + d;
 }
 
 void IngameSceneUI_Ingame::Init(std::function<void()> onExit, std::function<void()> onTryFinish,
@@ -94,7 +133,10 @@ void IngameSceneUI_Ingame::ShowResultScore(const RecordedResult& result) {
   if (ResultStars* stars = _resultStars.Get()) stars->Fill(result.stars);
 }
 
-void IngameSceneUI_Ingame::HideResultScore() { Show(OBJ_ResultScore.Get(), false); }
+void IngameSceneUI_Ingame::HideResultScore() {
+  Show(OBJ_ResultScore.Get(), false);
+  PlaceResult(std::nullopt);
+}
 
 void IngameSceneUI_Ingame::ShowResultUI(bool success) {
   GameSounds::Play(success ? SoundCue::Success : SoundCue::Defeat);

@@ -4,7 +4,9 @@
 // and the puzzle pieces' handles go. It holds no game state: the state machines bind its
 // buttons and say what shows.
 #include <functional>
+#include <vector>
 #include <memory>
+#include <optional>
 
 #include "platform/render/Picture.h"
 #include "platform/resources/Fields.h"
@@ -68,6 +70,14 @@ class IngameSceneUI_Ingame : public platform::Component {
   void ShowResultScore(const RecordedResult& result);
   void HideResultScore();
   ResultStars* ResultStarsRow() const { return _resultStars.Get(); }
+  // Moves the result's widgets together to where they cover least of `arrangement` (screen
+  // pixels), or back where they are authored when it is empty (ResultPlacement.h).
+  void PlaceResult(std::optional<platform::ScreenRect> arrangement);
+  // The space the top bar and the answer panel keep, in canvas units from the top: on an
+  // upright screen the panel hangs under the bar; on a landscape one it stands in the top
+  // corner and the bar is the gauge's row.
+  static constexpr float kTopBarUnits = 430;
+  static constexpr float kTopBarUnitsLandscape = 160;
   // A gauge value as the whole percentage shown (rounded down).
   static int PercentOf(float gaugeNormal);
   void SetPuzzleIcon(std::shared_ptr<platform::Picture> icon);
@@ -104,6 +114,9 @@ class IngameSceneUI_Ingame : public platform::Component {
 
  private:
   platform::Ref<ResultStars> _resultStars;
+  // The result's widgets and where each is authored.
+  std::vector<platform::UiRect*> ResultRects() const;
+  std::vector<platform::Vec2> _resultHome;
   platform::Ref<platform::SceneObject> _rootForStuffUI;
   // The object HUD's template; its component type joins with the stage input.
   std::shared_ptr<platform::Template> _hudTemplate;

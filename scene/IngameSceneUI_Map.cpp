@@ -1,6 +1,7 @@
 #include "scene/IngameSceneUI_Map.h"
 
 #include "platform/core/Log.h"
+#include "platform/ui/UiCanvas.h"
 #include "platform/ui/UiRect.h"
 #include "util/ObjectUtil.h"
 
@@ -31,6 +32,20 @@ void IngameSceneUI_Map::Init(std::function<void()> onBack, std::function<void()>
   Bind(BTN_PuzzleTab.Get(), std::move(onPuzzleTab));
 }
 
+int IngameSceneUI_Map::ColumnsThatFit() const {
+  // The tiles' area in canvas units: its own width, or its share of the canvas when it
+  // stretches (a landscape screen gives it the room beside the tabs).
+  const auto* rect = _tileRoot ? _tileRoot->GetComponent<platform::UiRect>() : nullptr;
+  const auto* canvas = GetObject().GetComponentInParent<platform::UiCanvas>();
+  const auto* canvasRect = canvas ? canvas->GetObject().GetComponent<platform::UiRect>() : nullptr;
+  if (!rect) return kColumns;
+  float width = rect->Size.x;
+  if (rect->AnchorMax.x != rect->AnchorMin.x && canvasRect)
+    width += canvasRect->Size.x * (rect->AnchorMax.x - rect->AnchorMin.x);
+  const int fit = static_cast<int>((width + kGap) / (kTileWidth + kGap));
+  return std::max(1, rect->AnchorMax.x != rect->AnchorMin.x ? fit : std::min(kColumns, fit));
+}
+
 void IngameSceneUI_Map::ClearTiles() {
   // The focus marker may stand inside a tile: it goes back to the screen first.
   if (platform::UiFocusGroup* focus = _focus.Get()) focus->Focus(nullptr);
@@ -43,7 +58,7 @@ void IngameSceneUI_Map::ShowTiles(const std::vector<Entry>& entries, int focusIn
   ClearTiles();
   if (!_tileRoot || !_tileTemplate) return;
   const int count = static_cast<int>(entries.size());
-  const int columns = std::min(kColumns, std::max(1, count));
+  const int columns = std::min(ColumnsThatFit(), std::max(1, count));
   const float rowWidth = static_cast<float>(columns) * kTileWidth + static_cast<float>(columns - 1) * kGap;
   for (int i = 0; i < count; ++i) {
     MapTile* tile = Quarvendo::Util::ObjectUtil::Instantiate<MapTile>(Quarvendo::Util::ObjectTemplate(_tileTemplate),

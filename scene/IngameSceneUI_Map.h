@@ -2,7 +2,8 @@
 // The stage map: every stage (or, on its other tab, every puzzle) as a tile with its number
 // and best stars, locked beyond the first one not cleared. It holds no game state: the
 // lobby fills it and binds its buttons. Tiles are made from `_tileTemplate` under
-// `_tileRoot`, kColumns a row from the top, centred; the arrows walk them (UiFocusGroup on
+// `_tileRoot`, kColumns a row (more when a landscape screen gives the room) from the top,
+// centred; the arrows walk them (UiFocusGroup on
 // the screen), Enter plays the focused one and Escape presses Back.
 #include <functional>
 #include <memory>
@@ -54,6 +55,8 @@ class IngameSceneUI_Map : public platform::Component {
 
  private:
   void ClearTiles();
+  // kColumns upright; in the wider area a landscape screen gives, as many as fit.
+  int ColumnsThatFit() const;
 
   platform::Ref<platform::UiFocusGroup> _focus;
   platform::Ref<platform::SceneObject> _tileRoot;

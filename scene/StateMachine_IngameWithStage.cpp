@@ -8,6 +8,7 @@
 #include "scene/IngameSceneMain.h"
 #include "scene/IngameScreenBinding.h"
 #include "scene/PlayEvents.h"
+#include "scene/ResultPlacement.h"
 #include "scene/RoutineWaiter.h"
 #include "scene/UserDataManager.h"
 #include "stage/StageSettings.h"
@@ -160,6 +161,12 @@ platform::Routine StateMachine_IngameWithStage::Co_TryFinish() {
   const RecordedResult result = RecordOutcome(success);
   _ui->ShowResultUI(success);
   _ui->ShowResultScore(result);
+  // Clear of what the show left standing (or lying).
+  std::vector<platform::SceneObject*> objects;
+  if (BalancingStage* stage = _stage.Get())
+    for (const auto& o : stage->BalancingObjects())
+      if (o) objects.push_back(&o->GetObject());
+  _ui->PlaceResult(ResultPlacement::ScreenBoundsOf(objects));
   co_await platform::Seconds{kResultSeconds};
 
   _ui->HideResultUI();

@@ -93,7 +93,7 @@ int RunHeadless(const RunOptions& o, const std::function<bool(Engine&)>& setup) 
 int RunWindow(const RunOptions& o, const std::function<bool(Engine&)>& setup) {
   std::string error;
   const auto programCache = ProgramCacheDir();
-  auto window = Window::Open({}, &error);
+  auto window = Window::Open({.title = nullptr, .uiScale = o.uiScale, .fullscreen = o.fullscreen}, &error);
   if (!window) {
     Say("cannot open a window: " + error + "\nRun with --headless to play without a display.");
     return 1;
@@ -106,6 +106,7 @@ int RunWindow(const RunOptions& o, const std::function<bool(Engine&)>& setup) {
   Log::Infof("[Window] {}", window->Description());
   Log::Infof("[GlRenderer] {}", renderer->Description());
   Engine engine({.headless = false, .audio = AppRunner::AudioFor(o)});
+  engine.SetDisplay(window.get());
   FrameServices services(engine);
   services.SetRenderer(renderer.get());
   if (!setup(engine)) return 1;

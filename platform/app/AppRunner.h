@@ -17,6 +17,9 @@ struct RunOptions {
   std::string screenshot;
   // Where the run's sound goes instead of a device: a WAV file rendered frame by frame.
   std::string audioFile = {};
+  // The player's window settings (a headless run has no window to apply them to).
+  float uiScale = 0;
+  bool fullscreen = false;
 };
 
 class AppRunner {

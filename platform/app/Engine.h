@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/app/DisplayControl.h"
 #include "platform/audio/Audio.h"
 #include "platform/core/Time.h"
 #include "platform/scene/Scene.h"
@@ -47,6 +48,9 @@ class Engine {
 
   Scene& ActiveScene() { return *_scene; }
   Audio& GetAudio() { return *_audio; }
+  // The window's controls while one shows this engine (not owned); null headless.
+  DisplayControl* Display() const { return _display; }
+  void SetDisplay(DisplayControl* display) { _display = display; }
   const EngineConfig& Config() const { return _config; }
 
   // Replaces the loaded scene at the end of the frame; objects kept on load move over.
@@ -79,6 +83,7 @@ class Engine {
 
   EngineConfig _config;
   std::unique_ptr<Audio> _audio;
+  DisplayControl* _display = nullptr;
   std::unique_ptr<Scene> _scene;
   FixedStepClock _clock;
   std::vector<FrameHook*> _hooks;

@@ -60,6 +60,7 @@ void FrameServices::OnInput(Engine& engine) {
   _script.Step();
   Input::Update(_changes);
   Keyboard::Take(_keys);
+  _unclaimed.clear();
   if (!_changes.empty()) {
     // Hit-test what the player saw: the layout as it stands after the last frame's updates.
     UiLayout::Run(engine.ActiveScene(), ScreenPixels(), &_order);
@@ -82,7 +83,9 @@ void FrameServices::OnInput(Engine& engine) {
     }
     UiLayout::Run(engine.ActiveScene(), ScreenPixels(), &_order);
     if (UiFocusGroup::Dispatch(_order, _events, key)) continue;
-    if (UiShortcut::Dispatch(_order, _events, key) == UiShortcut::Outcome::Quit) engine.RequestQuit();
+    const UiShortcut::Outcome outcome = UiShortcut::Dispatch(_order, _events, key);
+    if (outcome == UiShortcut::Outcome::Quit) engine.RequestQuit();
+    else if (outcome == UiShortcut::Outcome::Nothing) _unclaimed.push_back(key);
   }
   _order.clear();
 }

@@ -56,6 +56,9 @@ class FrameServices : public FrameHook {
   // The next frame is drawn even if nothing changed: the window's picture was lost, or the
   // frame is to be read back.
   void RequestRedraw() { _presented.Clear(); }
+  // This frame's key presses that neither a focus group nor a shortcut took: the game's to
+  // use (the arrows and Q/E in play).
+  const std::vector<Key>& UnclaimedKeys() const { return _unclaimed; }
   // Whether the last render step drew a frame, which the window then presents.
   bool FrameDrawn() const { return _drawn; }
 
@@ -71,7 +74,7 @@ class FrameServices : public FrameHook {
   TouchScript _script;
   UiEvents _events;
   std::vector<PointerChange> _changes;
-  std::vector<Key> _keys;
+  std::vector<Key> _keys, _unclaimed;
   std::vector<UiElement> _order;
   UiDrawList _drawList;
   TextLayoutCache _textLayouts;

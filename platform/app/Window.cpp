@@ -24,19 +24,23 @@ namespace platform {
 
 namespace {
 constexpr int kMouseFinger = 0;
+// A notch of the wheel, and a window pixel of a right-button drag to the right (clockwise).
+constexpr float kWheelTurnDegrees = 10;
+constexpr float kDragTurnDegreesPerPixel = 0.5f;
 // The window's own buffers are the window system's, allocated at whatever size the window is
 // made: at 30000² they pass 2³¹ bytes and the display connection dies. A window larger than
 // this is made smaller again (the frame inside it has its own budget, GlRenderer).
 constexpr int kMaxWindowSide = 16384;
 constexpr int64_t kMaxWindowPixels = int64_t{1} << 27;
 
-float UiScaleFor(float ddpi) {
+float UiScaleFor(float ddpi, float asked = 0) {
   if (const char* s = std::getenv("POISE_UI_SCALE"); s && *s) {
     char* end = nullptr;
     float v = std::strtof(s, &end);
     if (end && *end == '\0' && std::isfinite(v) && v >= 0.5f && v <= 4.0f) return v;
     Log::Warningf("[Window.Open] POISE_UI_SCALE=\"{}\" is not a number from 0.5 to 4; using the display's", s);
   }
+  if (asked >= 0.5f && asked <= 4.0f) return asked;
   if (!(ddpi > 0)) return 1;
   return std::clamp(std::round(ddpi / 96.0f * 4.0f) / 4.0f, 1.0f, 3.0f);
 }
@@ -73,6 +77,8 @@ bool GameKey(const SDL_Keysym& k, Key& out) {
     case SDLK_UP: out = Key::Up; return true;
     case SDLK_DOWN: out = Key::Down; return true;
     case SDLK_m: out = Key::Mute; return true;
+    case SDLK_q: out = Key::TurnLeft; return true;
+    case SDLK_e: out = Key::TurnRight; return true;
     default: return false;
   }
 }
@@ -101,7 +107,10 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string* 
   float ddpi = 0;
   if (SDL_GetDisplayDPI(0, &ddpi, nullptr, nullptr) != 0) ddpi = 0;
   Screen::SetDpi(ddpi);
-  w->_uiScale = UiScaleFor(ddpi);
+  w->_ddpi = ddpi;
+  w->_uiScale = UiScaleFor(ddpi, options.uiScale);
+  w->_logicalWidth = options.logicalWidth;
+  w->_logicalHeight = options.logicalHeight;
 
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
@@ -136,22 +145,8 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string* 
   SetIcon(win, AppInfo::IconPath());
   SDL_SetWindowMaximumSize(win, kMaxWindowSide, kMaxWindowSide);  // honoured by window managers
 
-  // Without a drawable larger than the window (X11), grow the window by the UI scale,
-  // fitted inside the usable part of the display.
-  int ww = 0, wh = 0, dw = 0, dh = 0;
-  SDL_GetWindowSize(win, &ww, &wh);
-  SDL_GL_GetDrawableSize(win, &dw, &dh);
-  float scale = dw > ww ? 1.0f : w->_uiScale;
-  SDL_Rect usable{0, 0, 0, 0};
-  if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 0) {
-    float fit = std::min(0.9f * static_cast<float>(usable.h) / static_cast<float>(lh),
-                         0.9f * static_cast<float>(usable.w) / static_cast<float>(lw));
-    scale = std::min(scale, std::max(fit, 0.25f));
-  }
-  if (std::fabs(scale - 1.0f) > 0.01f) {
-    SDL_SetWindowSize(win, static_cast<int>(static_cast<float>(lw) * scale), static_cast<int>(static_cast<float>(lh) * scale));
-    SDL_SetWindowPosition(win, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
-  }
+  w->FitToScale(w->_uiScale);
+  if (options.fullscreen) w->SetFullscreen(true);
 
   // Adaptive vsync first, then plain vsync; the frame limiter covers drivers without it.
   w->_vsync = SDL_GL_SetSwapInterval(-1) == 0 || SDL_GL_SetSwapInterval(1) == 0;
@@ -205,9 +200,40 @@ void Window::UpdateScreen() {
 
 void Window::Swap() { SDL_GL_SwapWindow(AsWindow(_window)); }
 
-void Window::ToggleFullscreen() {
-  _fullscreen = !_fullscreen;
+void Window::ToggleFullscreen() { SetFullscreen(!_fullscreen); }
+
+void Window::SetFullscreen(bool fullscreen) {
+  _fullscreen = fullscreen;
   SDL_SetWindowFullscreen(AsWindow(_window), _fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+}
+
+void Window::SetUiScale(float scale) {
+  const float next = UiScaleFor(_ddpi, scale);
+  if (std::fabs(next - _uiScale) < 0.01f) return;
+  _uiScale = next;
+  if (!_fullscreen) FitToScale(_uiScale);
+}
+
+void Window::FitToScale(float uiScale) {
+  // Without a drawable larger than the window (X11), grow the window by the UI scale,
+  // fitted inside the usable part of the display.
+  SDL_Window* win = AsWindow(_window);
+  const int lw = _logicalWidth, lh = _logicalHeight;
+  int ww = 0, wh = 0, dw = 0, dh = 0;
+  SDL_GetWindowSize(win, &ww, &wh);
+  SDL_GL_GetDrawableSize(win, &dw, &dh);
+  float scale = dw > ww ? 1.0f : uiScale;
+  SDL_Rect usable{0, 0, 0, 0};
+  if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 0) {
+    float fit = std::min(0.9f * static_cast<float>(usable.h) / static_cast<float>(lh),
+                         0.9f * static_cast<float>(usable.w) / static_cast<float>(lw));
+    scale = std::min(scale, std::max(fit, 0.25f));
+  }
+  const int tw = static_cast<int>(static_cast<float>(lw) * scale), th = static_cast<int>(static_cast<float>(lh) * scale);
+  if (tw != ww || th != wh) {
+    SDL_SetWindowSize(win, tw, th);
+    SDL_SetWindowPosition(win, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+  }
 }
 
 bool Window::TakeScreenshotRequest() {
@@ -335,8 +361,18 @@ void Window::HandleEvent(const void* raw) {
       _mouseDown = true;
       Input::Push({TouchEvent::Kind::Down, kMouseFinger, fromWindow(e.button.x, e.button.y)});
       break;
+    case SDL_MOUSEWHEEL: {
+      if (e.wheel.which == SDL_TOUCH_MOUSEID || Paused()) break;
+      // Up (away from the player) turns counter-clockwise, as the scene is seen.
+      const int steps = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
+      Input::PushTurn(static_cast<float>(steps) * kWheelTurnDegrees);
+      break;
+    }
     case SDL_MOUSEMOTION:
-      if (e.motion.which == SDL_TOUCH_MOUSEID || !_mouseDown) break;
+      if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+      if ((e.motion.state & SDL_BUTTON_RMASK) && !Paused())
+        Input::PushTurn(-static_cast<float>(e.motion.xrel) * kDragTurnDegreesPerPixel);
+      if (!_mouseDown) break;
       Input::Push({TouchEvent::Kind::Move, kMouseFinger, fromWindow(e.motion.x, e.motion.y)});
       break;
     case SDL_MOUSEBUTTONUP:

@@ -15,6 +15,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/app/DisplayControl.h"
+
 namespace platform {
 
 struct WindowOptions {
@@ -22,13 +24,16 @@ struct WindowOptions {
   // The window's size at a UI scale of 1, before it is fitted to the display.
   int logicalWidth = 405;
   int logicalHeight = 720;
+  // The player's UI scale (0: the display's); $POISE_UI_SCALE overrides it.
+  float uiScale = 0;
+  bool fullscreen = false;
 };
 
-class Window {
+class Window : public DisplayControl {
  public:
   // Null with the reason in `error` when there is no display or no GL ES 3 context.
   static std::unique_ptr<Window> Open(const WindowOptions& options, std::string* error);
-  ~Window();
+  ~Window() override;
   Window(const Window&) = delete;
   Window& operator=(const Window&) = delete;
 
@@ -50,6 +55,9 @@ class Window {
   const std::string& Description() const { return _description; }
 
   void ToggleFullscreen();
+  bool Fullscreen() const override { return _fullscreen; }
+  void SetFullscreen(bool fullscreen) override;
+  void SetUiScale(float scale) override;
 
  private:
   Window() = default;
@@ -65,6 +73,9 @@ class Window {
   bool _oversizeSaid = false;
   float _uiScale = 1;
   float _pixelScale = 1;
+  float _ddpi = 0;
+  int _logicalWidth = 405, _logicalHeight = 720;
+  void FitToScale(float scale);
   std::map<long long, int> _fingers;
   std::string _description;
 };

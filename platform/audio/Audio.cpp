@@ -272,8 +272,10 @@ void Audio::SetVolume(AudioBus bus, float volume) {
 float Audio::Volume(AudioBus bus) const { return _volume[bus == AudioBus::Music]; }
 
 void Audio::SetMuted(bool muted) {
+  const bool changed = muted != _muted;
   _muted = muted;
   ApplyGains();
+  if (changed && _muteListener) _muteListener(muted);
 }
 
 void Audio::ApplyGains() {

@@ -14,6 +14,7 @@
 // takes a free voice (or the one started longest ago when all are busy), and a sound's
 // samples go to the library once, on its first Prepare or Play.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -69,6 +70,8 @@ class Audio {
   void SetVolume(AudioBus bus, float volume);  // clamped to 0..1
   float Volume(AudioBus bus) const;
   void SetMuted(bool muted);
+  // Told whenever the mute changes (the M key included), to keep it with the settings.
+  void SetMuteListener(std::function<void(bool)> listener) { _muteListener = std::move(listener); }
   bool Muted() const { return _muted; }
 
   // The engine calls this at the end of each frame: a File output renders `dt` seconds
@@ -86,6 +89,7 @@ class Audio {
   void ApplyGains();
   std::unique_ptr<AudioImpl> _impl;
   std::shared_ptr<const Sound> _tap;
+  std::function<void(bool)> _muteListener;
   float _volume[2] = {1, 1};
   bool _muted = false;
   uint64_t _id = 0;

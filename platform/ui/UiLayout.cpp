@@ -188,6 +188,10 @@ Tree& TheTree() {
 float UiLayout::CanvasScale(const UiCanvas& canvas, Vec2 screen) {
   Vec2 ref = canvas.ReferenceResolution;
   if (!(ref.x > 0) || !(ref.y > 0) || !(screen.x > 0) || !(screen.y > 0)) return 1.0f;
+  if (canvas.FitUpright && screen.y > screen.x) {
+    const float s = std::min(screen.x / ref.x, screen.y / ref.y);
+    return std::isfinite(s) && s > 0 ? s : 1.0f;
+  }
   float m = std::clamp(canvas.MatchHeight, 0.0f, 1.0f);
   float logW = std::log2(screen.x / ref.x), logH = std::log2(screen.y / ref.y);
   float s = std::exp2(logW + (logH - logW) * m);

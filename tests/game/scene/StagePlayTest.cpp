@@ -14,6 +14,7 @@
 
 #include "platform/camera/Camera.h"
 #include "platform/services/Services.h"
+#include "scene/ResultPlacement.h"
 #include "scene/StateMachine_IngameWithStage.h"
 #include "tests/game/puzzle/PuzzleTestSupport.h"
 #include "tests/game/stage/StageTestSupport.h"
@@ -140,6 +141,18 @@ TEST_F(StagePlayTest, ASuccessAdvancesProgressAndNextLoadsTheNextStageThenWrapsT
   EXPECT_EQ(screen->TXT_ResultBest->Text, "새 최고 기록!") << "the first success is the best";
   EXPECT_EQ(screen->ResultStarsRow()->FilledCount(), 3) << "every band is 0 here";
   EXPECT_EQ(UserDataManager::Instance().StageRecord(901)->bestStars, 3);
+  // None of it covers the arrangement being judged.
+  std::vector<platform::SceneObject*> objects;
+  for (const auto& o : Stage()->BalancingObjects()) objects.push_back(&o->GetObject());
+  const std::optional<platform::ScreenRect> arrangement = ResultPlacement::ScreenBoundsOf(objects);
+  ASSERT_TRUE(arrangement.has_value());
+  EXPECT_GT(arrangement->Size().x, 10);
+  for (const char* path : {"UI/Ingame/OBJ_ResultScore", kNext}) {
+    const platform::ScreenRect r = game->Find(path)->GetComponent<platform::UiRect>()->OnScreen();
+    EXPECT_TRUE(r.max.x <= arrangement->min.x || arrangement->max.x <= r.min.x || r.max.y <= arrangement->min.y ||
+                arrangement->max.y <= r.min.y)
+        << path << " covers the arrangement " << arrangement->min.x << "," << arrangement->min.y << " - " << arrangement->max.x << "," << arrangement->max.y << " vs " << r.min.x << "," << r.min.y << " - " << r.max.x << "," << r.max.y;
+  }
 
   platform::Ref<BalancingStage> played = Stage();
   game->Tap(kNext);

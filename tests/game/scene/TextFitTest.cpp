@@ -18,6 +18,7 @@
 #include "platform/ui/UiRect.h"
 #include "platform/ui/UiText.h"
 #include "scene/IngameSceneMain.h"
+#include "scene/SettingsScreen.h"
 #include "scene/UserDataManager.h"
 #include "tests/game/GameTestSupport.h"
 
@@ -112,6 +113,13 @@ TEST_P(TextFitTest, EveryLabelFitsItsRectangleAndItsButton) {
   screen->ShowResultScore(best);
   game.Frames(1);
   EXPECT_GE(ExpectLabelsFit("a defeat"), 4);
+  // The settings screen over play, its values at their longest.
+  auto* settings = game.Scene().FindComponent<SettingsScreen>();
+  ASSERT_NE(settings, nullptr);
+  settings->Open(true);
+  game.Frames(1);
+  EXPECT_GE(ExpectLabelsFit("the settings"), 12);
+  settings->Close();
 }
 
 std::vector<Case> Cases() {

@@ -61,11 +61,17 @@ TEST_F(UiLayoutTest, CanvasScaleIsPixelsPerCanvasUnitAndSitsOnTheCanvasNode) {
   struct Case {
     Vec2 screen;
     float match, scale;
+    bool fitUpright = false;
   };
-  const Case cases[] = {{{720, 1280}, 0.5f, 1}, {{1440, 2560}, 0.5f, 2},  {{1080, 1280}, 0, 1.5f},
-                        {{1080, 1280}, 1, 1},   {{1280, 720}, 0.5f, 1},   {{360, 640}, 0.5f, 0.5f}};
+  // FitUpright: an upright screen fits the reference whole, by the narrower ratio; a
+  // landscape one keeps the match.
+  const Case cases[] = {{{720, 1280}, 0.5f, 1},        {{1440, 2560}, 0.5f, 2},     {{1080, 1280}, 0, 1.5f},
+                        {{1080, 1280}, 1, 1},          {{1280, 720}, 0.5f, 1},      {{360, 640}, 0.5f, 0.5f},
+                        {{1080, 2340}, 0.5f, 1.5f, true}, {{768, 1024}, 0.5f, 0.8f, true},
+                        {{1280, 720}, 0.5f, 1, true},   {{360, 640}, 0.5f, 0.5f, true}};
   for (const Case& k : cases) {
     c->MatchHeight = k.match;
+    c->FitUpright = k.fitUpright;
     UiLayout::Run(scene(), k.screen);
     EXPECT_NEAR(canvas->Node().LocalScale().x, k.scale, 1e-4f) << k.screen.x << "x" << k.screen.y;
     auto* r = canvas->GetComponent<UiRect>();

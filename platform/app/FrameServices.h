@@ -44,6 +44,10 @@ class FrameServices : public FrameHook {
   }
   Renderer* GetRenderer() const { return _renderer; }
   TouchScript& Script() { return _script; }
+  // Draws a soft dot where each scripted finger is, over everything, darker and larger while
+  // it presses: a person watching the built-in player in a window sees where it touches.
+  void SetShowScriptFingers(bool show) { _showFingers = show; }
+  bool ShowsScriptFingers() const { return _showFingers; }
   UiEvents& Events() { return _events; }
   const UiDrawList& DrawList() const { return _drawList; }
 
@@ -67,6 +71,7 @@ class FrameServices : public FrameHook {
   void Render(Engine& engine, bool always);
   // Builds both draw lists and the key of the frame they make.
   void Gather(Scene& scene);
+  void AddFingerDots();
   void Draw();
 
   Engine& _engine;
@@ -81,6 +86,8 @@ class FrameServices : public FrameHook {
   SceneDrawList _sceneList;
   class Font* _font = nullptr;  // of the texts gathered last
   FrameKey _key, _presented;
+  bool _showFingers = false;
+  std::shared_ptr<class Picture> _dot;
   bool _drawn = false;
 };
 

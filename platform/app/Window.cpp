@@ -28,10 +28,11 @@ constexpr int kMouseFinger = 0;
 constexpr float kWheelTurnDegrees = 10;
 constexpr float kDragTurnDegreesPerPixel = 0.5f;
 // The window's own buffers are the window system's, allocated at whatever size the window is
-// made: at 30000² they pass 2³¹ bytes and the display connection dies. A window larger than
-// this is made smaller again (the frame inside it has its own budget, GlRenderer).
+// made: at 30000² they pass 2³¹ bytes and the display connection dies, and memory follows
+// the window all the way there. A window larger than this (an 8K screen fits) is made
+// smaller again; the frame inside it has its own, smaller budget (GlRenderer).
 constexpr int kMaxWindowSide = 16384;
-constexpr int64_t kMaxWindowPixels = int64_t{1} << 27;
+constexpr int64_t kMaxWindowPixels = int64_t{1} << 25;
 
 float UiScaleFor(float ddpi, float asked = 0) {
   if (const char* s = std::getenv("POISE_UI_SCALE"); s && *s) {

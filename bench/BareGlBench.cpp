@@ -13,7 +13,8 @@
 //                        the meshes are sent again and a 512² shadow map is drawn first and
 //                        looked up.
 // Goals: BM_RenderFrame <= 1.25 × BM_RenderBare, BM_RenderMovingFrame <= 1.25 ×
-// BM_RenderMovingBare.
+// BM_RenderMovingBare. Both count allocations as the render benchmarks do (the C allocator
+// included), so the GL driver's own per-frame allocations show here as the floor.
 #include <array>
 #include <cmath>
 #include <cstdlib>
@@ -24,6 +25,8 @@
 #include <benchmark/benchmark.h>
 #include <epoxy/egl.h>
 #include <epoxy/gl.h>
+
+#include "bench/AllocCounter.h"
 
 namespace {
 
@@ -569,7 +572,12 @@ void RunBare(benchmark::State& state, bool moving) {
   if (!bare) return;
   long frames = 0;
   for (int i = 0; i < 3; ++i) bare->Frame(moving, 0.01f * static_cast<float>(++frames % 50));
+  // Allocations are counted in the C allocator too: what the GL driver makes per frame shows
+  // here, the floor of the engine's own count.
+  poise_bench::AllocCounter counter;
   for (auto _ : state) bare->Frame(moving, 0.01f * static_cast<float>(++frames % 50));
+  const int64_t allocations = counter.Count();
+  state.counters["allocs_per_frame"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
   state.counters["triangles"] = bare->Triangles();
   state.counters["ui_quads"] = bare->UiQuads();
 }

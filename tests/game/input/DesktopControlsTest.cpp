@@ -12,7 +12,9 @@
 #include <gtest/gtest.h>
 
 #include "input/BObjHUD.h"
-#include "input/DesktopControls.h"
+#include "puzzle/Stuff.h"
+#include "puzzle/StuffUI.h"
+#include "scene/DesktopControls.h"
 #include "objects/BalancingObject.h"
 #include "platform/app/Window.h"
 #include "platform/core/Screen.h"
@@ -165,6 +167,30 @@ TEST_F(DesktopControlsTest, TheWheelRightDragQEAndArrowsMoveTheTouchedPieceAsIts
   const float finished = object->MainModelRotationZ();
   Send({Wheel(3)});
   EXPECT_NEAR(Turned(finished, object->MainModelRotationZ()), 0, 0.5f);
+}
+
+TEST_F(DesktopControlsTest, InPuzzleModeTheTouchedPieceTurnsAndMovesToo) {
+  window->PollEvents();
+  game = std::make_unique<PuzzleGame>();
+  ASSERT_TRUE(game->EnterPuzzleMode());
+  ASSERT_TRUE(game->WaitArranging());
+  ASSERT_NE(game->Group(0), nullptr);
+  game->Script().Tap(PuzzleGame::CentreOf(game->Group(0)->HandleTranslate()));
+  game->Play();
+  // Whichever piece's handle is on top there is the one touched.
+  StuffUI* group = game->Machine()->LastTouchedStuffUI();
+  ASSERT_NE(group, nullptr);
+  ::Stuff* piece = group->HandleTranslate()->GetStuff();
+  ASSERT_NE(piece, nullptr);
+  const float angle = piece->ZAngle();
+  Send({Wheel(2), Key(SDLK_q)});
+  EXPECT_NEAR(Turned(angle, piece->ZAngle()), 20 + DesktopControls::kKeyTurnDegrees, 0.1f);
+  EXPECT_NEAR(Turned(group->Align()->Node().EulerAngles().z, piece->ZAngle()), 0, 0.5f) << "the handles turn with it";
+  const platform::Vec3 at = piece->Node().Position();
+  Send({Key(SDLK_UP), Key(SDLK_UP)});
+  // A body among others, as in stage play: contacts may add or take back a little.
+  EXPECT_NEAR(piece->Node().Position().y - at.y, 2 * DesktopControls::kNudgeUnits, 0.02f);
+  EXPECT_NEAR(piece->Node().Position().x, at.x, 0.02f);
 }
 
 }  // namespace

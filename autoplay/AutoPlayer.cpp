@@ -7,6 +7,7 @@
 #include "autoplay/PuzzlePlayer.h"
 #include "autoplay/StagePlayer.h"
 #include "platform/core/Log.h"
+#include "platform/app/FrameServices.h"
 
 namespace autoplay {
 
@@ -21,6 +22,9 @@ AutoPlayer::AutoPlayer(platform::Engine& engine, AutoPlayOptions options)
   if (options.mode == Mode::Puzzle) _mode = std::make_unique<PuzzlePlayer>();
   else _mode = std::make_unique<StagePlayer>();
   engine.AddHook(this);
+  // Watched in a window, the player shows where its finger is.
+  if (options.paced)
+    if (platform::FrameServices* services = platform::FrameServices::Current()) services->SetShowScriptFingers(true);
 }
 
 AutoPlayer::~AutoPlayer() {

@@ -209,17 +209,30 @@ void PuzzlePlayer::PlaceNext(PlayContext& ctx) {
     case PieceStep::Lift:
       ok = MovePiece(ctx, piece, {{at.x, std::min(at.y, kParkLowY), 0}, {at.x, kLaneY, 0}, above});
       _step = PieceStep::TurnZ;
+      _shifts = 0;
       break;
     case PieceStep::TurnZ:
-      _step = k.useRotationY ? PieceStep::TurnY : PieceStep::Lower;
-      if (std::fabs(AngleDelta(k.angleZ, s.body->Node().EulerAngles().z)) > kAngleTolerance * 0.1f) ok = TurnZ(ctx, piece, k.angleZ);
+    case PieceStep::TurnY: {
+      const bool z = _step == PieceStep::TurnZ;
+      const PieceStep next = z && k.useRotationY ? PieceStep::TurnY : PieceStep::Lower;
+      const float off = z ? AngleDelta(k.angleZ, s.body->Node().EulerAngles().z)
+                          : AngleDelta(k.angleY, s.model->Node().EulerAngles().y);
+      _step = next;
+      if (std::fabs(off) <= kAngleTolerance * 0.1f) break;
+      ok = z ? TurnZ(ctx, piece, k.angleZ) : TurnY(ctx, piece, k.angleY);
+      // Where parked pieces' handles cover the turn handle (how the parked pieces came to
+      // rest depends on the pace of the drags), turn it further along the lane.
+      if (!ok && _shifts < kTriesPerStep) {
+        ++_shifts;
+        const float step = 1.2f * static_cast<float>((_shifts + 1) / 2);
+        ok = MovePiece(ctx, piece, {{above.x + (_shifts % 2 ? step : -step), kLaneY, 0}});
+        _step = z ? PieceStep::TurnZ : PieceStep::TurnY;
+      }
       break;
-    case PieceStep::TurnY:
-      _step = PieceStep::Lower;
-      if (std::fabs(AngleDelta(k.angleY, s.model->Node().EulerAngles().y)) > kAngleTolerance * 0.1f) ok = TurnY(ctx, piece, k.angleY);
-      break;
+    }
     case PieceStep::Lower:
-      ok = MovePiece(ctx, piece, {k.position});
+      // Back above its place first when it was turned elsewhere along the lane.
+      ok = _shifts > 0 ? MovePiece(ctx, piece, {above, k.position}) : MovePiece(ctx, piece, {k.position});
       _step = PieceStep::Check;
       break;
     case PieceStep::Check: {

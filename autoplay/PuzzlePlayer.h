@@ -73,6 +73,8 @@ class PuzzlePlayer final : public AttemptPlayer {
   size_t _cursor = 0;
   PieceStep _step = PieceStep::Lift;
   int _tries = 0;
+  // Moves along the lane made because a turn handle was covered where the piece stood.
+  int _shifts = 0;
 };
 
 }  // namespace autoplay

@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "platform/camera/Camera.h"
+#include "platform/core/FileIo.h"
 #include "platform/core/Log.h"
 #include "platform/render/Light.h"
 #include "platform/render/MeshRenderer.h"
@@ -25,10 +26,11 @@ constexpr float kMargin = 1.18f;
 const platform::Color kBackground{0.925f, 0.945f, 0.965f, 1};
 const platform::Color kGround{0.788f, 0.718f, 0.612f, 1};
 
+// A regular file only (a named pipe would block), within the picture limit.
 std::string ReadBytes(const std::filesystem::path& f, bool& found) {
-  std::ifstream in(f, std::ios::binary);
-  found = static_cast<bool>(in);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  platform::FileRead read = platform::ReadRegularFile(f, platform::PngLimits{}.maxFileBytes);
+  found = static_cast<bool>(read);
+  return std::move(read.data);
 }
 
 }  // namespace

@@ -12,8 +12,10 @@
 
 #include "bake/CanonicalJson.h"
 #include "bake/OffscreenBake.h"
+#include "platform/core/FileIo.h"
 #include "platform/core/Log.h"
 #include "platform/resources/Fields.h"
+#include "platform/resources/Json.h"
 #include "platform/resources/ObjectBuilder.h"
 #include "platform/resources/Resources.h"
 #include "platform/resources/Template.h"
@@ -56,9 +58,13 @@ class StageBake {
     const std::string path = StageSettings::StagePath(_id);
     _out.templateFile = platform::Resources::FileFor(path, ".json");
     _file = _out.templateFile.generic_string();
-    std::ifstream in(_out.templateFile, std::ios::binary);
-    if (_out.templateFile.empty() || !in) return Fail("", fmt::format("no stage template {} to bake", path));
-    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    // As the game reads content: a regular file of a bounded size, never a pipe that blocks.
+    platform::FileRead read = _out.templateFile.empty()
+                                  ? platform::FileRead{{}, platform::FileFault::Missing, {}}
+                                  : platform::ReadRegularFile(_out.templateFile, platform::kMaxJsonFileBytes);
+    if (read.fault == platform::FileFault::Missing) return Fail("", fmt::format("no stage template {} to bake", path));
+    if (!read) return Fail("", platform::FileErrorText(_out.templateFile, read.error));
+    const std::string& text = read.data;
     ordered_json doc = ordered_json::parse(text, nullptr, false);
     if (doc.is_discarded() || !doc.is_object()) return Fail("", "not a JSON object");
     ordered_json* stageJson = FindStageComponent(doc);

@@ -6,12 +6,15 @@
 //                        and a ground of 12 lit flat, 4 spheres of 384) in one buffer and two
 //                        draws, lit at the vertices, no shadows; then 50 plain quads and 190
 //                        glyph quads from a 512² alpha page in two blended draws, their
-//                        vertices sent each frame; waited for;
+//                        vertices sent each frame; the 3D pass drawn into a texture and
+//                        carried into the target by the engine's one-sample edge filter
+//                        (the same shader) before the UI; waited for;
 //   BM_RenderMovingBare  the frame of BM_RenderMovingFrame: one box moves, so the vertices of
 //                        the meshes are sent again and a 512² shadow map is drawn first and
 //                        looked up.
 // Goals: BM_RenderFrame <= 1.25 × BM_RenderBare, BM_RenderMovingFrame <= 1.25 ×
-// BM_RenderMovingBare.
+// BM_RenderMovingBare. Both count allocations as the render benchmarks do (the C allocator
+// included), so the GL driver's own per-frame allocations show here as the floor.
 #include <array>
 #include <cmath>
 #include <cstdlib>
@@ -22,6 +25,8 @@
 #include <benchmark/benchmark.h>
 #include <epoxy/egl.h>
 #include <epoxy/gl.h>
+
+#include "bench/AllocCounter.h"
 
 namespace {
 
@@ -226,6 +231,41 @@ precision mediump float;
 in float vT;
 out vec4 oColor;
 void main() { oColor = mix(vec4(0.93, 0.89, 0.82, 1.0), vec4(0.62, 0.76, 0.9, 1.0), vT); })";
+// The one-sample edge filter, as the engine's renderer has it (platform/render/GlShaders.cpp):
+// the 3D pass goes into a texture and this carries it into the frame.
+const char* kEdgeVs = R"(#version 300 es
+void main() {
+  vec2 ndc = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
+  gl_Position = vec4(ndc, 0.0, 1.0);
+}
+)";
+const char* kEdgeFs = R"(#version 300 es
+precision highp float;
+precision highp int;
+uniform sampler2D uScene;
+uniform ivec2 uLast;  // the target's last column and row
+out vec4 fragColor;
+vec3 At(vec2 p) { return texelFetch(uScene, clamp(ivec2(p), ivec2(0), uLast), 0).rgb; }
+float Luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
+void main() {
+  vec2 p = gl_FragCoord.xy;
+  vec4 m = texelFetch(uScene, ivec2(p), 0);
+  vec3 nw = At(p + vec2(-1.0, 1.0)), ne = At(p + vec2(1.0, 1.0));
+  vec3 sw = At(p + vec2(-1.0, -1.0)), se = At(p + vec2(1.0, -1.0));
+  float lm = Luma(m.rgb), lnw = Luma(nw), lne = Luma(ne), lsw = Luma(sw), lse = Luma(se);
+  float lo = min(lm, min(min(lnw, lne), min(lsw, lse)));
+  float hi = max(lm, max(max(lnw, lne), max(lsw, lse)));
+  vec2 dir = vec2((lsw + lse) - (lnw + lne), (lne + lse) - (lnw + lsw));
+  float reduce = max((lnw + lne + lsw + lse) * 0.03125, 1.0 / 128.0);
+  dir = clamp(dir / (min(abs(dir.x), abs(dir.y)) + reduce), -8.0, 8.0);
+  vec3 a = 0.5 * (At(p - dir * (1.0 / 6.0)) + At(p + dir * (1.0 / 6.0)));
+  vec3 b = 0.5 * a + 0.25 * (At(p - dir * 0.5) + At(p + dir * 0.5));
+  float lb = Luma(b);
+  vec3 c = lb < lo || lb > hi ? a : b;
+  fragColor = vec4(hi - lo < max(0.04, hi * 0.1) ? m.rgb : c, m.a);
+}
+)";
+
 const char* kUiVs = R"(#version 300 es
 layout(location = 0) in vec2 aPos;
 layout(location = 1) in vec2 aUv;
@@ -295,7 +335,7 @@ class BareGl {
       glBindVertexArray(meshVao);
       glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(flatCount + smoothCount), GL_UNSIGNED_INT, nullptr);
     }
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
     glViewport(0, 0, kW, kH);
     glClearColor(0.9f, 0.9f, 0.9f, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -315,6 +355,13 @@ class BareGl {
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(flatCount), GL_UNSIGNED_INT, nullptr);
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(smoothCount), GL_UNSIGNED_INT,
                    reinterpret_cast<void*>(flatCount * sizeof(uint32_t)));
+    // The 3D pass through the edge filter into the frame.
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glDisable(GL_DEPTH_TEST);
+    glUseProgram(edge);
+    glBindTexture(GL_TEXTURE_2D, sceneColor);
+    glBindVertexArray(skyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
     // The UI: its vertices each frame, then two blended draws.
     glDisable(GL_DEPTH_TEST);
     glEnable(GL_BLEND);
@@ -348,6 +395,17 @@ class BareGl {
     glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, kW, kH);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, rb[1]);
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) return false;
+    // The 3D pass's own target: a colour texture for the edge filter to read, and depth.
+    glGenTextures(1, &sceneColor);
+    glBindTexture(GL_TEXTURE_2D, sceneColor);
+    glTexStorage2D(GL_TEXTURE_2D, 1, GL_RGBA8, kW, kH);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glGenFramebuffers(1, &sceneFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, sceneColor, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, rb[1]);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) return false;
     // The shadow map.
     glGenTextures(1, &shadowTex);
     glBindTexture(GL_TEXTURE_2D, shadowTex);
@@ -366,7 +424,11 @@ class BareGl {
     sky = Program(kSkyVs, kSkyFs);
     uiPlain = Program(kUiVs, kUiPlainFs);
     uiGlyph = Program(kUiVs, kUiGlyphFs);
-    if (!lit || !shadowed || !depth || !sky || !uiPlain || !uiGlyph) return false;
+    edge = Program(kEdgeVs, kEdgeFs);
+    if (!lit || !shadowed || !depth || !sky || !uiPlain || !uiGlyph || !edge) return false;
+    glUseProgram(edge);
+    glUniform1i(glGetUniformLocation(edge, "uScene"), 0);
+    glUniform2i(glGetUniformLocation(edge, "uLast"), kW - 1, kH - 1);
     // Camera at (0, 4, -12) turned 15° down, 60° field of view; the sun turned (50, -30).
     const M4 view = RigidInverse(Translate(0, 4, -12) * Euler(15, 0));
     const M4 viewProj = Perspective(60, static_cast<float>(kW) / kH, 0.3f, 1000) * view;
@@ -482,8 +544,8 @@ class BareGl {
 
   EGLDisplay display = EGL_NO_DISPLAY;
   EGLContext context = EGL_NO_CONTEXT;
-  GLuint fbo = 0, shadowFbo = 0, shadowTex = 0, atlas = 0;
-  GLuint lit = 0, shadowed = 0, depth = 0, sky = 0, uiPlain = 0, uiGlyph = 0;
+  GLuint fbo = 0, shadowFbo = 0, shadowTex = 0, atlas = 0, sceneFbo = 0, sceneColor = 0;
+  GLuint lit = 0, shadowed = 0, depth = 0, sky = 0, uiPlain = 0, uiGlyph = 0, edge = 0;
   GLuint meshVao = 0, meshVbo = 0, skyVao = 0, uiVao = 0, uiVbo = 0;
   // The moving box's vertices: after the ground's 24, its own 24.
   static constexpr size_t kFirstBoxVertex = 24, kBoxVertices = 24;
@@ -510,7 +572,12 @@ void RunBare(benchmark::State& state, bool moving) {
   if (!bare) return;
   long frames = 0;
   for (int i = 0; i < 3; ++i) bare->Frame(moving, 0.01f * static_cast<float>(++frames % 50));
+  // Allocations are counted in the C allocator too: what the GL driver makes per frame shows
+  // here, the floor of the engine's own count.
+  poise_bench::AllocCounter counter;
   for (auto _ : state) bare->Frame(moving, 0.01f * static_cast<float>(++frames % 50));
+  const int64_t allocations = counter.Count();
+  state.counters["allocs_per_frame"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
   state.counters["triangles"] = bare->Triangles();
   state.counters["ui_quads"] = bare->UiQuads();
 }

@@ -43,11 +43,13 @@ constexpr int kWidth = 720, kHeight = 1280;
 struct Gpu {
   std::unique_ptr<EglContext> context;
   std::unique_ptr<GlRenderer> renderer;
+  std::unique_ptr<GlRenderer> unfiltered;  // the same without the one-sample edge filter
   std::string error;
   Gpu() {
     setenv("LP_NATIVE_VECTOR_WIDTH", "128", 0);
     context = EglContext::Create(&error);
     if (context) renderer = GlRenderer::Create({}, &error);
+    if (renderer) unfiltered = GlRenderer::Create({.edgeFilter = false}, &error);
   }
 };
 // The shared context, made current; null (and the benchmark skipped) without one.
@@ -62,6 +64,7 @@ Gpu* TheGpu(benchmark::State& state) {
 }
 
 double g_clearSeconds = 0;  // per iteration, from BM_RenderClearOnly
+double g_unfilteredSeconds = 0;  // per frame, from BM_RenderFrameUnfiltered
 
 void BuildScene(Scene& scene) {
   SceneObject* cam = scene.CreateObject("Camera");
@@ -115,27 +118,28 @@ BENCHMARK(BM_RenderClearOnly)->Unit(benchmark::kMillisecond);
 // The bench scene drawn frame after frame and waited for. With `moveABox` a box moves
 // before each frame, as in play, so each frame draws the shadow map again and gathers the
 // meshes anew; without, nothing moves and the shadow map of the warm-up frame serves all.
-void RenderFrames(benchmark::State& state, bool moveABox) {
+void RenderFrames(benchmark::State& state, bool moveABox, bool filtered = true) {
   Gpu* found = TheGpu(state);
   if (!found) return;
   Gpu& gpu = *found;
+  GlRenderer* renderer = filtered ? gpu.renderer.get() : gpu.unfiltered.get();
   Screen::SetSize(kWidth, kHeight);
   Engine engine;
   FrameServices services(engine);
   BuildScene(engine.ActiveScene());
   engine.RunFrames(1);
-  services.SetRenderer(gpu.renderer.get());
+  services.SetRenderer(renderer);
   services.RenderNow(engine);  // uploads meshes and glyphs once
-  gpu.renderer->Finish();
+  renderer->Finish();
   SceneNode* box = moveABox ? &engine.ActiveScene().Find("Box")->Node() : nullptr;
   const Vec3 home = box ? box->Position() : Vec3{};
-  const long shadowDrawsBefore = gpu.renderer->Stats().shadowMapDraws;
+  const long shadowDrawsBefore = renderer->Stats().shadowMapDraws;
   long frames = 0;
   // A few frames first, so that every buffer has grown to its size.
   for (int i = 0; i < 3; ++i) {
     if (box) box->SetPosition(home + Vec3{0, 0.01f * static_cast<float>(++frames % 50), 0});
     services.RenderNow(engine);
-    gpu.renderer->Finish();
+    renderer->Finish();
   }
   poise_bench::AllocCounter counter;
   auto start = std::chrono::steady_clock::now();
@@ -143,14 +147,14 @@ void RenderFrames(benchmark::State& state, bool moveABox) {
     // From the first timed frame on, each differs from the one before it.
     if (box) box->SetPosition(home + Vec3{0, 0.01f * static_cast<float>(++frames % 50), 0});
     services.RenderNow(engine);
-    gpu.renderer->Finish();
+    renderer->Finish();
   }
   // Read before the counter's own name is made (see StageBench.cpp).
   const int64_t allocations = counter.Count();
   const double iterations = static_cast<double>(state.iterations());
   state.counters["allocs_per_frame"] = static_cast<double>(allocations) / iterations;
   double frame = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / iterations;
-  const RenderStats& s = gpu.renderer->Stats();
+  const RenderStats& s = renderer->Stats();
   state.counters["meshes"] = s.meshes;
   state.counters["face_lit_triangles"] = s.faceLitTriangles;
   state.counters["ui_quads"] = s.uiQuads;
@@ -158,8 +162,15 @@ void RenderFrames(benchmark::State& state, bool moveABox) {
   // Per frame: 0 while nothing moves, 1 while a box does.
   state.counters["shadow_map_draws"] = static_cast<double>(s.shadowMapDraws - shadowDrawsBefore) / iterations;
   if (g_clearSeconds > 0) state.counters["x_clear_only"] = frame / g_clearSeconds;
+  if (!filtered && !moveABox) g_unfilteredSeconds = frame;
+  if (filtered && !moveABox && g_unfilteredSeconds > 0) state.counters["x_unfiltered"] = frame / g_unfilteredSeconds;
   services.SetRenderer(nullptr);
 }
+
+// The same frame without the edge filter of the one-sample pass: what the filter costs,
+// in the same run (BM_RenderFrame's x_unfiltered).
+void BM_RenderFrameUnfiltered(benchmark::State& state) { RenderFrames(state, false, false); }
+BENCHMARK(BM_RenderFrameUnfiltered)->Unit(benchmark::kMillisecond);
 
 void BM_RenderFrame(benchmark::State& state) { RenderFrames(state, false); }
 BENCHMARK(BM_RenderFrame)->Unit(benchmark::kMillisecond);

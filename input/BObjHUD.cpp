@@ -182,6 +182,24 @@ void BObjHUD::OnDragRotationZ(BObjHUDHandle* handle, Vec2 point) {
   // Counter-clockwise from screen up, -180 to 180; 0 on the HUD's own origin.
   float t = length > 0.00001f ? std::acos(std::clamp(v.y, -1.0f, 1.0f)) * platform::kRad2Deg : 0.0f;
   if (v.x > 0) t = -t;
+  ApplyTurn(t);
+}
+
+void BObjHUD::ApplyTurn(float t) {
   Node().SetRotation(ScreenTurn(t));
   if (BalancingObject* object = _balancingObject.Get()) object->SetMainModelRotationZ(t);
+}
+
+void BObjHUD::TurnBy(float degrees) {
+  BalancingObject* object = _balancingObject.Get();
+  if (!object || !std::isfinite(degrees)) return;
+  float t = std::remainder(object->MainModelRotationZ() + degrees, 360.0f);  // -180..180
+  ApplyTurn(t);
+}
+
+void BObjHUD::NudgeBy(Vec2 delta) {
+  BalancingObject* object = _balancingObject.Get();
+  if (!object || !Finite(delta)) return;
+  const platform::Vec3 p = object->MainModelPosition();
+  object->SetMainModelPosition({p.x + delta.x, p.y + delta.y, p.z});
 }

@@ -47,6 +47,12 @@ class BObjHUD : public platform::Component {
   // Forgets the canvas and the object (and lets go of the object if it is being held).
   void Release();
 
+  // The desktop's controls, through what the handles do: turns the object (and the HUD with
+  // it) by `degrees` counter-clockwise, as the turn handle would, and moves it by `delta`
+  // in the stage plane, as the centre handle's controller places it.
+  void TurnBy(float degrees);
+  void NudgeBy(platform::Vec2 delta);
+
   // The smallest side of a handle, in screen pixels, for the current display.
   static float MinTouchTargetPixels();
 
@@ -66,6 +72,8 @@ class BObjHUD : public platform::Component {
   void PlaceOnObject();
   void FitTouchTargets();
   void DropHold();
+  // The turn handle's end: the HUD and the object to `degrees` from screen up (-180..180).
+  void ApplyTurn(float degrees);
   void OnDownCenter(BObjHUDHandle* handle, platform::Vec2 point);
   void OnUpCenter(BObjHUDHandle* handle, platform::Vec2 point);
   void OnDownRotationZ(BObjHUDHandle* handle, platform::Vec2 point);

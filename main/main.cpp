@@ -289,7 +289,12 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  platform::RunOptions run{.headless = o.headless, .frames = o.frames, .screenshot = o.screenshot, .audioFile = o.audioFile,
+  // The built-in player counts frames: in a window as headless, each frame is the same step.
+  platform::RunOptions run{.headless = o.headless,
+                           .frames = o.frames,
+                           .screenshot = o.screenshot,
+                           .steadyFrames = o.autoplay,
+                           .audioFile = o.audioFile,
                            .uiScale = GameSettings::Instance().Get().uiScale,
                            .fullscreen = GameSettings::Instance().Get().fullscreen};
   std::unique_ptr<autoplay::AutoPlayer> player;

@@ -131,6 +131,22 @@ void StuffUI::UpdateRotationZ(Vec2 pos) {
   _align->Node().SetRotation(ScreenTurn(theta));
 }
 
+void StuffUI::TurnBy(float degrees) {
+  ::Stuff* stuff = _stuff.Get();
+  if (!stuff || !std::isfinite(degrees)) return;
+  const float theta = std::remainder(stuff->ZAngle() + degrees, 360.0f);
+  stuff->RotationZ(theta);
+  if (_align) _align->Node().SetRotation(ScreenTurn(theta));
+}
+
+void StuffUI::NudgeBy(Vec2 delta) {
+  ::Stuff* stuff = _stuff.Get();
+  if (!stuff || !std::isfinite(delta.x) || !std::isfinite(delta.y)) return;
+  platform::SceneNode& node = stuff->Node();
+  const Vec3 p = node.Position();
+  node.SetPosition({p.x + delta.x, p.y + delta.y, p.z});
+}
+
 void StuffUI::UpdateRotationY(Vec2 pos) {
   if (!_align || !_handleRotationY) return;
   Vec2 h = _handleRotationY->AnchoredPosition();

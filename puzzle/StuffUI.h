@@ -34,6 +34,11 @@ class StuffUI : public platform::Component {
   void HideRotationUI();
   // Moves the piece's own node to the world point of a screen point, keeping its Z.
   void OnMove(platform::Vec2 oldPos, platform::Vec2 newPos);
+  // The desktop's controls, through what the handles do: turns the piece about the view
+  // axis by `degrees` (the Z handle's turn, its align with it), and moves it by `delta` in
+  // the plane of the view (where the translate handle's controller places it).
+  void TurnBy(float degrees);
+  void NudgeBy(platform::Vec2 delta);
 
   UI_StuffHandle* HandleTranslate() const { return _handleTranslate.Get(); }
   UI_StuffHandle* HandleRotationZ() const { return _handleRotationZ.Get(); }

@@ -141,7 +141,8 @@ int RunWindow(const RunOptions& o, const std::function<bool(Engine&)>& setup) {
     auto now = Clock::now();
     float dt = std::chrono::duration<float>(now - last).count();
     last = now;
-    engine.Tick(std::clamp(dt, 0.0f, 0.25f));
+    if (o.steadyFrames) engine.RunFrames(1);
+    else engine.Tick(std::clamp(dt, 0.0f, 0.25f));
     ++frame;
     if (services.FrameDrawn()) {
       if (readBack) {

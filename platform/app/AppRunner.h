@@ -15,6 +15,10 @@ struct RunOptions {
   bool headless = false;
   int frames = -1;  // -1: headless runs do 600 frames, a window runs until it is closed
   std::string screenshot;
+  // A window ticks the headless frame time each frame instead of the time that passed: a
+  // player that counts frames (the built-in one) then meets the same game in a window as
+  // headless, whatever the machine's pace. The frames are still shown at the display's.
+  bool steadyFrames = false;
   // Where the run's sound goes instead of a device: a WAV file rendered frame by frame.
   std::string audioFile = {};
   // The player's window settings (a headless run has no window to apply them to).

@@ -1,6 +1,7 @@
 #include "platform/app/FrameServices.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/core/Log.h"
 #include "platform/core/Screen.h"
@@ -60,6 +61,7 @@ void FrameServices::OnInput(Engine& engine) {
   _script.Step();
   Input::Update(_changes);
   Keyboard::Take(_keys);
+  _unclaimed.clear();
   if (!_changes.empty()) {
     // Hit-test what the player saw: the layout as it stands after the last frame's updates.
     UiLayout::Run(engine.ActiveScene(), ScreenPixels(), &_order);
@@ -82,7 +84,9 @@ void FrameServices::OnInput(Engine& engine) {
     }
     UiLayout::Run(engine.ActiveScene(), ScreenPixels(), &_order);
     if (UiFocusGroup::Dispatch(_order, _events, key)) continue;
-    if (UiShortcut::Dispatch(_order, _events, key) == UiShortcut::Outcome::Quit) engine.RequestQuit();
+    const UiShortcut::Outcome outcome = UiShortcut::Dispatch(_order, _events, key);
+    if (outcome == UiShortcut::Outcome::Quit) engine.RequestQuit();
+    else if (outcome == UiShortcut::Outcome::Nothing) _unclaimed.push_back(key);
   }
   _order.clear();
 }
@@ -91,12 +95,47 @@ void FrameServices::Gather(Scene& scene) {
   _drawList.Clear();
   _font = HasText(_order) ? Font::Default() : nullptr;
   BuildUiDrawList(_order, _font, _drawList, &_textLayouts);
+  if (_showFingers) AddFingerDots();
   // What the UI hides is neither drawn nor compared: the stage may move behind the lobby.
   if (HidesTheScene(_drawList, static_cast<float>(Screen::Width()), static_cast<float>(Screen::Height())))
     _sceneList.Clear();
   else
     BuildSceneDrawList(scene, Screen::Width(), Screen::Height(), _sceneList);
   _key.Build(_sceneList, _drawList, Screen::Width(), Screen::Height());
+}
+
+void FrameServices::AddFingerDots() {
+  if (!_dot) {
+    // A white disc whose edge fades out: the soft dot, tinted per finger.
+    constexpr int kSize = 64;
+    std::vector<uint8_t> px(kSize * kSize * 4, 255);
+    for (int y = 0; y < kSize; ++y)
+      for (int x = 0; x < kSize; ++x) {
+        const float dx = (static_cast<float>(x) + 0.5f) / kSize * 2 - 1, dy = (static_cast<float>(y) + 0.5f) / kSize * 2 - 1;
+        const float r = std::sqrt(dx * dx + dy * dy);
+        const float a = std::clamp((1.0f - r) / 0.45f, 0.0f, 1.0f);
+        px[static_cast<size_t>((y * kSize + x) * 4 + 3)] = static_cast<uint8_t>(std::lround(a * a * 255));
+      }
+    _dot = std::make_shared<Picture>(kSize, kSize, std::move(px), "finger dot");
+  }
+  // A finger's width on this display: 9 mm where the density is known, else 48 px.
+  const float dpi = Screen::Dpi();
+  const float finger = dpi > 0 ? 9.0f / 25.4f * dpi : 48.0f;
+  for (const TouchScript::Finger& f : _script.Fingers()) {
+    const float r = (f.down ? 0.55f : 0.4f) * finger;
+    UiQuad q;
+    q.pos[0] = {f.p.x - r, f.p.y - r};
+    q.pos[1] = {f.p.x + r, f.p.y - r};
+    q.pos[2] = {f.p.x + r, f.p.y + r};
+    q.pos[3] = {f.p.x - r, f.p.y + r};
+    q.uv[0] = {0, 1};
+    q.uv[1] = {1, 1};
+    q.uv[2] = {1, 0};
+    q.uv[3] = {0, 0};
+    q.color = f.down ? Color{0.12f, 0.16f, 0.24f, 0.55f} : Color{0.12f, 0.16f, 0.24f, 0.22f};
+    q.picture = _dot;
+    _drawList.quads.push_back(q);
+  }
 }
 
 void FrameServices::Draw() {

@@ -44,6 +44,10 @@ class FrameServices : public FrameHook {
   }
   Renderer* GetRenderer() const { return _renderer; }
   TouchScript& Script() { return _script; }
+  // Draws a soft dot where each scripted finger is, over everything, darker and larger while
+  // it presses: a person watching the built-in player in a window sees where it touches.
+  void SetShowScriptFingers(bool show) { _showFingers = show; }
+  bool ShowsScriptFingers() const { return _showFingers; }
   UiEvents& Events() { return _events; }
   const UiDrawList& DrawList() const { return _drawList; }
 
@@ -56,6 +60,9 @@ class FrameServices : public FrameHook {
   // The next frame is drawn even if nothing changed: the window's picture was lost, or the
   // frame is to be read back.
   void RequestRedraw() { _presented.Clear(); }
+  // This frame's key presses that neither a focus group nor a shortcut took: the game's to
+  // use (the arrows and Q/E in play).
+  const std::vector<Key>& UnclaimedKeys() const { return _unclaimed; }
   // Whether the last render step drew a frame, which the window then presents.
   bool FrameDrawn() const { return _drawn; }
 
@@ -64,6 +71,7 @@ class FrameServices : public FrameHook {
   void Render(Engine& engine, bool always);
   // Builds both draw lists and the key of the frame they make.
   void Gather(Scene& scene);
+  void AddFingerDots();
   void Draw();
 
   Engine& _engine;
@@ -71,13 +79,15 @@ class FrameServices : public FrameHook {
   TouchScript _script;
   UiEvents _events;
   std::vector<PointerChange> _changes;
-  std::vector<Key> _keys;
+  std::vector<Key> _keys, _unclaimed;
   std::vector<UiElement> _order;
   UiDrawList _drawList;
   TextLayoutCache _textLayouts;
   SceneDrawList _sceneList;
   class Font* _font = nullptr;  // of the texts gathered last
   FrameKey _key, _presented;
+  bool _showFingers = false;
+  std::shared_ptr<class Picture> _dot;
   bool _drawn = false;
 };
 

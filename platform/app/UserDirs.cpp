@@ -2,12 +2,13 @@
 
 #include <cstdlib>
 #include <ctime>
-#include <fstream>
+#include <sstream>
 #include <string>
 
 #include <fmt/format.h>
 
 #include "platform/core/AppInfo.h"
+#include "platform/core/FileIo.h"
 
 namespace platform {
 
@@ -19,7 +20,10 @@ std::string Env(const char* name) {
 
 // The value of XDG_PICTURES_DIR in a user-dirs.dirs file, with $HOME expanded.
 std::string ReadPicturesEntry(const std::filesystem::path& file, const std::string& home) {
-  std::ifstream in(file);
+  // A regular file of a few lines: anything else (a named pipe would block) is no setting.
+  FileRead read = ReadRegularFile(file, 64 * 1024);
+  if (!read) return {};
+  std::istringstream in(read.data);
   std::string line;
   while (std::getline(in, line)) {
     size_t start = line.find_first_not_of(" \t");

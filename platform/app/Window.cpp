@@ -24,11 +24,15 @@ namespace platform {
 
 namespace {
 constexpr int kMouseFinger = 0;
+// A notch of the wheel, and a window pixel of a right-button drag to the right (clockwise).
+constexpr float kWheelTurnDegrees = 10;
+constexpr float kDragTurnDegreesPerPixel = 0.5f;
 // The window's own buffers are the window system's, allocated at whatever size the window is
-// made: at 30000² they pass 2³¹ bytes and the display connection dies. A window larger than
-// this is made smaller again (the frame inside it has its own budget, GlRenderer).
+// made: at 30000² they pass 2³¹ bytes and the display connection dies, and memory follows
+// the window all the way there. A window larger than this (an 8K screen fits) is made
+// smaller again; the frame inside it has its own, smaller budget (GlRenderer).
 constexpr int kMaxWindowSide = 16384;
-constexpr int64_t kMaxWindowPixels = int64_t{1} << 27;
+constexpr int64_t kMaxWindowPixels = int64_t{1} << 25;
 
 float UiScaleFor(float ddpi, float asked = 0) {
   if (const char* s = std::getenv("POISE_UI_SCALE"); s && *s) {
@@ -74,6 +78,8 @@ bool GameKey(const SDL_Keysym& k, Key& out) {
     case SDLK_UP: out = Key::Up; return true;
     case SDLK_DOWN: out = Key::Down; return true;
     case SDLK_m: out = Key::Mute; return true;
+    case SDLK_q: out = Key::TurnLeft; return true;
+    case SDLK_e: out = Key::TurnRight; return true;
     default: return false;
   }
 }
@@ -356,8 +362,18 @@ void Window::HandleEvent(const void* raw) {
       _mouseDown = true;
       Input::Push({TouchEvent::Kind::Down, kMouseFinger, fromWindow(e.button.x, e.button.y)});
       break;
+    case SDL_MOUSEWHEEL: {
+      if (e.wheel.which == SDL_TOUCH_MOUSEID || Paused()) break;
+      // Up (away from the player) turns counter-clockwise, as the scene is seen.
+      const int steps = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
+      Input::PushTurn(static_cast<float>(steps) * kWheelTurnDegrees);
+      break;
+    }
     case SDL_MOUSEMOTION:
-      if (e.motion.which == SDL_TOUCH_MOUSEID || !_mouseDown) break;
+      if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+      if ((e.motion.state & SDL_BUTTON_RMASK) && !Paused())
+        Input::PushTurn(-static_cast<float>(e.motion.xrel) * kDragTurnDegreesPerPixel);
+      if (!_mouseDown) break;
       Input::Push({TouchEvent::Kind::Move, kMouseFinger, fromWindow(e.motion.x, e.motion.y)});
       break;
     case SDL_MOUSEBUTTONUP:

@@ -1,5 +1,7 @@
 #include "platform/audio/Audio.h"
 
+#include <dlfcn.h>
+
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <AL/alext.h>
@@ -20,6 +22,22 @@ Audio* g_current = nullptr;
 
 // The null backend of the library opens where no device is: that is no device to us.
 constexpr const char* kNullDeviceName = "No Output";
+
+// ALSA's library, which the device's backend loads, prints a dozen lines of its own when
+// there is no sound card. Its error handler is set to one that says nothing, through the
+// library the backend will use (looked up at run time: no link against it for this alone).
+void SilentAlsaError(const char*, int, const char*, int, const char*, ...) {}
+void QuietAlsa() {
+  static const bool done = [] {
+    void* lib = ::dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL);
+    if (!lib) return false;
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    auto set = reinterpret_cast<int (*)(Handler)>(::dlsym(lib, "snd_lib_error_set_handler"));
+    if (set) set(&SilentAlsaError);
+    return set != nullptr;  // the library stays loaded: the backend uses this same copy
+  }();
+  (void)done;
+}
 
 // OpenAL Soft has no loopback entry points in its core headers; they are exported all the same.
 LPALCLOOPBACKOPENDEVICESOFT LoopbackOpen() {
@@ -85,6 +103,7 @@ struct AudioImpl {
     // The library's own error lines on a machine with no sound card would say twice, and
     // less clearly, what our information line says; a user's own level is kept.
     ::setenv("ALSOFT_LOGLEVEL", "0", 0);
+    QuietAlsa();
     device = alcOpenDevice(nullptr);
     if (!device) {
       *why = "no audio device";

@@ -26,10 +26,13 @@ Touch Input::GetTouch(int index) {
 void Input::Reset() {
   _touches.clear();
   _queue.clear();
+  _pendingTurn = _turn = 0;
 }
 
 void Input::Update(std::vector<PointerChange>& changes) {
   changes.clear();
+  _turn = _pendingTurn;
+  _pendingTurn = 0;
   std::erase_if(_touches, [](const Touch& t) { return !IsLive(t); });
   // Scratch kept from frame to frame (input runs on the main thread only), so a steady
   // frame allocates nothing.

@@ -49,6 +49,11 @@ class Input {
   static void Push(const TouchEvent& e) { _queue.push_back(e); }
   static bool HasPending() { return !_queue.empty(); }
 
+  // A desktop's turn (the mouse wheel, a right-button drag), degrees counter-clockwise:
+  // added up until the next input step, then this frame's Turn().
+  static void PushTurn(float degrees) { _pendingTurn += degrees; }
+  static float Turn() { return _turn; }
+
   // Engine: applies the queued events to the touch list and reports what the UI must hear.
   static void Update(std::vector<PointerChange>& changes);
   // Forgets every touch and queued event (a new engine, a lost window).
@@ -57,6 +62,7 @@ class Input {
  private:
   static inline std::vector<Touch> _touches;
   static inline std::vector<TouchEvent> _queue;
+  static inline float _pendingTurn = 0, _turn = 0;
 };
 
 }  // namespace platform

@@ -12,6 +12,8 @@ const char* KeyName(Key key) {
     case Key::Up: return "Up";
     case Key::Down: return "Down";
     case Key::Mute: return "Mute";
+    case Key::TurnLeft: return "TurnLeft";
+    case Key::TurnRight: return "TurnRight";
   }
   return "?";
 }

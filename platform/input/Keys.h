@@ -7,9 +7,10 @@
 
 namespace platform {
 
-// The arrows move a focus among buttons (platform/ui/UiFocusGroup); Mute is the engine's
-// own: it silences the mixer whatever the screen (M).
-enum class Key { Enter, Space, Escape, Left, Right, Up, Down, Mute };
+// The arrows move a focus among buttons (platform/ui/UiFocusGroup) or, where no focus group
+// takes them, nudge what the game lets them; Q and E turn (TurnLeft, TurnRight); Mute is
+// the engine's own: it silences the mixer whatever the screen (M).
+enum class Key { Enter, Space, Escape, Left, Right, Up, Down, Mute, TurnLeft, TurnRight };
 
 const char* KeyName(Key key);
 

@@ -58,8 +58,9 @@ void TouchScript::Step() {
       return;
     }
     if (s.useLast) s.event.position = LastOf(s.event.fingerId);
-    std::erase_if(_last, [&](const Last& l) { return l.finger == s.event.fingerId; });
-    _last.push_back({s.event.fingerId, s.event.position});
+    std::erase_if(_last, [&](const Finger& l) { return l.finger == s.event.fingerId; });
+    const bool down = s.event.kind != TouchEvent::Kind::Up && s.event.kind != TouchEvent::Kind::Cancel;
+    _last.push_back({s.event.fingerId, s.event.position, down});
     Input::Push(s.event);
   }
 }

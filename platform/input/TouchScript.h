@@ -27,6 +27,14 @@ class TouchScript {
   bool Done() const { return _steps.empty(); }
   void Clear();
 
+  // Where each scripted finger was last, and whether it is down there now.
+  struct Finger {
+    int finger;
+    Vec2 p;
+    bool down;
+  };
+  const std::deque<Finger>& Fingers() const { return _last; }
+
  private:
   struct Step_ {
     bool wait;
@@ -37,11 +45,7 @@ class TouchScript {
   Vec2 LastOf(int finger) const;
   std::deque<Step_> _steps;
   int _waiting = 0;
-  struct Last {
-    int finger;
-    Vec2 p;
-  };
-  std::deque<Last> _last;
+  std::deque<Finger> _last;
 };
 
 }  // namespace platform

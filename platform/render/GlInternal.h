@@ -144,8 +144,12 @@ struct GlRenderer::Impl {
   GLuint msFbo = 0, msColor = 0, msDepth = 0;
   // One sample with the edge filter: the 3D pass draws into `sceneColor` (a texture), which
   // the filter reads into the frame (GlPostPass). `filtering`: this frame's 3D pass does.
+  // With `copyShadowMap` (the software renderer's records, below) the 3D pass draws into a
+  // renderbuffer (`sceneDrawColor`) copied into `sceneColor` for the filter: a texture
+  // drawn into would make every later texture change of the UI pass wait for the frame.
   bool edgeFilter = false;
   GLuint sceneFbo = 0, sceneColor = 0, sceneDepth = 0;
+  GLuint sceneDrawFbo = 0, sceneDrawColor = 0;
   GLuint emptyVao = 0;  // for the passes whose vertices come from gl_VertexID alone
   bool filtering = false;
   int samples = 1;

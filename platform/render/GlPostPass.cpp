@@ -46,6 +46,12 @@ bool GlRenderer::Impl::DrawEdgeFilter() {
       return false;
     }
   }
+  if (sceneDrawFbo) {
+    // Same format and size: a plain copy into the texture, which is never drawn into.
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneDrawFbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, sceneFbo);
+    glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  }
   BindFrame(width, height);
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_BLEND);

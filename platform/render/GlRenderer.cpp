@@ -173,8 +173,10 @@ void GlRenderer::Impl::DeleteTargets() {
   glDeleteFramebuffers(1, &sceneFbo);
   glDeleteTextures(1, &sceneColor);
   glDeleteRenderbuffers(1, &sceneDepth);
+  glDeleteFramebuffers(1, &sceneDrawFbo);
+  glDeleteRenderbuffers(1, &sceneDrawColor);
   msFbo = msColor = msDepth = frameFbo = frameColor = frameDepth = 0;
-  sceneFbo = sceneColor = sceneDepth = 0;
+  sceneFbo = sceneColor = sceneDepth = sceneDrawFbo = sceneDrawColor = 0;
 }
 
 namespace {
@@ -230,8 +232,16 @@ bool GlRenderer::Impl::EnsureTarget(int w, int h, bool stretched) {
     glGenFramebuffers(1, &sceneFbo);
     glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, sceneColor, 0);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, sceneDepth);
+    if (!copyShadowMap) glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, sceneDepth);
     ok = ok && glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    if (copyShadowMap) {
+      sceneDrawColor = Renderbuffer(1, GL_RGBA8, w, h);
+      glGenFramebuffers(1, &sceneDrawFbo);
+      glBindFramebuffer(GL_FRAMEBUFFER, sceneDrawFbo);
+      glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, sceneDrawColor);
+      glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, sceneDepth);
+      ok = ok && glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    }
   }
   if (!ok) DeleteTargets();
   return ok;
@@ -250,7 +260,8 @@ void GlRenderer::Impl::PresentStretched() {
 }
 
 void GlRenderer::Impl::BindScene(int w, int h) {
-  glBindFramebuffer(GL_FRAMEBUFFER, samples > 1 ? msFbo : filtering ? sceneFbo : FrameBuffer());
+  glBindFramebuffer(GL_FRAMEBUFFER,
+                    samples > 1 ? msFbo : filtering ? (sceneDrawFbo ? sceneDrawFbo : sceneFbo) : FrameBuffer());
   glViewport(0, 0, w, h);
 }
 

@@ -50,6 +50,30 @@ TEST(PuzzleAutoplayTest, EveryShippedPuzzleReachesACorrectAnswer) {
   EXPECT_EQ(log.Errors(), std::vector<std::string>{});
 }
 
+// At a person's pace (the player in a window) the pieces come to rest elsewhere than at the
+// headless pace, and by puzzle 8 the handles of the parked pieces covered the turn handle of
+// the pillar above its place ("cannot press a handle of Puzzle_008/LeftPillar"): the piece
+// is turned further along the lane instead.
+TEST(PuzzleAutoplayTest, APersonsPaceSolvesEveryPuzzleToo) {
+  PuzzleGame game;
+  std::vector<std::string> list = autoplay::PuzzleListFromContent(nullptr);
+  ASSERT_GE(list.size(), 8u);
+  std::FILE* out = std::tmpfile();
+  autoplay::AutoPlayer player(game.game.engine, {.mode = autoplay::Mode::Puzzle,
+                                                 .stages = static_cast<int>(list.size()),
+                                                 .paced = true,
+                                                 .out = out});
+  gametest::LogRecorder log;
+  for (int i = 0; i < 60 * 60 * 30 && !player.Done() && !player.Failed(); ++i) game.Frames(1);
+  std::fclose(out);
+  ASSERT_FALSE(player.Failed()) << player.Failure();
+  ASSERT_EQ(player.Results().size(), list.size());
+  for (size_t i = 0; i < list.size(); ++i) {
+    EXPECT_EQ(player.Results()[i].path, list[i]);
+    EXPECT_TRUE(player.Results()[i].success) << list[i];
+  }
+}
+
 TEST(PuzzleAutoplayTest, KeysReadTheAuthoredPoseAndOrderSupportsFirst) {
   platform::Resources::SetRoot(gametest::kContent);
   autoplay::PuzzleKey key;

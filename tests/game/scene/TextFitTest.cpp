@@ -88,6 +88,18 @@ TEST_P(TextFitTest, EveryLabelFitsItsRectangleAndItsButton) {
   auto* main = game.Scene().FindComponent<IngameSceneMain>();
   ASSERT_NE(main, nullptr);
   EXPECT_GE(ExpectLabelsFit("the lobby"), 4);
+  // The stage map and its puzzle tab, opened by touch.
+  auto tap = [&](const char* path) {
+    platform::SceneObject* o = game.Scene().Find(path);
+    ASSERT_TRUE(o && o->ActiveInHierarchy()) << path;
+    services.Script().Tap(o->GetComponent<platform::UiRect>()->OnScreen().Center());
+    game.Frames(4);
+  };
+  tap("UI/Lobby/BTN_StageMap");
+  EXPECT_GE(ExpectLabelsFit("the stage map"), 4);
+  tap("UI/Map/BTN_PuzzleTab");
+  EXPECT_GE(ExpectLabelsFit("the puzzle map"), 4);
+  tap("UI/Map/BTN_Back");
   game.Scene().Find("UI/Lobby")->SetActive(false);
   auto* screen = main->IngameSceneUI()->IngameUI();
   screen->GetObject().SetActive(true);

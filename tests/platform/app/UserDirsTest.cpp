@@ -8,6 +8,7 @@
 
 #include "platform/app/UserDirs.h"
 #include "tests/platform/EngineTestEnvironment.h"
+#include "tests/support/FileFaults.h"
 
 using namespace platform;
 namespace fs = std::filesystem;
@@ -51,6 +52,13 @@ TEST_F(UserDirsTest, PicturesFolderComesFromUserDirsElseHome) {
     if (c.file) WriteUserDirs(c.file);
     EXPECT_EQ(PicturesDir().string(), c.expected) << c.name;
   }
+  // What is not a regular file there is no setting, and reading it does not block.
+  for (auto kind : {testsupport::FileFaultKind::Fifo, testsupport::FileFaultKind::Folder,
+                    testsupport::FileFaultKind::DeviceLink}) {
+    testsupport::PlantFileFault(home / ".config/user-dirs.dirs", kind);
+    EXPECT_EQ(PicturesDir(), home / "Pictures") << testsupport::FileFaultName(kind);
+  }
+  fs::remove_all(home / ".config/user-dirs.dirs");
   // XDG_CONFIG_HOME moves the file.
   fs::create_directories(home / "cfg");
   std::ofstream(home / "cfg/user-dirs.dirs") << "XDG_PICTURES_DIR=\"$HOME/Elsewhere\"\n";

@@ -2,6 +2,9 @@
 // needs no display): it presents only frames that changed, and that never leaves a stale
 // picture: a change made after an idle second is in the very next frame.
 #include <cstdlib>
+#include <vector>
+#include <thread>
+#include <chrono>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -57,6 +60,52 @@ TEST(WindowLoopTest, AnIdleWindowShowsAChangeInTheFrameItHappens) {
   EXPECT_GT(centre[2], 100) << "blue, as in the frame it turned: " << int(centre[0]) << "," << int(centre[1]) << ","
                             << int(centre[2]);
   EXPECT_LT(centre[0], 60);
+}
+
+// Records each frame's time step; some frames are slow, as on a loaded machine.
+class StepRecorder : public Component {
+ public:
+  std::vector<float>* steps = nullptr;
+  void Update() override {
+    steps->push_back(Time::UnscaledDeltaTime());
+    if (Time::FrameCount() % 4 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(40));
+  }
+};
+
+// With steady frames a window advances the game by the headless frame time each frame,
+// however long the frame took (the built-in player counts frames; by the clock, a slow
+// frame moved the pieces further than the player's gesture meant); without, by the time
+// that passed.
+TEST(WindowLoopTest, SteadyFramesAdvanceTheGameByOneFrameTimeEachWhateverTheClock) {
+  setenv("LP_NATIVE_VECTOR_WIDTH", "128", 0);
+  std::string error;
+  auto keepDriver = EglContext::Create(&error);
+  testsupport::ScopedEnv driver("SDL_VIDEODRIVER", std::string("offscreen"));
+  testsupport::TempDir tmp;
+  testsupport::ScopedEnv cache("XDG_CACHE_HOME", tmp.Path().string());
+  poise_test::LogRecorder log;
+  for (bool steady : {true, false}) {
+    SCOPED_TRACE(steady ? "steady" : "by the clock");
+    std::vector<float> steps;
+    int code = AppRunner::Run({.headless = false, .frames = 12, .screenshot = {}, .steadyFrames = steady},
+                              [&](Engine& engine) {
+                                SceneObject* o = engine.ActiveScene().CreateObject("Recorder");
+                                o->AddComponent<StepRecorder>()->steps = &steps;
+                                return true;
+                              });
+    ASSERT_EQ(code, 0);
+    ASSERT_GE(steps.size(), 10u);
+    int slow = 0;
+    for (size_t i = 1; i < steps.size(); ++i) {
+      if (steady) {
+        EXPECT_FLOAT_EQ(steps[i], 1.0f / 60.0f) << "frame " << i;
+      }
+      slow += steps[i] > 0.035f ? 1 : 0;
+    }
+    if (!steady) {
+      EXPECT_GE(slow, 2) << "the slow frames are seen by the clock";
+    }
+  }
 }
 
 }  // namespace

@@ -198,7 +198,7 @@ BalancingScoreCalculator::Near BalancingScoreCalculator::FindNearest(const Group
       return nearest >= 0 && d * d > nearestSqr;
     };
     for (const int* k = start; k < last && !beyond(*k); ++k) consider(*k);
-    for (const int* k = start; k-- > first && !beyond(*k);) consider(*k);
+    for (const int* k = start; k != first && !beyond(k[-1]); --k) consider(k[-1]);
   }
   if (nearest < 0) return {{}, 0, false};
   const Vec3 v = _members[static_cast<size_t>(nearest)].position - from.position;

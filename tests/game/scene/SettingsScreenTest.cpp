@@ -221,4 +221,29 @@ TEST_F(SettingsWindowTest, LosingTheFocusInPlayComesBackToThePauseScreen) {
   }
 }
 
+// Fullscreen and the UI scale reach the real window through its display control.
+TEST_F(SettingsWindowTest, FullscreenAndTheUiScaleReachTheWindow) {
+  testsupport::ScopedEnv scale("POISE_UI_SCALE", std::nullopt);
+  Launch();
+  game->game.engine.SetDisplay(window.get());
+  game->Tap(kGear);
+  ASSERT_FALSE(window->Fullscreen());
+  game->Tap(std::string(kCard) + "BTN_Fullscreen");
+  EXPECT_TRUE(window->Fullscreen());
+  EXPECT_EQ(TextOf(std::string(kCard) + "BTN_Fullscreen/Label"), "켜짐");
+  EXPECT_EQ(Saved()["fullscreen"], true);
+  window->SetFullscreen(false);  // as F11 would: the screen shows what the window is
+  game->Tap(std::string(kCard) + "BTN_Fullscreen");
+  EXPECT_TRUE(window->Fullscreen());
+  game->Tap(std::string(kCard) + "BTN_Fullscreen");
+  EXPECT_FALSE(window->Fullscreen());
+  EXPECT_EQ(Saved()["fullscreen"], false);
+  // Auto, then 0.75 to 2 by quarters, and no further.
+  for (int i = 0; i < 7; ++i) game->Tap(std::string(kCard) + "BTN_ScaleUp");
+  EXPECT_EQ(TextOf(std::string(kCard) + "TXT_Scale"), "2.00×");
+  EXPECT_FLOAT_EQ(window->UiScale(), 2.0f);
+  EXPECT_FLOAT_EQ(Saved()["uiScale"].get<float>(), 2.0f);
+  game->game.engine.SetDisplay(nullptr);
+}
+
 }  // namespace

@@ -323,15 +323,27 @@ TEST_F(UserDataManagerTest, AKillDuringASaveLeavesTheOldOrTheNewFile) {
   ASSERT_TRUE(std::filesystem::is_regular_file(file));
   for (int round = 0; round < 12; ++round) {
     SCOPED_TRACE(round);
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
+      ::close(ready[0]);
       for (int i = 0;; ++i) {
         UserDataManager::Instance().RecordStage(1000 + i, 0.8f, true);  // a bigger file every time
         UserDataManager::Instance().ClearStage();
+        if (i == 0) {
+          // The first save is done: from here the kill may come at any moment of one.
+          [[maybe_unused]] ssize_t n = ::write(ready[1], "x", 1);
+          ::close(ready[1]);
+        }
       }
     }
-    std::this_thread::sleep_for(std::chrono::microseconds(700 + 1300 * round));
+    ::close(ready[1]);
+    char byte = 0;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1) << "the child saved nothing";
+    ::close(ready[0]);
+    std::this_thread::sleep_for(std::chrono::microseconds(300 + 900 * round));
     ::kill(child, SIGKILL);
     int status = 0;
     ::waitpid(child, &status, 0);

@@ -12,7 +12,7 @@
 #include "platform/core/FileIo.h"
 #include "platform/core/Log.h"
 #include "platform/ui/Strings.h"
-#include "scene/SavedProgress.h"
+#include "util/StateFile.h"
 
 namespace {
 
@@ -49,55 +49,35 @@ std::string UserSettings::ToJson() const {
 
 SettingsRead ReadUserSettings(const std::filesystem::path& file) {
   SettingsRead out;
-  platform::FileRead read = platform::ReadRegularFile(file, UserSettings::kMaxBytes);
-  if (read.fault == platform::FileFault::Missing) return out;
-  out.found = true;
-  if (!read) {
-    out.problem = read.error;
-  } else {
-    json j = json::parse(read.data, nullptr, false);
-    if (j.is_discarded()) {
-      out.problem = read.data.empty() ? "empty" : "not JSON (cut short or damaged)";
-    } else if (!j.is_object() || !j.contains("version") || !j["version"].is_number_integer()) {
-      out.problem = "no version";
-    } else if (j["version"].get<long long>() != UserSettings::kVersion) {
-      out.problem = fmt::format("version {}, this game reads version {}", j["version"].dump(), UserSettings::kVersion);
+  Quarvendo::Util::StateFileRead read = Quarvendo::Util::ReadStateFile(file, UserSettings::kMaxBytes, UserSettings::kVersion);
+  out.found = read.found;
+  out.problem = read.problem;
+  if (read.found && out.problem.empty()) {
+    json& j = read.doc;
+    UserSettings& s = out.settings;
+    ReadNumber(j, "effectsVolume", 0, 1, s.effectsVolume, out.problem);
+    ReadNumber(j, "musicVolume", 0, 1, s.musicVolume, out.problem);
+    ReadBool(j, "muted", s.muted, out.problem);
+    ReadBool(j, "fullscreen", s.fullscreen, out.problem);
+    if (j.contains("language")) {
+      // Any short text: a language this build lacks is passed over where it is used.
+      if (j["language"].is_string() && j["language"].get<std::string>().size() <= 16)
+        s.language = j["language"].get<std::string>();
+      else if (out.problem.empty())
+        out.problem = fmt::format("language is {}, not a language's id", j["language"].dump());
+    }
+    float scale = s.uiScale;
+    ReadNumber(j, "uiScale", 0, UserSettings::kMaxUiScale, scale, out.problem);
+    if (scale != 0 && scale < UserSettings::kMinUiScale) {
+      if (out.problem.empty()) out.problem = fmt::format("uiScale is {}, not 0 or from {} to {}", scale,
+                                                         UserSettings::kMinUiScale, UserSettings::kMaxUiScale);
     } else {
-      UserSettings& s = out.settings;
-      ReadNumber(j, "effectsVolume", 0, 1, s.effectsVolume, out.problem);
-      ReadNumber(j, "musicVolume", 0, 1, s.musicVolume, out.problem);
-      ReadBool(j, "muted", s.muted, out.problem);
-      ReadBool(j, "fullscreen", s.fullscreen, out.problem);
-      if (j.contains("language")) {
-        // Any short text: a language this build lacks is passed over where it is used.
-        if (j["language"].is_string() && j["language"].get<std::string>().size() <= 16)
-          s.language = j["language"].get<std::string>();
-        else if (out.problem.empty())
-          out.problem = fmt::format("language is {}, not a language's id", j["language"].dump());
-      }
-      float scale = s.uiScale;
-      ReadNumber(j, "uiScale", 0, UserSettings::kMaxUiScale, scale, out.problem);
-      if (scale != 0 && scale < UserSettings::kMinUiScale) {
-        if (out.problem.empty()) out.problem = fmt::format("uiScale is {}, not 0 or from {} to {}", scale,
-                                                           UserSettings::kMinUiScale, UserSettings::kMaxUiScale);
-      } else {
-        s.uiScale = scale;
-      }
+      s.uiScale = scale;
     }
   }
   if (out.problem.empty()) return out;
-  const std::filesystem::path aside = AsideName(file);
-  std::error_code ec;
-  std::filesystem::rename(file, aside, ec);
-  if (ec) {
-    platform::Log::Warningf("[GameSettings.Load] {}: {}; it could not be moved aside ({}), so the settings start "
-                            "from what could be kept and are not saved over it",
-                            file.string(), out.problem, ec.message());
-    return out;
-  }
-  out.movedAside = true;
-  platform::Log::Warningf("[GameSettings.Load] {}: {}; moved aside to {}, playing on with what could be kept",
-                          file.string(), out.problem, aside.filename().string());
+  out.movedAside = Quarvendo::Util::SetAsideUnsound(file, out.problem, "[GameSettings.Load]",
+                                                    "the settings start from what could be kept and are not saved over it");
   return out;
 }
 

@@ -1,14 +1,11 @@
 #include "scene/SavedProgress.h"
 
 #include <cmath>
-#include <ctime>
-#include <system_error>
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
-#include "platform/core/FileIo.h"
-#include "platform/core/Log.h"
+#include "util/StateFile.h"
 
 namespace {
 
@@ -82,55 +79,18 @@ std::string SavedProgress::ToJson() const {
   return j.dump(1) + "\n";
 }
 
-std::filesystem::path AsideName(const std::filesystem::path& file) {
-  std::time_t now = std::time(nullptr);
-  std::tm tm{};
-  localtime_r(&now, &tm);
-  char stamp[32];
-  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
-  std::filesystem::path aside = file;
-  aside += std::string(".bad-") + stamp;
-  std::error_code ec;
-  for (int n = 2; std::filesystem::symlink_status(aside, ec).type() != std::filesystem::file_type::not_found; ++n) {
-    aside = file;
-    aside += fmt::format(".bad-{}-{}", stamp, n);
-  }
-  return aside;
-}
-
 ProgressRead ReadSavedProgress(const std::filesystem::path& file, int stageCount, int puzzleCount) {
   ProgressRead out;
-  platform::FileRead read = platform::ReadRegularFile(file, SavedProgress::kMaxBytes);
-  if (read.fault == platform::FileFault::Missing) return out;
-  out.found = true;
-  if (!read) {
-    out.problem = read.error;
-  } else {
-    json j = json::parse(read.data, nullptr, false);
-    if (j.is_discarded()) {
-      out.problem = read.data.empty() ? "empty" : "not JSON (cut short or damaged)";
-    } else if (!j.is_object() || !j.contains("version") || !j["version"].is_number_integer()) {
-      out.problem = "no version";
-    } else if (j["version"].get<long long>() != SavedProgress::kVersion) {
-      out.problem = fmt::format("version {}, this game reads version {}", j["version"].dump(), SavedProgress::kVersion);
-    } else {
-      if (j.contains("stage")) out.progress.stage = ModeFromJson(j["stage"], "stage", stageCount, true, out.problem);
-      if (j.contains("puzzle"))
-        out.progress.puzzle = ModeFromJson(j["puzzle"], "puzzle", puzzleCount, false, out.problem);
-    }
+  Quarvendo::Util::StateFileRead read = Quarvendo::Util::ReadStateFile(file, SavedProgress::kMaxBytes, SavedProgress::kVersion);
+  out.found = read.found;
+  out.problem = read.problem;
+  if (read.found && out.problem.empty()) {
+    json& j = read.doc;
+    if (j.contains("stage")) out.progress.stage = ModeFromJson(j["stage"], "stage", stageCount, true, out.problem);
+    if (j.contains("puzzle")) out.progress.puzzle = ModeFromJson(j["puzzle"], "puzzle", puzzleCount, false, out.problem);
   }
   if (out.problem.empty()) return out;
-  const std::filesystem::path aside = AsideName(file);
-  std::error_code ec;
-  std::filesystem::rename(file, aside, ec);
-  if (ec) {
-    platform::Log::Warningf("[UserDataManager.Load] {}: {}; it could not be moved aside ({}), so progress starts "
-                            "from what could be kept and is not saved over it",
-                            file.string(), out.problem, ec.message());
-    return out;
-  }
-  out.movedAside = true;
-  platform::Log::Warningf("[UserDataManager.Load] {}: {}; moved aside to {}, playing on with what could be kept",
-                          file.string(), out.problem, aside.filename().string());
+  out.movedAside = Quarvendo::Util::SetAsideUnsound(file, out.problem, "[UserDataManager.Load]",
+                                                    "progress starts from what could be kept and is not saved over it");
   return out;
 }

@@ -50,6 +50,3 @@ struct ProgressRead {
 // place from 0 up is kept). Never fails: a missing file gives fresh progress, an unsound
 // one is moved aside with a warning and gives what could be kept.
 ProgressRead ReadSavedProgress(const std::filesystem::path& file, int stageCount, int puzzleCount);
-
-// The name an unsound file is moved to: beside it, a time stamp, a number when taken.
-std::filesystem::path AsideName(const std::filesystem::path& file);

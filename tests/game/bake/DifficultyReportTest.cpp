@@ -104,7 +104,9 @@ TEST_P(ShippedDifficulty, ReportSpeaksForTheShippedListAndItsRatesFollowTheGroup
   }
   EXPECT_EQ(report["settings_digest"]["Settings/PuzzleSettings"], bake::DifficultyReport::Digest("Settings/PuzzleSettings"))
       << "the scoring settings changed since measured; measure again";
-  if (s.ordered) EXPECT_EQ(bake::DifficultyReport::OrderProblems(list, s.group), std::vector<std::string>{});
+  if (s.ordered) {
+    EXPECT_EQ(bake::DifficultyReport::OrderProblems(list, s.group), std::vector<std::string>{});
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Lists, ShippedDifficulty,

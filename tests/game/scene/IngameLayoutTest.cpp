@@ -108,9 +108,10 @@ TEST_P(IngameLayoutTest, LobbyAndInGameWidgetsFitTheScreenApart) {
     EXPECT_EQ(RectOf(offer).Center().y, RectOf(label).Center().y) << "the offer takes the verdict's place";
     // On a phone held upright, where they stand when no arrangement is known: at the bottom,
     // where the finish button was (screen y grows upwards).
-    if (GetParam().height > GetParam().width)
+    if (GetParam().height > GetParam().width) {
       for (const char* path : {label, offer, "UI/Ingame/OBJ_ResultScore"})
         EXPECT_LE(RectOf(path).max.y, 0.45f * h) << path << " covers the middle of the screen";
+    }
     screen->VisibleNextButton(false);
     screen->VisibleRetryButton(false);
   }

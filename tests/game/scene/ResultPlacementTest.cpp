@@ -37,10 +37,11 @@ TEST(ResultPlacementTest, TheFirstPlaceClearOfTheArrangementElseTheLeastCovering
     const ScreenRect at{group.min + d, group.max + d};
     EXPECT_TRUE(at.min.x >= 0 && at.min.y >= 0 && at.max.x <= row.canvas.x && at.max.y <= row.canvas.y - bar)
         << "off the canvas or in the top bar";
-    if (row.arrangement)
+    if (row.arrangement) {
       EXPECT_TRUE(at.max.x <= row.arrangement->min.x || row.arrangement->max.x <= at.min.x ||
                   at.max.y <= row.arrangement->min.y || row.arrangement->max.y <= at.min.y)
           << "covers the arrangement";
+    }
     if (row.canvas.x == 720) {
       EXPECT_NEAR(d.x, middle + row.offset.x, 1e-3f);
       EXPECT_NEAR(d.y, row.offset.y, 1e-3f);

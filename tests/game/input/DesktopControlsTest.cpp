@@ -24,36 +24,19 @@
 #include "stage/BalancingStage.h"
 #include "tests/game/puzzle/PuzzleTestSupport.h"
 #include "tests/game/stage/StageTestSupport.h"
+#include "tests/support/OffscreenWindow.h"
 
 using namespace puzzletest;
 using namespace puzzletest::paths;
 
 namespace {
 
-class DesktopControlsTest : public ::testing::Test {
+class DesktopControlsTest : public testsupport::OffscreenWindowTest<> {
  protected:
-  static void SetUpTestSuite() {
-    setenv("LP_NATIVE_VECTOR_WIDTH", "128", 0);
-    std::string error;
-    keepDriver = platform::EglContext::Create(&error).release();
-  }
-  static void TearDownTestSuite() {
-    delete keepDriver;
-    keepDriver = nullptr;
-  }
-  static inline platform::EglContext* keepDriver = nullptr;
-
-  void SetUp() override {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    std::string error;
-    window = platform::Window::Open({}, &error);
-    ASSERT_NE(window, nullptr) << error;
-  }
+  void SetUp() override { OpenWindow(); }
   void TearDown() override {
     game.reset();
-    window.reset();
-    unsetenv("SDL_VIDEODRIVER");
-    platform::Screen::SetSize(platform::Screen::kHeadlessWidth, platform::Screen::kHeadlessHeight);
+    CloseWindow();
     FreshSettings();
   }
 
@@ -108,7 +91,6 @@ class DesktopControlsTest : public ::testing::Test {
   static float Turned(float from, float to) { return std::remainder(to - from, 360.0f); }
 
   stagetest::StageContent content;
-  std::unique_ptr<platform::Window> window;
   std::unique_ptr<PuzzleGame> game;
   BalancingStage* stage = nullptr;
   BalancingObject* object = nullptr;

@@ -23,6 +23,7 @@
 #include "stage/StageSettings.h"
 #include "tests/game/puzzle/PuzzleTestSupport.h"
 #include "tests/game/stage/StageTestSupport.h"
+#include "tests/support/OffscreenWindow.h"
 
 using namespace puzzletest;
 using namespace puzzletest::paths;
@@ -48,32 +49,10 @@ const char* NameOf(Screen s) {
 }
 
 // The real window, whose event path turns SDL's key events into presses.
-class KeyWindowTest : public ::testing::Test {
+class KeyWindowTest : public testsupport::OffscreenWindowTest<> {
  protected:
-  // Keeps Mesa's driver loaded for the whole suite (see WindowTest): the leak checker can
-  // then tell its process-long allocations from ours.
-  static void SetUpTestSuite() {
-    setenv("LP_NATIVE_VECTOR_WIDTH", "128", 0);
-    std::string error;
-    keepDriver = platform::EglContext::Create(&error).release();
-  }
-  static void TearDownTestSuite() {
-    delete keepDriver;
-    keepDriver = nullptr;
-  }
-  static inline platform::EglContext* keepDriver = nullptr;
-
-  void SetUp() override {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    std::string error;
-    window = platform::Window::Open({}, &error);
-    ASSERT_NE(window, nullptr) << error;
-  }
-  void TearDown() override {
-    window.reset();
-    unsetenv("SDL_VIDEODRIVER");
-    platform::Screen::SetSize(platform::Screen::kHeadlessWidth, platform::Screen::kHeadlessHeight);
-  }
+  void SetUp() override { OpenWindow(); }
+  void TearDown() override { CloseWindow(); }
 
   // The key goes down and up in SDL's queue; the window handles it at the next poll.
   void PressKey(SDL_Keycode sym) {
@@ -85,8 +64,6 @@ class KeyWindowTest : public ::testing::Test {
     }
     window->PollEvents();
   }
-
-  std::unique_ptr<platform::Window> window;
 };
 
 class KeyboardPlayTest : public KeyWindowTest {

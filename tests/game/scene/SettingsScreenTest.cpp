@@ -24,6 +24,7 @@
 #include "platform/ui/UiText.h"
 #include "scene/SettingsScreen.h"
 #include "tests/game/puzzle/PuzzleTestSupport.h"
+#include "tests/support/OffscreenWindow.h"
 
 using namespace puzzletest;
 using namespace puzzletest::paths;
@@ -152,30 +153,15 @@ TEST_F(SettingsScreenTest, PauseInPlayStopsTheGameUntilClose) {
 }
 
 // The real window, whose event path turns SDL's window events into the pause flag.
-class SettingsWindowTest : public SettingsScreenTest {
+class SettingsWindowTest : public testsupport::OffscreenWindowTest<SettingsScreenTest> {
  protected:
-  static void SetUpTestSuite() {
-    setenv("LP_NATIVE_VECTOR_WIDTH", "128", 0);
-    std::string error;
-    keepDriver = platform::EglContext::Create(&error).release();
-  }
-  static void TearDownTestSuite() {
-    delete keepDriver;
-    keepDriver = nullptr;
-  }
-  static inline platform::EglContext* keepDriver = nullptr;
   void SetUp() override {
     SettingsScreenTest::SetUp();
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    std::string error;
-    window = platform::Window::Open({}, &error);
-    ASSERT_NE(window, nullptr) << error;
+    OpenWindow();
   }
   void TearDown() override {
     SettingsScreenTest::TearDown();
-    window.reset();
-    unsetenv("SDL_VIDEODRIVER");
-    platform::Screen::SetSize(platform::Screen::kHeadlessWidth, platform::Screen::kHeadlessHeight);
+    CloseWindow();
   }
   // One frame of the window loop as the runner has it: events, the pause flag to the
   // engine, then a frame unless paused.
@@ -193,7 +179,6 @@ class SettingsWindowTest : public SettingsScreenTest {
     }
     if (!paused) game->Frames(1);
   }
-  std::unique_ptr<platform::Window> window;
   bool paused = false;
 };
 

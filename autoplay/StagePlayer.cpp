@@ -341,20 +341,24 @@ std::optional<std::vector<Polygon>> StagePlayer::WayThrough(const PlanWorld& wor
   return swept;
 }
 
+std::optional<size_t> StagePlayer::NextPiece(PlayContext& ctx, const PlanWorld& world) {
+  for (size_t k : _order) {
+    if (Placed(world, k)) continue;
+    if (++_gestures[k] > kGesturesPerPiece) {
+      ctx.Fail("piece " + PiecePath(k) + " does not come to its place");
+      return std::nullopt;
+    }
+    return k;
+  }
+  _arranged = true;
+  return std::nullopt;
+}
+
 void StagePlayer::PlayNextHuman(PlayContext& ctx) {
   const PlanWorld world = Look(ctx);
-  std::optional<size_t> next;
-  for (size_t k : _order)
-    if (!Placed(world, k)) {
-      next = k;
-      break;
-    }
-  if (!next) {
-    _arranged = true;
-    return;
-  }
+  const std::optional<size_t> next = NextPiece(ctx, world);
+  if (!next) return;
   const size_t k = *next;
-  if (++_gestures[k] > kGesturesPerPiece) return ctx.Fail("piece " + PiecePath(k) + " does not come to its place");
   const StageObjectKey& key = _key.objects[k];
   const std::vector<Polygon> goal = AnswerOutline(k);
   // What stands where the piece goes is moved out of the way first, where there is room
@@ -408,18 +412,9 @@ void StagePlayer::PlayNextHuman(PlayContext& ctx) {
 
 void StagePlayer::PlayNext(PlayContext& ctx) {
   const PlanWorld world = Look(ctx);
-  std::optional<size_t> next;
-  for (size_t k : _order)
-    if (!Placed(world, k)) {
-      next = k;
-      break;
-    }
-  if (!next) {
-    _arranged = true;
-    return;
-  }
+  const std::optional<size_t> next = NextPiece(ctx, world);
+  if (!next) return;
   const size_t k = *next;
-  if (++_gestures[k] > kGesturesPerPiece) return ctx.Fail("piece " + PiecePath(k) + " does not come to its place");
   const StageObjectKey& key = _key.objects[k];
   const std::vector<Polygon> goal = AnswerOutline(k);
   auto movable = [&](size_t j) { return j != k && !Placed(world, j); };

@@ -53,6 +53,10 @@ class StagePlayer final : public AttemptPlayer {
   bool See(PlayContext& ctx, size_t piece, Seen& out) const;
   PlanWorld Look(PlayContext& ctx) const;
   bool Placed(const PlanWorld& world, size_t piece) const;
+  // The first piece of the order not yet in its place. None when every piece is (the
+  // arrangement is done), or when one has had more gestures than a person gives a piece
+  // (the attempt fails).
+  std::optional<size_t> NextPiece(PlayContext& ctx, const PlanWorld& world);
   // Looks and makes the next gesture; `_arranged` once every piece stands in its answer.
   void PlayNext(PlayContext& ctx);
   // The same with a person's hand: each piece turned and set once, off by the hand's miss,

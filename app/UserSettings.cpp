@@ -49,7 +49,8 @@ std::string UserSettings::ToJson() const {
 
 SettingsRead ReadUserSettings(const std::filesystem::path& file) {
   SettingsRead out;
-  Quarvendo::Util::StateFileRead read = Quarvendo::Util::ReadStateFile(file, UserSettings::kMaxBytes, UserSettings::kVersion);
+  Quarvendo::Util::StateFileRead read =
+      Quarvendo::Util::ReadStateFile(file, UserSettings::kMaxBytes, UserSettings::kVersion);
   out.found = read.found;
   out.problem = read.problem;
   if (read.found && out.problem.empty()) {
@@ -76,8 +77,9 @@ SettingsRead ReadUserSettings(const std::filesystem::path& file) {
     }
   }
   if (out.problem.empty()) return out;
-  out.movedAside = Quarvendo::Util::SetAsideUnsound(file, out.problem, "[GameSettings.Load]",
-                                                    "the settings start from what could be kept and are not saved over it");
+  out.movedAside =
+      Quarvendo::Util::SetAsideUnsound(file, out.problem, "[GameSettings.Load]",
+                                       "the settings start from what could be kept and are not saved over it");
   return out;
 }
 

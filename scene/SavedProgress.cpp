@@ -81,13 +81,15 @@ std::string SavedProgress::ToJson() const {
 
 ProgressRead ReadSavedProgress(const std::filesystem::path& file, int stageCount, int puzzleCount) {
   ProgressRead out;
-  Quarvendo::Util::StateFileRead read = Quarvendo::Util::ReadStateFile(file, SavedProgress::kMaxBytes, SavedProgress::kVersion);
+  Quarvendo::Util::StateFileRead read =
+      Quarvendo::Util::ReadStateFile(file, SavedProgress::kMaxBytes, SavedProgress::kVersion);
   out.found = read.found;
   out.problem = read.problem;
   if (read.found && out.problem.empty()) {
     json& j = read.doc;
     if (j.contains("stage")) out.progress.stage = ModeFromJson(j["stage"], "stage", stageCount, true, out.problem);
-    if (j.contains("puzzle")) out.progress.puzzle = ModeFromJson(j["puzzle"], "puzzle", puzzleCount, false, out.problem);
+    if (j.contains("puzzle"))
+      out.progress.puzzle = ModeFromJson(j["puzzle"], "puzzle", puzzleCount, false, out.problem);
   }
   if (out.problem.empty()) return out;
   out.movedAside = Quarvendo::Util::SetAsideUnsound(file, out.problem, "[UserDataManager.Load]",

@@ -341,6 +341,18 @@ std::optional<std::vector<Polygon>> StagePlayer::WayThrough(const PlanWorld& wor
   return swept;
 }
 
+bool StagePlayer::TurnHandleShown(PlayContext& ctx, size_t k) {
+  Seen s;
+  if (!See(ctx, k, s)) {
+    ctx.Fail("cannot see " + PiecePath(k) + " or its HUD");
+    return false;
+  }
+  platform::SceneNode* turn = s.hud->Node().Find(kTurnHandle);
+  if (turn && turn->Object().ActiveInHierarchy()) return true;
+  if (!Select(ctx, k)) ctx.Fail("cannot press the centre handle of " + PiecePath(k));
+  return false;
+}
+
 std::optional<size_t> StagePlayer::NextPiece(PlayContext& ctx, const PlanWorld& world) {
   for (size_t k : _order) {
     if (Placed(world, k)) continue;
@@ -386,13 +398,7 @@ void StagePlayer::PlayNextHuman(PlayContext& ctx) {
         return;
       }
     }
-    Seen s;
-    if (!See(ctx, k, s)) return ctx.Fail("cannot see " + PiecePath(k) + " or its HUD");
-    platform::SceneNode* turn = s.hud->Node().Find(kTurnHandle);
-    if (!turn || !turn->Object().ActiveInHierarchy()) {
-      if (!Select(ctx, k)) ctx.Fail("cannot press the centre handle of " + PiecePath(k));
-      return;
-    }
+    if (!TurnHandleShown(ctx, k)) return;
     if (TurnTo(ctx, k, key.answer.degrees + _human->TurnMiss())) _turned[k] = true;
     else _badTurnSpots.push_back(pose.at);
     return;
@@ -450,13 +456,7 @@ void StagePlayer::PlayNext(PlayContext& ctx) {
       if (!path || !Move(ctx, k, *path)) ctx.Fail("cannot take " + PiecePath(k) + " where it can turn");
       return;
     }
-    Seen s;
-    if (!See(ctx, k, s)) return ctx.Fail("cannot see " + PiecePath(k) + " or its HUD");
-    platform::SceneNode* turn = s.hud->Node().Find(kTurnHandle);
-    if (!turn || !turn->Object().ActiveInHierarchy()) {
-      if (!Select(ctx, k)) ctx.Fail("cannot press the centre handle of " + PiecePath(k));
-      return;
-    }
+    if (!TurnHandleShown(ctx, k)) return;
     if (!TurnTo(ctx, k, key.answer.degrees)) {
       // Covered here: somewhere else, next time.
       _badTurnSpots.push_back(pose.at);

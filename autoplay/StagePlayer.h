@@ -65,6 +65,9 @@ class StagePlayer final : public AttemptPlayer {
   // One gesture each; false when the gesture cannot be made.
   bool Move(PlayContext& ctx, size_t piece, const std::vector<platform::Vec2>& path);
   bool Select(PlayContext& ctx, size_t piece);
+  // Whether the piece's turn handle is shown; if not, this gesture selects the piece to show
+  // it (or the attempt fails when it cannot).
+  bool TurnHandleShown(PlayContext& ctx, size_t piece);
   bool TurnTo(PlayContext& ctx, size_t piece, float degrees);
   // Where to move `piece` out of the way of `forPiece`, clear of `keepOut`, preferring
   // places clear of what is still to be built; `good` when from there it can still come to

@@ -41,7 +41,6 @@ ScopedStateFolder::~ScopedStateFolder() {
 AttemptOutcome RunAttempt(const AttemptSetup& setup) {
   AttemptOutcome out;
   const auto began = std::chrono::steady_clock::now();
-  platform::Screen::SetSize(platform::Screen::kHeadlessWidth, platform::Screen::kHeadlessHeight);
   platform::Random::Seed(setup.seed);
   UserDataManager& progress = UserDataManager::Instance();
   progress.Init();

@@ -13,6 +13,7 @@
 #include <functional>
 
 #include "input/BObjHUDHandle.h"
+#include "platform/core/Screen.h"
 #include "platform/math/Vec.h"
 #include "platform/resources/Fields.h"
 #include "platform/scene/Component.h"
@@ -54,7 +55,7 @@ class BObjHUD : public platform::Component {
   void NudgeBy(platform::Vec2 delta);
 
   // The smallest side of a handle, in screen pixels, for the current display.
-  static float MinTouchTargetPixels();
+  static float MinTouchTargetPixels(const platform::Screen& screen);
 
   BObjHUDHandle* Center() const { return _center.Get(); }
   BObjHUDHandle* RotationZ() const { return _rotationZ.Get(); }

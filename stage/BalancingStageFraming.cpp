@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "platform/app/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Screen.h"
 #include "platform/resources/LoadContext.h"
@@ -23,8 +24,8 @@ std::vector<platform::Ref<BalancingStageFraming>> framings;
 platform::Ref<platform::Camera> framedCamera;
 BalancingStageFraming::Pose cameraBefore;
 
-Vec2 ScreenPixels() {
-  return {static_cast<float>(platform::Screen::Width()), static_cast<float>(platform::Screen::Height())};
+Vec2 ScreenPixels(const platform::Screen& screen) {
+  return {static_cast<float>(screen.Width()), static_cast<float>(screen.Height())};
 }
 }  // namespace
 
@@ -63,7 +64,7 @@ void BalancingStageFraming::Place(platform::Camera& camera, const Pose& pose) {
 void BalancingStageFraming::Apply() {
   platform::Camera* camera = framedCamera.Get();
   if (!camera || !IsValid()) return;
-  _appliedFor = ScreenPixels();
+  _appliedFor = ScreenPixels(GetEngine().GetScreen());
   Place(*camera, PoseFor(_appliedFor));
 }
 
@@ -99,5 +100,6 @@ void BalancingStageFraming::OnDisable() {
 
 void BalancingStageFraming::Update() {
   if (framings.empty() || framings.back() != this) return;
-  if (ScreenPixels().x != _appliedFor.x || ScreenPixels().y != _appliedFor.y) Apply();
+  const Vec2 screen = ScreenPixels(GetEngine().GetScreen());
+  if (screen.x != _appliedFor.x || screen.y != _appliedFor.y) Apply();
 }

@@ -19,7 +19,9 @@ namespace platform {
 namespace {
 FrameServices* g_current = nullptr;
 
-Vec2 ScreenPixels() { return {static_cast<float>(Screen::Width()), static_cast<float>(Screen::Height())}; }
+Vec2 ScreenPixels(const Screen& screen) {
+  return {static_cast<float>(screen.Width()), static_cast<float>(screen.Height())};
+}
 
 // Whether an upright, opaque quad of the UI covers the whole screen: then nothing of the 3D
 // pass shows (the lobby over the stage behind it).
@@ -64,7 +66,7 @@ void FrameServices::OnInput(Engine& engine) {
   _unclaimed.clear();
   if (!_changes.empty()) {
     // Hit-test what the player saw: the layout as it stands after the last frame's updates.
-    UiLayout::Run(engine.ActiveScene(), ScreenPixels(), &_order);
+    UiLayout::Run(engine.ActiveScene(), ScreenPixels(engine.GetScreen()), &_order);
     for (const PointerChange& c : _changes) {
       switch (c.kind) {
         case PointerChange::Kind::Down: _events.PointerDown(_order, c.fingerId, c.position); break;
@@ -82,7 +84,7 @@ void FrameServices::OnInput(Engine& engine) {
       Log::Infof("[Audio] sound {}", audio.Muted() ? "muted" : "unmuted");
       continue;
     }
-    UiLayout::Run(engine.ActiveScene(), ScreenPixels(), &_order);
+    UiLayout::Run(engine.ActiveScene(), ScreenPixels(engine.GetScreen()), &_order);
     if (UiFocusGroup::Dispatch(_order, _events, key)) continue;
     const UiShortcut::Outcome outcome = UiShortcut::Dispatch(_order, _events, key);
     if (outcome == UiShortcut::Outcome::Quit) engine.RequestQuit();
@@ -97,11 +99,12 @@ void FrameServices::Gather(Scene& scene) {
   BuildUiDrawList(_order, _font, _drawList, &_textLayouts);
   if (_showFingers) AddFingerDots();
   // What the UI hides is neither drawn nor compared: the stage may move behind the lobby.
-  if (HidesTheScene(_drawList, static_cast<float>(Screen::Width()), static_cast<float>(Screen::Height())))
+  const Screen& screen = _engine.GetScreen();
+  if (HidesTheScene(_drawList, static_cast<float>(screen.Width()), static_cast<float>(screen.Height())))
     _sceneList.Clear();
   else
-    BuildSceneDrawList(scene, Screen::Width(), Screen::Height(), _sceneList);
-  _key.Build(_sceneList, _drawList, Screen::Width(), Screen::Height());
+    BuildSceneDrawList(scene, screen.Width(), screen.Height(), _sceneList);
+  _key.Build(_sceneList, _drawList, screen.Width(), screen.Height());
 }
 
 void FrameServices::AddFingerDots() {
@@ -119,7 +122,7 @@ void FrameServices::AddFingerDots() {
     _dot = std::make_shared<Picture>(kSize, kSize, std::move(px), "finger dot");
   }
   // A finger's width on this display: 9 mm where the density is known, else 48 px.
-  const float dpi = Screen::Dpi();
+  const float dpi = _engine.GetScreen().Dpi();
   const float finger = dpi > 0 ? 9.0f / 25.4f * dpi : 48.0f;
   for (const TouchScript::Finger& f : _script.Fingers()) {
     const float r = (f.down ? 0.55f : 0.4f) * finger;
@@ -139,7 +142,7 @@ void FrameServices::AddFingerDots() {
 }
 
 void FrameServices::Draw() {
-  _renderer->Render(_sceneList, _drawList, Screen::Width(), Screen::Height());
+  _renderer->Render(_sceneList, _drawList, _engine.GetScreen().Width(), _engine.GetScreen().Height());
   if (_font) _font->TrimIfFull();
   _presented.Swap(_key);
   _drawn = true;
@@ -152,7 +155,7 @@ void FrameServices::RenderNow(Engine& engine) { Render(engine, true); }
 void FrameServices::Render(Engine& engine, bool always) {
   Scene& scene = engine.ActiveScene();
   _drawn = false;
-  UiLayout::Run(scene, ScreenPixels(), &_order);
+  UiLayout::Run(scene, ScreenPixels(engine.GetScreen()), &_order);
   if (_renderer) {
     Gather(scene);
     if (always || _presented.Empty() || !(_key == _presented)) Draw();

@@ -32,7 +32,7 @@ std::vector<Camera*>& EnabledCameras() {
   return cameras;
 }
 
-Vec2 ScreenSize() { return {static_cast<float>(Screen::Width()), static_cast<float>(Screen::Height())}; }
+Vec2 SizeOf(const Screen& screen) { return {static_cast<float>(screen.Width()), static_cast<float>(screen.Height())}; }
 }  // namespace
 
 void Camera::OnEnable() {
@@ -78,9 +78,9 @@ Mat4 Camera::ViewProjection(Vec2 size) const {
   return ProjectionMatrix(aspect) * ViewMatrix();
 }
 
-Vec3 Camera::WorldToScreenPoint(Vec3 world) const { return WorldToScreenPoint(world, ScreenSize()); }
-Vec3 Camera::ScreenToWorldPoint(Vec3 screen) const { return ScreenToWorldPoint(screen, ScreenSize()); }
-Ray Camera::ScreenPointToRay(Vec3 screen) const { return ScreenPointToRay(screen, ScreenSize()); }
+Vec3 Camera::WorldToScreenPoint(Vec3 world) const { return WorldToScreenPoint(world, SizeOf(GetRun().GetScreen())); }
+Vec3 Camera::ScreenToWorldPoint(Vec3 screen) const { return ScreenToWorldPoint(screen, SizeOf(GetRun().GetScreen())); }
+Ray Camera::ScreenPointToRay(Vec3 screen) const { return ScreenPointToRay(screen, SizeOf(GetRun().GetScreen())); }
 
 Vec3 Camera::WorldToScreenPoint(Vec3 world, Vec2 size) const {
   Vec3 view = ViewMatrix().TransformPoint(world);

@@ -4,6 +4,7 @@
 // they reach the same object as this base, through their scene (`Scene::GetRun()`,
 // `Component::GetRun()`). Game code and the frame loop name the `Engine` itself
 // (`GetEngine()`), which is this object too: a run state exists only as an engine.
+#include "platform/core/Screen.h"
 #include "platform/core/Time.h"
 
 namespace platform {
@@ -19,6 +20,8 @@ class RunState {
 
   Time& GetTime() { return _time; }
   const Time& GetTime() const { return _time; }
+  Screen& GetScreen() { return _screen; }
+  const Screen& GetScreen() const { return _screen; }
 
  protected:
   // Only the engine makes one, handing in itself.
@@ -28,6 +31,7 @@ class RunState {
  private:
   Engine* _engine;
   Time _time;
+  Screen _screen;
 };
 
 }  // namespace platform

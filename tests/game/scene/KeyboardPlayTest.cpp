@@ -93,6 +93,7 @@ class KeyboardPlayTest : public KeyWindowTest {
   // A fresh game brought to `screen` by touches and by placing pieces, as the puzzle tests do.
   void Reach(Screen screen) {
     game = std::make_unique<PuzzleGame>(content.Root());
+    window->UpdateScreen(game->game.engine.GetScreen());
     ASSERT_TRUE(game->FramesUntil([this] { return game->Shows(kLobby) && !game->Shows(kLoading); }));
     if (screen == Screen::Lobby) return;
     if (screen == Screen::LobbyUnderCover) {
@@ -269,6 +270,7 @@ class StageKeyboardPlayTest : public KeyWindowTest {
     else
       content.EveryFinishSucceeds();
     game = std::make_unique<PuzzleGame>(content.Root());
+    window->UpdateScreen(game->game.engine.GetScreen());
     platform::Random::Seed(20261224);
     ASSERT_TRUE(game->FramesUntil([this] { return game->Shows(kLobby) && !game->Shows(kLoading); }));
     stagePlay = static_cast<IngameScene::StateMachine_IngameWithStage*>(

@@ -205,7 +205,7 @@ TEST_F(StageTouchControllerTest, EachSceneHasAControllerOfItsOwn) {
   rig.Play();
   ASSERT_EQ(Controller()->HandlingObject(), object);
   {
-    platform::Scene other("Other");
+    platform::Scene other(rig.engine, "Other");
     EXPECT_EQ(TouchController_WithStage::Current(other), nullptr) << "none before its first use";
     TouchController_WithStage* there = TouchController_WithStage::Of(other);
     ASSERT_NE(there, nullptr);

@@ -158,7 +158,7 @@ TEST_F(TouchControllerTest, ItsObjectIsMadeAgainInTheNextScene) {
 TEST_F(TouchControllerTest, EachSceneHasAControllerOfItsOwn) {
   Controller()->StartHandling(stuff, EStuffHandleType::RotationZ);
   {
-    platform::Scene other("Other");
+    platform::Scene other(game->game.engine, "Other");
     TouchController* there = TouchController::Of(other);
     ASSERT_NE(there, nullptr);
     EXPECT_NE(there, Controller());

@@ -115,7 +115,7 @@ TEST(StageFraming, EachSceneFramesItsOwnCamera) {
   rig.Frames(1);
   const Vec3 framedHere = StageRig::Camera()->Node().Position();
 
-  platform::Scene other("Other");
+  platform::Scene other(rig.engine, "Other");
   platform::Template cameraTemplate(nlohmann::json::parse(R"({"name": "Main Camera", "position": [0, 0, -20],
       "components": [{"type": "Camera", "FieldOfView": 40}]})"),
                                     "other.json");

@@ -242,7 +242,7 @@ int main(int argc, char** argv) {
   bool exitNow = false;
   int code = ParseOptions(argc, argv, o, exitNow);
   if (exitNow) return code;
-  platform::services::Services::CrashReport().CatchFatalSignals();
+  platform::services::FileCrashReport().CatchFatalSignals();
 
   if (std::string why; !o.logFile.empty() && !platform::Log::SetFile(o.logFile, &why)) {
     std::fprintf(stderr, "poise: cannot open the log file: %s\n", why.c_str());

@@ -156,7 +156,7 @@ void StateMachine_Ingame::Update() {
 void StateMachine_Ingame::OnClickTryFinish() {
   // Only an attempt with an answer can be finished.
   if (!_currentPuzzleAnswer) return;
-  GameSounds::Play(SoundCue::Finish);
+  if (_owner) GameSounds::Play(_owner->GetScene(), SoundCue::Finish);
   StartOnScreen(Co_TryFinish());
 }
 

@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/services/Services.h"
+#include "platform/app/Engine.h"
 #include "scene/UserDataManager.h"
 
 namespace PlayEvents {
@@ -17,7 +17,9 @@ nlohmann::json Fields(const Attempt& a) {
 }
 
 void Send(const Attempt& a, const char* what, nlohmann::json fields) {
-  platform::services::Services::Analytics().RecordEvent(std::string(a.puzzle ? "puzzle_" : "stage_") + what, fields);
+  platform::Engine* engine = platform::Engine::Current();
+  if (!engine) return;
+  engine->Services().Analytics().RecordEvent(std::string(a.puzzle ? "puzzle_" : "stage_") + what, fields);
 }
 
 // Four places are enough to tell scores apart and keep lines short.

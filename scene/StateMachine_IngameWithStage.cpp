@@ -136,7 +136,7 @@ void StateMachine_IngameWithStage::OnClickTryFinish() {
   // Only a stage in play can be finished, and only once.
   if (!_stage || _finishing) return;
   _finishing = true;
-  GameSounds::Play(SoundCue::Finish);
+  if (_owner) GameSounds::Play(_owner->GetScene(), SoundCue::Finish);
   StartOnScreen(Co_TryFinish());
 }
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "platform/core/Log.h"
-#include "platform/routine/RoutineScheduler.h"
 
 namespace platform {
 
@@ -12,24 +11,31 @@ Engine* g_current = nullptr;
 }
 
 Engine::Engine(EngineConfig config)
-    : _config(config), _audio(std::make_unique<Audio>(config.audio)), _scene(std::make_unique<Scene>("Empty", -1)) {
+    : _config(config),
+      _audio(std::make_unique<Audio>(config.audio)),
+      _services(!config.headless),
+      _scene(MakeScene("Empty", -1)) {
   if (g_current) Log::Warning("[Engine] a second engine replaces the current one");
   g_current = this;
   Scene::SetActive(_scene.get());
   Time::Reset();
-  RoutineScheduler::Instance().Clear();
-  RoutineScheduler::Instance().SetClock(0, 0);
 }
 
 Engine::~Engine() {
   _scene->Clear();
-  RoutineScheduler::Instance().Clear();
+  _routines.Clear();
   if (Scene::Active() == _scene.get()) Scene::SetActive(nullptr);
   _scene.reset();
   if (g_current == this) g_current = nullptr;
 }
 
 Engine* Engine::Current() { return g_current; }
+
+std::unique_ptr<Scene> Engine::MakeScene(std::string name, int buildIndex) {
+  auto scene = std::make_unique<Scene>(std::move(name), buildIndex);
+  scene->AttachRun(&_routines, _audio.get());
+  return scene;
+}
 
 void Engine::SetSceneLoader(SceneLoader loader, int sceneCount) {
   _loader = std::move(loader);
@@ -54,7 +60,7 @@ bool Engine::LoadSceneNow(int buildIndex) {
 }
 
 bool Engine::DoLoadScene(int buildIndex) {
-  auto next = std::make_unique<Scene>("Scene", buildIndex);
+  auto next = MakeScene("Scene", buildIndex);
   _scene->HandOverKeptObjects(*next);
   _scene->Clear();
   _scene = std::move(next);
@@ -67,10 +73,10 @@ bool Engine::DoLoadScene(int buildIndex) {
 
 void Engine::Tick(float dt) {
   Time::BeginFrame(dt);
-  auto& routines = RoutineScheduler::Instance();
-  routines.SetClock(Time::FrameCount(), Time::GameTime());
+  _routines.SetClock(Time::FrameCount(), Time::GameTime());
 
   for (size_t i = 0; i < _hooks.size(); ++i) _hooks[i]->OnInput(*this);
+  _services.Queue().Drain();
 
   int steps = _clock.Advance(Time::DeltaTime());
   Time::SetInFixedStep(true);
@@ -79,7 +85,7 @@ void Engine::Tick(float dt) {
 
   _scene->RunStarts();
   _scene->RunUpdates();
-  routines.ResumeDue();
+  _routines.ResumeDue();
 
   for (size_t i = 0; i < _hooks.size(); ++i) _hooks[i]->OnRender(*this);
 

@@ -27,16 +27,31 @@ RoutineHandle Component::StartRoutine(Routine routine) {
                 _object->Name());
     return {};
   }
-  return RoutineScheduler::Instance().Start(std::move(routine), this);
+  RoutineScheduler* scheduler = GetScene().Routines();
+  if (!scheduler) {
+    Log::Errorf("[Component.StartRoutine] routine not started: no engine runs the scene of object {}",
+                _object->Name());
+    return {};
+  }
+  return scheduler->Start(std::move(routine), this);
 }
 
-void Component::StopRoutine(RoutineHandle handle) { RoutineScheduler::Instance().Stop(handle); }
+void Component::StopRoutine(RoutineHandle handle) {
+  if (RoutineScheduler* scheduler = _object ? GetScene().Routines() : nullptr) scheduler->Stop(handle);
+}
+
+bool Component::IsRoutineRunning(RoutineHandle handle) const {
+  RoutineScheduler* scheduler = _object ? GetScene().Routines() : nullptr;
+  return scheduler && scheduler->IsRunning(handle);
+}
 
 void Component::StopAllRoutines() {
-  auto& scheduler = RoutineScheduler::Instance();
+  if (_routines.empty()) return;
+  RoutineScheduler* scheduler = GetScene().Routines();
+  if (!scheduler) return;
   // Stopping removes the handle from _routines, except for a routine that is running now.
   std::vector<RoutineHandle> copy = _routines;
-  for (RoutineHandle h : copy) scheduler.Stop(h);
+  for (RoutineHandle h : copy) scheduler->Stop(h);
 }
 
 }  // namespace platform

@@ -13,6 +13,8 @@
 
 namespace platform {
 
+class Audio;
+class RoutineScheduler;
 class Scene;
 
 // Per-scene machinery that runs in the fixed step after the components' FixedUpdate
@@ -39,6 +41,16 @@ class Scene {
   // camera); null while no engine runs. Set by the engine alone.
   static Scene* Active() { return _active; }
   static void SetActive(Scene* scene) { _active = scene; }
+
+  // The run's pieces that the scene's own rooms reach, handed over by the engine that runs
+  // the scene (a scene made on its own — content validation, a baker — has none): the
+  // routines its components start, the mixer its buttons tap on.
+  void AttachRun(RoutineScheduler* routines, Audio* audio) {
+    _routines = routines;
+    _audio = audio;
+  }
+  RoutineScheduler* Routines() const { return _routines; }
+  Audio* GetAudio() const { return _audio; }
 
   // A new shown object. With wake=false it stays asleep (no Awake) until WakeObject, so a
   // loader can fill a whole tree before any of it runs.
@@ -130,6 +142,8 @@ class Scene {
   static inline Scene* _active = nullptr;
   std::string _name;
   int _buildIndex;
+  RoutineScheduler* _routines = nullptr;
+  Audio* _audio = nullptr;
   std::vector<std::unique_ptr<SceneObject>> _objects;
   std::vector<Ref<Component>> _pendingStart;
   std::vector<Ref<Component>> _startBatch;

@@ -53,7 +53,7 @@ platform::Routine App::Co_Start() {
   GetObject().DontDestroyOnLoad();
   co_await platform::NextFrame{};
   co_await platform::NextFrame{};
-  if (platform::Engine* engine = platform::Engine::Current()) engine->Services().Analytics().Initialize();
+  GetEngine().Services().Analytics().Initialize();
   co_await platform::NextFrame{};
   _isInitialized = true;
 }
@@ -65,9 +65,7 @@ platform::Routine App::InitBackend() {
 
 void App::StartDependencyCheck() {
   // The continuation only logs, so it holds on to nothing that could be gone by then.
-  platform::Engine* engine = platform::Engine::Current();
-  if (!engine) return;
-  engine->Services().Backend().CheckDependenciesAsync([](DependencyStatus status) {
+  GetEngine().Services().Backend().CheckDependenciesAsync([](DependencyStatus status) {
     if (status != DependencyStatus::Available)
       platform::Log::Errorf("Could not resolve all Backend dependencies {}",
                             platform::services::DependencyStatusName(status));
@@ -75,11 +73,10 @@ void App::StartDependencyCheck() {
 }
 
 void App::InitErrorSender() {
-  platform::Engine* engine = platform::Engine::Current();
-  if (_logListener || !engine) return;
+  if (_logListener) return;
   // The engine's report outlives this App (the services go after the scenes), and the
   // listener goes with the App.
-  platform::services::ICrashReport& report = engine->Services().CrashReport();
+  platform::services::ICrashReport& report = GetEngine().Services().CrashReport();
   // Only what the crash report keeps comes with a stack trace: naming a trace's frames is
   // what costs (see platform/core/Log.h).
   _logListener = platform::Log::AddListener(
@@ -98,9 +95,7 @@ void App::LogMessageReceiver(platform::services::ICrashReport& report, const std
 }
 
 void App::ActivateSocial() {
-  platform::Engine* engine = platform::Engine::Current();
-  if (!engine) return;
-  auto& social = engine->Services().Social();
+  auto& social = GetEngine().Services().Social();
   if (social.IsInitialized()) social.ActivateApp();
   // The SDK is the engine's, and a completion still queued is dropped with it.
   else social.Init([&social] { social.ActivateApp(); });

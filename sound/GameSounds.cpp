@@ -91,15 +91,15 @@ std::shared_ptr<const platform::Sound> GameSounds::SoundOf(SoundCue cue) {
 }
 
 bool GameSounds::Play(const platform::Scene& scene, SoundCue cue, float gain, float pitch) {
-  platform::Audio* audio = scene.GetAudio();
-  if (!audio || !audio->IsOn()) return false;
+  platform::Audio* audio = &scene.GetEngine().GetAudio();
+  if (!audio->IsOn()) return false;
   return audio->Play(SoundOf(cue), gain, pitch);
 }
 
 bool GameSounds::Impact(platform::Scene& scene, const void* a, const void* b, float speed, bool stone) {
   if (!(speed >= kQuietSpeed) || a == b) return false;
-  platform::Audio* audio = scene.GetAudio();
-  if (!audio || !audio->IsOn() || audio->Muted()) return false;
+  platform::Audio* audio = &scene.GetEngine().GetAudio();
+  if (!audio->IsOn() || audio->Muted()) return false;
   if (a > b) std::swap(a, b);
   ImpactState& s = scene.System<ImpactState>();
   const double now = platform::Time::GameTime();

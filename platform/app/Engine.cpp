@@ -11,19 +11,21 @@ Engine* g_current = nullptr;
 }
 
 Engine::Engine(EngineConfig config)
-    : _config(config),
+    : RunState(*this),
+      _config(config),
       _audio(std::make_unique<Audio>(config.audio)),
       _services(!config.headless),
-      _scene(MakeScene("Empty", -1)) {
+      _scene(std::make_unique<Scene>(*this, "Empty", -1)) {
   if (g_current) Log::Warning("[Engine] a second engine replaces the current one");
   g_current = this;
+  SetAudio(*_audio);
   Scene::SetActive(_scene.get());
   Time::Reset();
 }
 
 Engine::~Engine() {
   _scene->Clear();
-  _routines.Clear();
+  Routines().Clear();
   if (Scene::Active() == _scene.get()) Scene::SetActive(nullptr);
   _scene.reset();
   if (g_current == this) g_current = nullptr;
@@ -31,11 +33,6 @@ Engine::~Engine() {
 
 Engine* Engine::Current() { return g_current; }
 
-std::unique_ptr<Scene> Engine::MakeScene(std::string name, int buildIndex) {
-  auto scene = std::make_unique<Scene>(std::move(name), buildIndex);
-  scene->AttachRun(&_routines, _audio.get());
-  return scene;
-}
 
 void Engine::SetSceneLoader(SceneLoader loader, int sceneCount) {
   _loader = std::move(loader);
@@ -60,7 +57,7 @@ bool Engine::LoadSceneNow(int buildIndex) {
 }
 
 bool Engine::DoLoadScene(int buildIndex) {
-  auto next = MakeScene("Scene", buildIndex);
+  auto next = std::make_unique<Scene>(*this, "Scene", buildIndex);
   _scene->HandOverKeptObjects(*next);
   _scene->Clear();
   _scene = std::move(next);
@@ -73,7 +70,7 @@ bool Engine::DoLoadScene(int buildIndex) {
 
 void Engine::Tick(float dt) {
   Time::BeginFrame(dt);
-  _routines.SetClock(Time::FrameCount(), Time::GameTime());
+  Routines().SetClock(Time::FrameCount(), Time::GameTime());
 
   for (size_t i = 0; i < _hooks.size(); ++i) _hooks[i]->OnInput(*this);
   _services.Queue().Drain();
@@ -85,7 +82,7 @@ void Engine::Tick(float dt) {
 
   _scene->RunStarts();
   _scene->RunUpdates();
-  _routines.ResumeDue();
+  Routines().ResumeDue();
 
   for (size_t i = 0; i < _hooks.size(); ++i) _hooks[i]->OnRender(*this);
 

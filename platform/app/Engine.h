@@ -18,7 +18,7 @@
 #include "platform/app/DisplayControl.h"
 #include "platform/audio/Audio.h"
 #include "platform/core/Time.h"
-#include "platform/routine/RoutineScheduler.h"
+#include "platform/scene/RunState.h"
 #include "platform/scene/Scene.h"
 #include "platform/services/Services.h"
 
@@ -41,7 +41,7 @@ struct EngineConfig {
   AudioOptions audio = {};
 };
 
-class Engine {
+class Engine : public RunState {
  public:
   explicit Engine(EngineConfig config = {});
   ~Engine();
@@ -51,15 +51,12 @@ class Engine {
   static Engine* Current();
 
   Scene& ActiveScene() { return *_scene; }
-  Audio& GetAudio() { return *_audio; }
   // The frame services attached to this engine (touches, UI events, drawing), or null.
   FrameServices* GetFrameServices() const { return _frameServices; }
   void SetFrameServices(FrameServices* services) { _frameServices = services; }
   // The platform services of this run (dependency check, social SDK, analytics); their
   // completions run in this engine's frames, after the input step.
   services::Services& Services() { return _services; }
-  // The routines of this engine's scenes, resumed once per frame.
-  RoutineScheduler& Routines() { return _routines; }
   // The window's controls while one shows this engine (not owned); null headless.
   DisplayControl* Display() const { return _display; }
   void SetDisplay(DisplayControl* display) { _display = display; }
@@ -92,14 +89,11 @@ class Engine {
 
  private:
   bool DoLoadScene(int buildIndex);
-  std::unique_ptr<Scene> MakeScene(std::string name, int buildIndex);
 
   EngineConfig _config;
   std::unique_ptr<Audio> _audio;
-  // Before the scene: its components stop their routines and may still log (into the
-  // services' reports) when they go.
+  // Before the scene: its components may still log (into the services' reports) when they go.
   services::Services _services;
-  RoutineScheduler _routines;
   DisplayControl* _display = nullptr;
   FrameServices* _frameServices = nullptr;
   std::unique_ptr<Scene> _scene;

@@ -8,6 +8,9 @@ namespace platform {
 
 Component::~Component() = default;
 
+Engine& Component::GetEngine() const { return _object->GetScene().GetEngine(); }
+RunState& Component::GetRun() const { return _object->GetScene().GetRun(); }
+
 void Component::SetEnabled(bool enabled) {
   if (_enabled == enabled) return;
   _enabled = enabled;
@@ -27,31 +30,21 @@ RoutineHandle Component::StartRoutine(Routine routine) {
                 _object->Name());
     return {};
   }
-  RoutineScheduler* scheduler = GetScene().Routines();
-  if (!scheduler) {
-    Log::Errorf("[Component.StartRoutine] routine not started: no engine runs the scene of object {}",
-                _object->Name());
-    return {};
-  }
-  return scheduler->Start(std::move(routine), this);
+  return GetRun().Routines().Start(std::move(routine), this);
 }
 
 void Component::StopRoutine(RoutineHandle handle) {
-  if (RoutineScheduler* scheduler = _object ? GetScene().Routines() : nullptr) scheduler->Stop(handle);
+  if (_object) GetRun().Routines().Stop(handle);
 }
 
-bool Component::IsRoutineRunning(RoutineHandle handle) const {
-  RoutineScheduler* scheduler = _object ? GetScene().Routines() : nullptr;
-  return scheduler && scheduler->IsRunning(handle);
-}
+bool Component::IsRoutineRunning(RoutineHandle handle) const { return _object && GetRun().Routines().IsRunning(handle); }
 
 void Component::StopAllRoutines() {
   if (_routines.empty()) return;
-  RoutineScheduler* scheduler = GetScene().Routines();
-  if (!scheduler) return;
+  RoutineScheduler& scheduler = GetRun().Routines();
   // Stopping removes the handle from _routines, except for a routine that is running now.
   std::vector<RoutineHandle> copy = _routines;
-  for (RoutineHandle h : copy) scheduler->Stop(h);
+  for (RoutineHandle h : copy) scheduler.Stop(h);
 }
 
 }  // namespace platform

@@ -9,12 +9,11 @@
 #include <vector>
 
 #include "platform/scene/Component.h"
+#include "platform/scene/RunState.h"
 #include "platform/scene/SceneObject.h"
 
 namespace platform {
 
-class Audio;
-class RoutineScheduler;
 class Scene;
 
 // Per-scene machinery that runs in the fixed step after the components' FixedUpdate
@@ -29,7 +28,10 @@ class SceneSystem {
 
 class Scene {
  public:
-  explicit Scene(std::string name = "Untitled", int buildIndex = -1);
+  // Every scene belongs to the engine that runs it: its time, screen, input and the rest
+  // are that engine's. A test that needs a bare scene makes a fresh Engine (a fresh world)
+  // and builds in its active scene, or in a scene of its own on that engine.
+  explicit Scene(RunState& run, std::string name = "Untitled", int buildIndex = -1);
   ~Scene();
   Scene(const Scene&) = delete;
   Scene& operator=(const Scene&) = delete;
@@ -37,20 +39,14 @@ class Scene {
   const std::string& Name() const { return _name; }
   int BuildIndex() const { return _buildIndex; }
 
+  Engine& GetEngine() const { return _run->GetEngine(); }
+  // The same engine, for the rooms below the frame loop (see RunState.h).
+  RunState& GetRun() const { return *_run; }
+
   // The scene the running engine plays, for lookups that have no scene at hand (the main
   // camera); null while no engine runs. Set by the engine alone.
   static Scene* Active() { return _active; }
   static void SetActive(Scene* scene) { _active = scene; }
-
-  // The run's pieces that the scene's own rooms reach, handed over by the engine that runs
-  // the scene (a scene made on its own — content validation, a baker — has none): the
-  // routines its components start, the mixer its buttons tap on.
-  void AttachRun(RoutineScheduler* routines, Audio* audio) {
-    _routines = routines;
-    _audio = audio;
-  }
-  RoutineScheduler* Routines() const { return _routines; }
-  Audio* GetAudio() const { return _audio; }
 
   // A new shown object. With wake=false it stays asleep (no Awake) until WakeObject, so a
   // loader can fill a whole tree before any of it runs.
@@ -140,10 +136,9 @@ class Scene {
   void CallOnDestroy(SceneObject& o);
 
   static inline Scene* _active = nullptr;
+  RunState* _run;
   std::string _name;
   int _buildIndex;
-  RoutineScheduler* _routines = nullptr;
-  Audio* _audio = nullptr;
   std::vector<std::unique_ptr<SceneObject>> _objects;
   std::vector<Ref<Component>> _pendingStart;
   std::vector<Ref<Component>> _startBatch;

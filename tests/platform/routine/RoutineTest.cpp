@@ -6,7 +6,6 @@
 #include "platform/app/Engine.h"
 #include "platform/routine/RoutineScheduler.h"
 #include "platform/scene/Scene.h"
-#include "tests/support/LogCapture.h"
 
 using namespace platform;
 
@@ -211,17 +210,6 @@ TEST(RoutineEnginesTest, EachEngineResumesOnlyItsOwnRoutines) {
   EXPECT_EQ(a.Routines().RunningCount(), 1u) << "the second engine took only its own routines with it";
   a.Tick(1 / 60.0f);
   EXPECT_EQ(g_trace.back(), "a");
-}
-
-// A scene no engine runs (a baker's, content validation's) has nowhere to resume a routine.
-TEST(RoutineEnginesTest, ASceneWithoutAnEngineRefusesARoutineWithAnErrorLine) {
-  g_trace.clear();
-  poise_test::LogRecorder log;
-  Scene alone("alone");
-  Host* host = alone.CreateObject("host")->AddComponent<Host>();
-  EXPECT_FALSE(host->StartRoutine(Counter(1)).Valid());
-  EXPECT_TRUE(g_trace.empty()) << "not even its first step ran";
-  EXPECT_EQ(log.Count("[Component.StartRoutine] routine not started: no engine runs the scene of object host"), 1);
 }
 
 }  // namespace

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "objects/BalancingFractureRigidModel.h"
+#include "platform/app/Engine.h"
 #include "platform/core/Log.h"
-#include "platform/core/Time.h"
 #include "platform/math/Curve.h"
 #include "platform/math/Quat.h"
 #include "platform/math/Random.h"
@@ -232,7 +232,7 @@ platform::Routine BalancingBasicRigidModel::Co_ShakeForSuccess() {
     if (!pivot) co_return;
     pivot->Node().SetRotation(platform::Quat::FromEuler(0, 0, curve.Evaluate(timer / _shakeDuration) * amplitude));
     co_await platform::NextFrame{};
-    timer += platform::Time::DeltaTime();
+    timer += GetEngine().GetTime().DeltaTime();
   }
   if (platform::SceneObject* pivot = _pivotGo.Get()) pivot->Node().SetRotation(platform::Quat::Identity());
   _coShake = {};
@@ -252,7 +252,7 @@ platform::Routine BalancingBasicRigidModel::Co_ShakeForFail() {
   while (timer < _shakeDuration) {
     Node().SetRotation(platform::Quat::FromEuler(0, 0, startAngle + curve.Evaluate(timer / _shakeDuration) * amplitude));
     co_await platform::NextFrame{};
-    timer += platform::Time::DeltaTime();
+    timer += GetEngine().GetTime().DeltaTime();
   }
   _coShake = {};
   _shakeDuration = 0;

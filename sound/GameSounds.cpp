@@ -102,8 +102,8 @@ bool GameSounds::Impact(platform::Scene& scene, const void* a, const void* b, fl
   if (!audio->IsOn() || audio->Muted()) return false;
   if (a > b) std::swap(a, b);
   ImpactState& s = scene.System<ImpactState>();
-  const double now = platform::Time::GameTime();
-  const int64_t frame = platform::Time::FrameCount();
+  const double now = scene.GetEngine().GetTime().GameTime();
+  const int64_t frame = scene.GetEngine().GetTime().FrameCount();
   if (frame != s.frame) {
     s.frame = frame;
     s.thisFrame = 0;

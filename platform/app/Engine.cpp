@@ -20,7 +20,6 @@ Engine::Engine(EngineConfig config)
   g_current = this;
   SetAudio(*_audio);
   Scene::SetActive(_scene.get());
-  Time::Reset();
 }
 
 Engine::~Engine() {
@@ -69,16 +68,17 @@ bool Engine::DoLoadScene(int buildIndex) {
 }
 
 void Engine::Tick(float dt) {
-  Time::BeginFrame(dt);
-  Routines().SetClock(Time::FrameCount(), Time::GameTime());
+  Time& time = GetTime();
+  time.BeginFrame(dt);
+  Routines().SetClock(time.FrameCount(), time.GameTime());
 
   for (size_t i = 0; i < _hooks.size(); ++i) _hooks[i]->OnInput(*this);
   _services.Queue().Drain();
 
-  int steps = _clock.Advance(Time::DeltaTime());
-  Time::SetInFixedStep(true);
+  int steps = _clock.Advance(time.DeltaTime());
+  time.SetInFixedStep(true);
   for (int i = 0; i < steps; ++i) _scene->RunFixedStep(Time::kFixedDeltaTime);
-  Time::SetInFixedStep(false);
+  time.SetInFixedStep(false);
 
   _scene->RunStarts();
   _scene->RunUpdates();

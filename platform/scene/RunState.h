@@ -4,6 +4,7 @@
 // they reach the same object as this base, through their scene (`Scene::GetRun()`,
 // `Component::GetRun()`). Game code and the frame loop name the `Engine` itself
 // (`GetEngine()`), which is this object too: a run state exists only as an engine.
+#include "platform/core/Time.h"
 #include "platform/routine/RoutineScheduler.h"
 
 namespace platform {
@@ -23,6 +24,9 @@ class RunState {
   // The run's mixer (buttons tap on it, the game plays its sounds there).
   Audio& GetAudio() const { return *_mixer; }
 
+  Time& GetTime() { return _time; }
+  const Time& GetTime() const { return _time; }
+
  protected:
   // Only the engine makes one, handing in itself.
   explicit RunState(Engine& engine) : _engine(&engine) {}
@@ -36,6 +40,7 @@ class RunState {
   // A base outlives the engine's members: the scenes' components stop their routines
   // here when they go.
   RoutineScheduler _routines;
+  Time _time;
 };
 
 }  // namespace platform

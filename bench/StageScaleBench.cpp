@@ -19,6 +19,8 @@
 // Goal: BreakFrameN / BreakBareN <= 1.3 at every N.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -157,13 +159,49 @@ class LayeredContent {
   }
 };
 
-// What Bullet has to do in the engine's world.
-void CountWork(benchmark::State& state, StageInPlay& play) {
+// What Bullet has to do, frame by frame over one swing of the finger (81 frames, after the
+// timed ones and not timed): the mean and the most of the awake bodies and touching pairs.
+struct Work {
+  double awake = 0, touching = 0;
+  int awakeMost = 0, touchingMost = 0;
+  int frames = 0;
+  void Add(int a, int t) {
+    awake += a;
+    touching += t;
+    awakeMost = std::max(awakeMost, a);
+    touchingMost = std::max(touchingMost, t);
+    ++frames;
+  }
+  void Report(benchmark::State& state) const {
+    state.counters["awake_bodies"] = frames ? awake / frames : 0;
+    state.counters["awake_most"] = awakeMost;
+    state.counters["touching_pairs"] = frames ? touching / frames : 0;
+    state.counters["touching_most"] = touchingMost;
+  }
+};
+constexpr int kSwing = 81;
+
+int AwakeBodies(StageInPlay& play) {
   int awake = 0;
-  for (const platform::PhysicsBody* b : play.engine.ActiveScene().FindComponents<platform::PhysicsBody>())
-    awake += b->IsSimulated() && !b->IsKinematic() && !b->IsSleeping();
-  state.counters["awake_bodies"] = awake;
-  state.counters["touching_pairs"] = play.engine.ActiveScene().System<platform::PhysicsWorld>().TouchingPairCount();
+  for (const platform::PhysicsBody* b : play.engine.ActiveScene().FindComponents<platform::PhysicsBody>()) {
+    const bool on = b->IsSimulated() && !b->IsKinematic() && !b->IsSleeping();
+    awake += on;
+    if (on && std::getenv("POISE_BENCH_AWAKE")) {
+      std::string path;
+      for (const platform::SceneNode* n = &b->Node(); n; n = n->Parent()) path = n->Object().Name() + "/" + path;
+      std::fprintf(stderr, "engine awake %s\n", path.c_str());
+    }
+  }
+  return awake;
+}
+
+void CountWork(benchmark::State& state, StageInPlay& play) {
+  Work work;
+  for (int i = 0; i < kSwing; ++i) {
+    play.MoveFrame();
+    work.Add(AwakeBodies(play), play.engine.ActiveScene().System<platform::PhysicsWorld>().TouchingPairCount());
+  }
+  work.Report(state);
 }
 
 // The layered stage in play, its first object held up in free air and swaying; false (with
@@ -207,24 +245,27 @@ void BM_StageBareN(benchmark::State& state) {
   BalancingObject& object = *TouchController_WithStage::Instance()->HandlingObject();
   const platform::PhysicsBody* held = nullptr;
   if (platform::SceneObject* main = object.MainBasicModel()) held = main->GetComponent<platform::PhysicsBody>();
-  // How far the engine moves the held object in a frame of the finger's path, and where on
-  // the path it is.
-  const float x0 = object.MainModelPosition().x;
-  play.MoveFrame();
-  const float perFrame = std::abs(object.MainModelPosition().x - x0);
-  const int step = play.step;
+  // Where the controller puts the held object at each place of the finger's path, and the
+  // place the engine's finger is at.
+  const std::vector<btVector3> path = play.HoldPath();
+  if (path.size() != 81) {
+    state.SkipWithError("the finger's ray meets no picking plane");
+    return;
+  }
   BareStage bare(play.engine.ActiveScene(), held);
-  const float perStep = perFrame * kFrame / platform::Time::kFixedDeltaTime;
-  // The path of the engine's finger, from the same place on it.
-  int at = step;
+  int at = play.step;
   auto frame = [&] {
-    at = at >= 40 ? -40 : at + 1;
-    bare.Frame(at < 0 ? -perStep : perStep);
+    at = StageInPlay::NextStep(at);
+    bare.FrameTo(path[static_cast<size_t>(at + 40)]);
   };
   for (int i = 0; i < 400; ++i) frame();
   for (auto _ : state) frame();
-  state.counters["awake_bodies"] = bare.Awake();
-  state.counters["touching_pairs"] = bare.TouchingPairs();
+  Work work;
+  for (int i = 0; i < kSwing; ++i) {
+    frame();
+    work.Add(bare.Awake(), bare.TouchingPairs());
+  }
+  work.Report(state);
   state.counters["objects"] = n;
 }
 BENCHMARK(BM_StageBareN)->Arg(8)->Arg(32)->Arg(128)->Arg(256)->Unit(benchmark::kMicrosecond);

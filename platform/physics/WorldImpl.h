@@ -69,6 +69,9 @@ struct BodyRecord {
   bool shapeDirty = true;
   bool failed = false;
   bool poseErrorLogged = false;
+  // The scene's StructureVersion when the object was last found not doomed: a destroy
+  // request or a new parent changes the version, so until then it is not doomed either.
+  uint64_t aliveAt = 0;
   bool restartContacts = false;  // its touching pairs begin again at the next collection
   bool IsStatic() const { return body == nullptr; }
 };

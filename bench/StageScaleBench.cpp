@@ -340,27 +340,46 @@ std::vector<Breakable> ReadBreakables(platform::Scene& scene) {
   return out;
 }
 
+// What voro++ keeps from one solid to the next, as the engine keeps it: the cell, its
+// vertex buffer and the container while the bounds and blocks repeat.
+struct BareVoro {
+  std::unique_ptr<voro::container> con;
+  double key[9] = {};
+  voro::voronoicell cell;
+  std::vector<double> verts;
+  voro::container& For(platform::Vec3 lo, platform::Vec3 hi, int nx, int ny, int nz) {
+    const double want[9] = {lo.x, lo.y, lo.z, hi.x, hi.y, hi.z, double(nx), double(ny), double(nz)};
+    if (con && std::equal(want, want + 9, key)) {
+      con->clear();
+      return *con;
+    }
+    con = std::make_unique<voro::container>(lo.x, hi.x, lo.y, hi.y, lo.z, hi.z, nx, ny, nz, false, false, false, 8);
+    std::copy(want, want + 9, key);
+    return *con;
+  }
+};
+
 // The cells of one solid, each a hull shape and a body of its share of the mass.
-int BreakBare(const Breakable& b, BareStage& bare) {
+int BreakBare(const Breakable& b, BareStage& bare, BareVoro& keep) {
   platform::Vec3 lo, hi;
   b.solid.Bounds(lo, hi);
   const platform::Vec3 size = hi - lo;
   const float volume = b.solid.Volume();
   const float block = std::cbrt(size.x * size.y * size.z * 5.0f / static_cast<float>(b.seeds.size()));
   auto blocks = [&](float extent) { return std::clamp(static_cast<int>(std::ceil(extent / block)), 1, 32); };
-  voro::container con(lo.x, hi.x, lo.y, hi.y, lo.z, hi.z, blocks(size.x), blocks(size.y), blocks(size.z), false, false,
-                      false, 8);
+  voro::container& con = keep.For(lo, hi, blocks(size.x), blocks(size.y), blocks(size.z));
   voro::particle_order order;
   for (size_t i = 0; i < b.seeds.size(); ++i) con.put(order, static_cast<int>(i), b.seeds[i].x, b.seeds[i].y, b.seeds[i].z);
   voro::c_loop_order loop(con, order);
-  voro::voronoicell cell;
-  std::vector<double> verts;
+  voro::voronoicell& cell = keep.cell;
+  std::vector<double>& verts = keep.verts;
   struct Cell {
     btConvexHullShape* shape;
     btVector3 centroid;
     double volume;
   };
   std::vector<Cell> cells;
+  cells.reserve(b.seeds.size());
   double total = 0;
   if (loop.start()) do {
       if (!con.compute_cell(cell, loop)) continue;
@@ -417,7 +436,8 @@ void BM_BreakBareN(benchmark::State& state) {
     auto bare = std::make_unique<BareStage>(play->engine.ActiveScene(), nullptr);
     state.ResumeTiming();
     fragments = 0;
-    for (const Breakable& b : breakables) fragments += BreakBare(b, *bare);
+    BareVoro keep;
+    for (const Breakable& b : breakables) fragments += BreakBare(b, *bare, keep);
     bare->world.stepSimulation(platform::Time::kFixedDeltaTime, 0, platform::Time::kFixedDeltaTime);
     state.PauseTiming();
     bodies = std::count_if(bare->bodies.begin(), bare->bodies.end(),

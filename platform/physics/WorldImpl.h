@@ -11,6 +11,7 @@
 #include "platform/math/Quat.h"
 #include "platform/math/Vec.h"
 #include "platform/physics/Contact.h"
+#include "platform/physics/Fracture.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/scene/Ref.h"
 
@@ -143,6 +144,8 @@ struct PhysicsWorldImpl {
   std::vector<Collider*> colliders;
   std::vector<std::unique_ptr<JointRecord>> joints;
   std::vector<FragmentGroup> fragmentGroups;
+  FractureScratch fractureScratch;
+  ConvexClipper clipper;  // for the hull colliders' shapes
   bool topologyDirty = false;
   bool buildsPending = false;
   bool jointsPending = false;

@@ -76,7 +76,7 @@ platform::Routine StateMachine_Ingame::Co_Began() {
 }
 
 bool StateMachine_Ingame::LoadPuzzle() {
-  auto settings = PuzzleSettings::Instance();
+  auto settings = PuzzleSettings::Get();
   std::shared_ptr<platform::Template> tmpl = settings ? settings->GetCurrentPuzzle() : nullptr;
   if (!tmpl) {
     platform::Log::Error("[StateMachine_Ingame.LoadPuzzle] 퍼즐 템플릿을 찾을 수 없습니다.");
@@ -90,7 +90,7 @@ bool StateMachine_Ingame::LoadPuzzle() {
   ClearStuffUIList();
   _hasStuffUIList = true;
   _ui->VisibleRootForStuffUI(true);
-  auto stuffSettings = StuffSettings::Instance();
+  auto stuffSettings = StuffSettings::Get();
   std::shared_ptr<platform::Template> groupTemplate = stuffSettings ? stuffSettings->Template_SuffUI() : nullptr;
   size_t count = _currentPuzzle->PieceList().size();
   for (size_t i = 0; i < count; ++i) {
@@ -174,11 +174,8 @@ platform::Routine StateMachine_Ingame::Co_TryFinish() {
   if (result) progress.ClearPuzzle();
   _ui->ShowResultUI(result);
   _ui->ShowResultScore(recorded);
-  std::vector<platform::SceneObject*> pieces;
-  if (Puzzle* puzzle = _currentPuzzle.Get())
-    for (const PuzzlePiece& p : puzzle->PieceList())
-      if (p.Stuff) pieces.push_back(&p.Stuff->GetObject());
-  _ui->PlaceResult(ResultPlacement::ScreenBoundsOf(pieces));
+  // Everything the puzzle draws is its arrangement: the pieces and whatever they stand on.
+  if (Puzzle* puzzle = _currentPuzzle.Get()) _ui->PlaceResult(ResultPlacement::ScreenBoundsOf({&puzzle->GetObject()}));
   co_await platform::Seconds{kResultSeconds};
   _ui->HideResultUI();
   _ui->VisibleNextButton(result);
@@ -187,7 +184,7 @@ platform::Routine StateMachine_Ingame::Co_TryFinish() {
 
 PlayEvents::Attempt StateMachine_Ingame::Attempt() const {
   const int index = UserDataManager::Instance().CurrentPuzzleIndex();
-  auto settings = PuzzleSettings::Instance();
+  auto settings = PuzzleSettings::Get();
   return {.puzzle = true, .index = index, .stageId = -1, .puzzlePath = settings ? settings->PuzzlePath(index) : std::string()};
 }
 

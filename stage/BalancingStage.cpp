@@ -104,6 +104,14 @@ void BalancingStage::SetVisibleWalls(bool visible) {
 
 // --- Finishing ------------------------------------------------------------------------
 
+std::vector<platform::SceneObject*> BalancingStage::ArrangementParts() const {
+  std::vector<platform::SceneObject*> parts;
+  for (const auto& o : _balancingObjects)
+    if (o) parts.push_back(&o->GetObject());
+  if (BalancingStageGoalChecker* goal = _successGoal.Get()) parts.push_back(&goal->GetObject());
+  return parts;
+}
+
 void BalancingStage::EndPlay() {
   SetVisibleWalls(false);
   HideAllHUDs(true);
@@ -137,7 +145,7 @@ void BalancingStage::ShowFinish(FinishDone doneCallback) {
   float score = _scoreCalculator.GetScoreNormal();
   // Drawn on every finish, also when it cannot matter, so a seed replays the same finishes.
   float roll = platform::Random::Value();
-  std::shared_ptr<PuzzleSettings> settings = PuzzleSettings::Instance();
+  std::shared_ptr<PuzzleSettings> settings = PuzzleSettings::Get();
   bool success = settings && RollSucceeds(score, roll, *settings);
   _finishRolled = true;
   _rolledSuccess = success;

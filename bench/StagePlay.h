@@ -127,14 +127,15 @@ class StageInPlay {
   // by place + 40. Empty when the ray meets no plane.
   std::vector<btVector3> HoldPath() const {
     std::vector<btVector3> path;
-    TouchController_WithStage* tc = TouchController_WithStage::Current();
-    platform::Camera* camera = platform::Camera::MainOf(const_cast<platform::Engine&>(engine).ActiveScene());
+    platform::Scene& scene = const_cast<platform::Engine&>(engine).ActiveScene();
+    TouchController_WithStage* tc = TouchController_WithStage::Current(scene);
+    platform::Camera* camera = platform::Camera::MainOf(scene);
     if (!tc || !camera) return path;
     for (int s = -40; s <= 40; ++s) {
       const platform::Vec2 f = FingerAt(s);
       const platform::Ray ray = camera->ScreenPointToRay({f.x, f.y, 0});
-      auto hit = const_cast<platform::Engine&>(engine).ActiveScene().System<platform::PhysicsWorld>().Raycast(
-          ray, TouchController_WithStage::kMaxRayDistance, tc->PickingLayerMask());
+      auto hit = scene.System<platform::PhysicsWorld>().Raycast(ray, TouchController_WithStage::kMaxRayDistance,
+                                                                 tc->PickingLayerMask());
       if (!hit) return {};
       path.emplace_back(hit->point.x, hit->point.y, 0);
     }

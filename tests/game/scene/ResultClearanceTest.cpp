@@ -63,7 +63,7 @@ TEST_F(ResultClearanceTest, NoPartOfAShippedArrangementIsCoveredAtAnyWindowShape
   screen->Init({}, {}, {}, {});
   screen->VisibleAnswer(true);
   screen->VisibleGauge(true);
-  auto settings = StageSettings::Instance();
+  auto settings = StageSettings::Get();
   ASSERT_NE(settings, nullptr);
   ASSERT_GE(settings->StageIds().size(), 30u) << "the shipped list";
 

@@ -52,7 +52,7 @@ void WaitForFrame(Window& window, Clock::time_point deadline) {
 }
 
 int RunHeadless(const RunOptions& o, const std::function<bool(Engine&)>& setup) {
-  Screen::SetSize(Screen::kHeadlessWidth, Screen::kHeadlessHeight);
+  Screen::SetSize(o.width > 0 ? o.width : Screen::kHeadlessWidth, o.height > 0 ? o.height : Screen::kHeadlessHeight);
   // The context comes first so that a run that cannot end in its screenshot fails at once.
   std::unique_ptr<EglContext> context;
   std::unique_ptr<GlRenderer> renderer;

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "objects/BalancingFractureRigidModel.h"
+#include "platform/app/Engine.h"
 #include "platform/core/Log.h"
-#include "platform/core/Time.h"
 #include "platform/math/Curve.h"
 #include "platform/math/Quat.h"
 #include "platform/math/Random.h"
@@ -130,7 +130,7 @@ void BalancingBasicRigidModel::SoundImpact(const platform::Contact& contact) {
   // Against another piece it is wood on wood; the board, the post and the walls are stone.
   const bool stone = !contact.object || !contact.object->GetComponent<BalancingBasicRigidModel>();
   const void* other = contact.body ? static_cast<const void*>(contact.body) : static_cast<const void*>(contact.node);
-  GameSounds::Impact(body, other, contact.impulse / body->Mass(), stone);
+  GameSounds::Impact(GetEngine(), body, other, contact.impulse / body->Mass(), stone);
 }
 
 void BalancingBasicRigidModel::FixedUpdate() {
@@ -233,7 +233,7 @@ platform::Routine BalancingBasicRigidModel::Co_ShakeForSuccess() {
     if (!pivot) co_return;
     pivot->Node().SetRotation(platform::Quat::FromEuler(0, 0, curve.Evaluate(timer / _shakeDuration) * amplitude));
     co_await platform::NextFrame{};
-    timer += platform::Time::DeltaTime();
+    timer += GetEngine().GetTime().DeltaTime();
   }
   if (platform::SceneObject* pivot = _pivotGo.Get()) pivot->Node().SetRotation(platform::Quat::Identity());
   _coShake = {};
@@ -253,7 +253,7 @@ platform::Routine BalancingBasicRigidModel::Co_ShakeForFail() {
   while (timer < _shakeDuration) {
     Node().SetRotation(platform::Quat::FromEuler(0, 0, startAngle + curve.Evaluate(timer / _shakeDuration) * amplitude));
     co_await platform::NextFrame{};
-    timer += platform::Time::DeltaTime();
+    timer += GetEngine().GetTime().DeltaTime();
   }
   _coShake = {};
   _shakeDuration = 0;

@@ -225,7 +225,7 @@ void BalancingBasicRigidModel::ShakeMore() {
 platform::Routine BalancingBasicRigidModel::Co_ShakeForSuccess() {
   if (!_pivotGo) co_return;
   platform::Curve curve;
-  if (auto settings = StageSettings::Instance()) curve = settings->GetRandomCurveForSuccess();
+  if (auto settings = StageSettings::Get()) curve = settings->GetRandomCurveForSuccess();
   float timer = 0;
   const float amplitude = platform::Random::Range(0, 2) == 0 ? kSuccessAmplitude : -kSuccessAmplitude;
   while (timer < _shakeDuration) {
@@ -245,7 +245,7 @@ platform::Routine BalancingBasicRigidModel::Co_ShakeForFail() {
   if (!_pivotGo) co_return;
   ChangePhysicState(EBObjPhysicState::Fail_Direction);
   platform::Curve curve;
-  if (auto settings = StageSettings::Instance()) curve = settings->GetRandomCurveForDefeat();
+  if (auto settings = StageSettings::Get()) curve = settings->GetRandomCurveForDefeat();
   float timer = 0;
   const float magnitude = platform::Random::Range(5.0f, 10.0f);
   const float amplitude = magnitude * (platform::Random::Range(0, 2) == 0 ? 1.0f : -1.0f);

@@ -16,7 +16,7 @@
 namespace {
 
 float ShowTimeLimit() {
-  std::shared_ptr<StageSettings> settings = StageSettings::Instance();
+  std::shared_ptr<StageSettings> settings = StageSettings::Get();
   return settings ? settings->ShowTimeLimitSeconds() : StageSettings::kDefaultShowTimeLimitSeconds;
 }
 

@@ -18,7 +18,11 @@
 #include "scene/IngameSceneUI_Ingame.h"
 #include "scene/PlayEvents.h"
 
+namespace platform {
+class Engine;
+}
 class IngameSceneMain;
+class UserDataManager;
 
 namespace IngameScene {
 
@@ -62,7 +66,12 @@ class StateMachine_Ingame final : public IStateMachine {
   // What the play events and progress name the puzzle by.
   PlayEvents::Attempt Attempt() const;
 
+  // The progress of the game this machine's scene runs in.
+  UserDataManager& Progress() const;
+
   platform::Ref<IngameSceneMain> _owner;
+  // The engine of the owner's scene, which outlives every machine of it.
+  platform::Engine* _engine = nullptr;
   platform::Ref<IngameSceneUI_Ingame> _ui;
   std::vector<platform::Ref<StuffUI>> _stuffUIList;
   bool _hasStuffUIList = false;

@@ -13,6 +13,9 @@
 namespace platform {
 class Engine;
 }
+namespace platform::services {
+class ICrashReport;
+}
 
 namespace Quarvendo::Core {
 
@@ -39,8 +42,8 @@ class App : public platform::Component {
   void StartDependencyCheck();
   void InitErrorSender();
   void ActivateSocial();
-  static void LogMessageReceiver(const std::string& condition, const std::string& stackTrace,
-                                 platform::LogType type);
+  static void LogMessageReceiver(platform::services::ICrashReport& report, const std::string& condition,
+                                 const std::string& stackTrace, platform::LogType type);
 
   bool _isInitialized = false;
   int _logListener = 0;

@@ -65,6 +65,7 @@ class StateMachine_Ingame final : public IStateMachine {
   void OnTouchedStuffUI(StuffUI* group);
   // What the play events and progress name the puzzle by.
   PlayEvents::Attempt Attempt() const;
+  platform::services::IAnalytics* Analytics() const;
 
   // The progress of the game this machine's scene runs in.
   UserDataManager& Progress() const;

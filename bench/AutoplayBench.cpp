@@ -32,8 +32,8 @@ void BM_StageAutoplay(benchmark::State& state) {
   double gameSeconds = 0;
   int stages = 0;
   for (auto _ : state) {
-    UserDataManager::Instance().Init();
     platform::Engine engine({.headless = true});
+    UserDataManager::Of(engine).Init();  // every round plays the list from its first stage
     platform::FrameServices services(engine);
     platform::SceneCatalog catalog;
     catalog.Load();
@@ -54,7 +54,6 @@ void BM_StageAutoplay(benchmark::State& state) {
     gameSeconds += static_cast<double>(frames) * kFrame;
     platform::Input::Reset();
   }
-  UserDataManager::Instance().Init();
   platform::Log::SetStderr(true);
   state.counters["stages"] = stages;
   state.counters["game_s"] = benchmark::Counter(gameSeconds, benchmark::Counter::kAvgIterations);

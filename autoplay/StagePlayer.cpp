@@ -242,7 +242,12 @@ bool StagePlayer::TurnTo(PlayContext& ctx, size_t piece, float degrees) {
   // distance, and a small circle stays on the screen.
   const float room = std::min({origin.x, origin.y, screen.x - origin.x, screen.y - origin.y}) - 4;
   const float radius = std::clamp(room, 30.0f, 90.0f);
-  ctx.hands.Turn(*press, origin, radius, s.main->Node().EulerAngles().z, degrees);
+  // The handle may stand turned round the piece from the piece's own angle (to keep clear
+  // of other handles): the finger goes round by that much more, as the handle shows it.
+  const Vec2 handle = Centre(SceneView::RectOf(&s.hud->Node().Find(kTurnHandle)->Object())) - origin;
+  const float from = s.main->Node().EulerAngles().z;
+  const float offset = handle.Length() > 1 ? AngleDelta(std::atan2(-handle.x, handle.y) * platform::kRad2Deg, from) : 0.0f;
+  ctx.hands.Turn(*press, origin, radius, from + offset, degrees + offset);
   return true;
 }
 

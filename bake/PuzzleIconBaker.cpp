@@ -25,7 +25,7 @@ bool BakeOne(OffscreenBaker& baker, const std::string& puzzlePath, IconBakeResul
     platform::Log::Errorf("[{}] {}: the puzzle template does not load", kWho, puzzlePath);
     return false;
   }
-  platform::Scene scene("Bake");
+  platform::Scene scene(baker.GetEngine(), "Bake");
   platform::SceneObject* root = platform::Instantiate(*tmpl, scene);
   Puzzle* puzzle = root ? root->GetComponent<Puzzle>() : nullptr;
   if (!puzzle) {

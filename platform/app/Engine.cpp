@@ -12,7 +12,10 @@ Engine* g_current = nullptr;
 }
 
 Engine::Engine(EngineConfig config)
-    : _config(config), _audio(std::make_unique<Audio>(config.audio)), _scene(std::make_unique<Scene>("Empty", -1)) {
+    : RunState(*this),
+      _config(config),
+      _audio(std::make_unique<Audio>(config.audio)),
+      _scene(std::make_unique<Scene>(*this, "Empty", -1)) {
   if (g_current) Log::Warning("[Engine] a second engine replaces the current one");
   g_current = this;
   Scene::SetActive(_scene.get());
@@ -54,7 +57,7 @@ bool Engine::LoadSceneNow(int buildIndex) {
 }
 
 bool Engine::DoLoadScene(int buildIndex) {
-  auto next = std::make_unique<Scene>("Scene", buildIndex);
+  auto next = std::make_unique<Scene>(*this, "Scene", buildIndex);
   _scene->HandOverKeptObjects(*next);
   _scene->Clear();
   _scene = std::move(next);

@@ -4,7 +4,6 @@
 #include <atomic>
 
 #include "platform/core/Log.h"
-#include "platform/core/Time.h"
 
 namespace platform {
 
@@ -12,7 +11,8 @@ namespace {
 std::atomic<uint64_t> g_structureVersions{0};
 }
 
-Scene::Scene(std::string name, int buildIndex) : _name(std::move(name)), _buildIndex(buildIndex) {
+Scene::Scene(RunState& run, std::string name, int buildIndex)
+    : _run(&run), _name(std::move(name)), _buildIndex(buildIndex) {
   NoteStructureChange();
 }
 

@@ -98,8 +98,9 @@ void BalancingStage::OnTouchedHUD(BObjHUD* hud) {
   _lastTouchedHud = hud;
   if (!hud) return;
   hud->VisibleRotationHUD(true);
-  // Drawn over the others, and so pressed first where handles too close to part overlap.
-  hud->Node().SetAsLastSibling();
+  // Drawn beneath the others, so that where centre handles too close to part overlap the
+  // next press there takes another object, and each can be reached by pressing again.
+  hud->Node().SetSiblingIndex(0);
 }
 
 void BalancingStage::LayOutHUDs(const HandleLayout::Room& room) {

@@ -7,7 +7,8 @@
 //   nearer than that (half the distance, so that neither covers the other's centre nor
 //   touches the other's handle), never below a finger's width. Centres closer than a
 //   finger: the two keep a finger's width and overlap (nothing else can stay on both
-//   centres); the piece touched last is drawn over the other and takes the press.
+//   centres); the piece touched last goes beneath the others, so that pressing there again
+//   takes the other one.
 // - A turning handle keeps its authored distance and direction from its piece while that
 //   place is clear: on the screen, off the top bar and the answer panel, off every other
 //   handle and every piece's centre. Otherwise it goes round its piece (30° steps, the

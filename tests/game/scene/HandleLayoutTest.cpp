@@ -156,6 +156,15 @@ class HandleLayoutTest : public ::testing::TestWithParam<ScreenSize> {
         if (hud->RotationZ()->GetObject().ActiveInHierarchy())
           handles.push_back(HandleOf(hud->RotationZ(), "turn handle", static_cast<int>(i)));
       }
+      EXPECT_EQ(std::count_if(handles.begin(), handles.end(), [](const Handle& h) { return h.own; }),
+                static_cast<long>(centres.size()))
+          << where << ": a centre handle on every object";
+      // The tap was on its centre handle: where that overlaps another's (centres closer than
+      // a finger) it may have taken the other one, the one beneath was touched last.
+      const float finger = BObjHUD::MinTouchTargetPixels();
+      EXPECT_TRUE(std::any_of(handles.begin(), handles.end(), [&](const Handle& h) {
+        return !h.own && Vec2::Distance(centres[static_cast<size_t>(h.piece)], centres[touched]) < finger;
+      })) << where << ": the turn handle of the object tapped shows";
       Report(fmt::format("{}, piece {} touched last", where, touched), Faults(handles, centres));
     }
   }

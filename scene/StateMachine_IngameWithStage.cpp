@@ -53,7 +53,7 @@ void StateMachine_IngameWithStage::Began() {
 }
 
 int StateMachine_IngameWithStage::PickStageId() const {
-  auto settings = StageSettings::Instance();
+  auto settings = StageSettings::Get();
   if (!settings) return -1;  // the settings said why
   const std::vector<int>& ids = settings->StageIds();
   int index = UserDataManager::Instance().CurrentStageIndex();

@@ -163,7 +163,7 @@ int RunWindow(const RunOptions& o, const std::function<bool(Engine&)>& setup) {
     }
     // The frame limiter: vsync may be missing or refused, a frame that was not drawn is not
     // swapped, and an idle game must not spin. Input cuts the wait short.
-    int fps = Time::TargetFrameRate() > 0 ? Time::TargetFrameRate() : 60;
+    int fps = engine.GetTime().TargetFrameRate() > 0 ? engine.GetTime().TargetFrameRate() : 60;
     auto deadline = now + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
     WaitForFrame(*window, deadline);
   }

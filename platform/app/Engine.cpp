@@ -19,7 +19,6 @@ Engine::Engine(EngineConfig config)
   if (g_current) Log::Warning("[Engine] a second engine replaces the current one");
   g_current = this;
   Scene::SetActive(_scene.get());
-  Time::Reset();
   RoutineScheduler::Instance().Clear();
   RoutineScheduler::Instance().SetClock(0, 0);
 }
@@ -69,16 +68,17 @@ bool Engine::DoLoadScene(int buildIndex) {
 }
 
 void Engine::Tick(float dt) {
-  Time::BeginFrame(dt);
+  Time& time = GetTime();
+  time.BeginFrame(dt);
   auto& routines = RoutineScheduler::Instance();
-  routines.SetClock(Time::FrameCount(), Time::GameTime());
+  routines.SetClock(time.FrameCount(), time.GameTime());
 
   for (size_t i = 0; i < _hooks.size(); ++i) _hooks[i]->OnInput(*this);
 
-  int steps = _clock.Advance(Time::DeltaTime());
-  Time::SetInFixedStep(true);
+  int steps = _clock.Advance(time.DeltaTime());
+  time.SetInFixedStep(true);
   for (int i = 0; i < steps; ++i) _scene->RunFixedStep(Time::kFixedDeltaTime);
-  Time::SetInFixedStep(false);
+  time.SetInFixedStep(false);
 
   _scene->RunStarts();
   _scene->RunUpdates();

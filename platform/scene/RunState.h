@@ -4,6 +4,8 @@
 // they reach the same object as this base, through their scene (`Scene::GetRun()`,
 // `Component::GetRun()`). Game code and the frame loop name the `Engine` itself
 // (`GetEngine()`), which is this object too: a run state exists only as an engine.
+#include "platform/core/Time.h"
+
 namespace platform {
 
 class Engine;
@@ -15,6 +17,9 @@ class RunState {
 
   Engine& GetEngine() const { return *_engine; }
 
+  Time& GetTime() { return _time; }
+  const Time& GetTime() const { return _time; }
+
  protected:
   // Only the engine makes one, handing in itself.
   explicit RunState(Engine& engine) : _engine(&engine) {}
@@ -22,6 +27,7 @@ class RunState {
 
  private:
   Engine* _engine;
+  Time _time;
 };
 
 }  // namespace platform

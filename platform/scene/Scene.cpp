@@ -113,7 +113,8 @@ void Scene::ForEachRunningComponent(uint8_t frameStep, Step step) {
 
 void Scene::RunFixedStep(float dt) {
   ForEachRunningComponent(Component::kFixedUpdateStep, [](Component& c) { c.FixedUpdate(); });
-  for (auto& [type, sys] : _systems) sys->FixedStep(*this, dt);
+  // By index: a step may make a system of its own (a controller's first use).
+  for (size_t i = 0; i < _systems.size(); ++i) _systems[i].second->FixedStep(*this, dt);
 }
 
 void Scene::RunStarts() {

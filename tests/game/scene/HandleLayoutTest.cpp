@@ -174,7 +174,7 @@ class HandleLayoutTest : public ::testing::TestWithParam<ScreenSize> {
 
 TEST_P(HandleLayoutTest, StageHandlesStayApartOnScreenAndClearOfTheBars) {
   game = std::make_unique<puzzletest::PuzzleGame>();
-  const std::vector<int> ids = StageSettings::Instance()->StageIds();
+  const std::vector<int> ids = StageSettings::Get()->StageIds();
   ASSERT_FALSE(ids.empty());
   // Every stage cleared, so that Start plays the one selected.
   for (int id : ids) UserDataManager::Instance().RecordStage(id, 1, true);

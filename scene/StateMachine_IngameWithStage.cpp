@@ -7,6 +7,7 @@
 #include "platform/core/Log.h"
 #include "scene/IngameSceneMain.h"
 #include "scene/IngameScreenBinding.h"
+#include "platform/app/Engine.h"
 #include "scene/PlayEvents.h"
 #include "scene/ResultPlacement.h"
 #include "scene/RoutineWaiter.h"
@@ -89,7 +90,7 @@ platform::Routine StateMachine_IngameWithStage::Co_Began() {
     OnLoadFailed();
     co_return;
   }
-  PlayEvents::Start(Attempt());
+  PlayEvents::Start(Analytics(), Attempt());
   co_await platform::NextFrame{};
 
   _stage->InitForIngame(_ui->HUDTemplate(), _ui->HUDRoot());
@@ -112,6 +113,10 @@ void StateMachine_IngameWithStage::OnLoadFailed() {
   _loadFailed = true;
   HideAllHuds();
   _ui->GetObject().Node().SetAsLastSibling();
+}
+
+platform::services::IAnalytics* StateMachine_IngameWithStage::Analytics() const {
+  return _owner ? &_owner->GetEngine().Services().Analytics() : nullptr;
 }
 
 PlayEvents::Attempt StateMachine_IngameWithStage::Attempt() const {
@@ -139,7 +144,7 @@ void StateMachine_IngameWithStage::OnClickTryFinish() {
   // Only a stage in play can be finished, and only once.
   if (!_stage || _finishing) return;
   _finishing = true;
-  GameSounds::Play(SoundCue::Finish);
+  if (_owner) GameSounds::Play(_owner->GetScene(), SoundCue::Finish);
   StartOnScreen(Co_TryFinish());
 }
 
@@ -151,7 +156,7 @@ platform::Routine StateMachine_IngameWithStage::Co_TryFinish() {
   };
   auto outcome = std::make_shared<Outcome>();
   _finishScore = _stage->CurrentScore();
-  PlayEvents::Finish(Attempt(), _finishScore);
+  PlayEvents::Finish(Analytics(), Attempt(), _finishScore);
   _stage->ShowFinish([outcome](bool success) {
     outcome->success = success;
     outcome->waiter.Signal();
@@ -164,12 +169,8 @@ platform::Routine StateMachine_IngameWithStage::Co_TryFinish() {
   const RecordedResult result = RecordOutcome(success);
   _ui->ShowResultUI(success);
   _ui->ShowResultScore(result);
-  // Clear of what the show left standing (or lying).
-  std::vector<platform::SceneObject*> objects;
-  if (BalancingStage* stage = _stage.Get())
-    for (const auto& o : stage->BalancingObjects())
-      if (o) objects.push_back(&o->GetObject());
-  _ui->PlaceResult(ResultPlacement::ScreenBoundsOf(objects));
+  // Clear of what the show left standing (or lying), and of the stand it is built on.
+  if (BalancingStage* stage = _stage.Get()) _ui->PlaceResult(ResultPlacement::ScreenBoundsOf(stage->ArrangementParts()));
   co_await platform::Seconds{kResultSeconds};
 
   _ui->HideResultUI();
@@ -183,7 +184,7 @@ RecordedResult StateMachine_IngameWithStage::RecordOutcome(bool success) {
   UserDataManager& progress = UserDataManager::Instance();
   const PlayEvents::Attempt attempt = Attempt();  // before a success moves the place on
   _lastResult = progress.RecordStage(_stageId, _finishScore, success);
-  PlayEvents::Result(attempt, _lastResult, success);
+  PlayEvents::Result(Analytics(), attempt, _lastResult, success);
   if (success) progress.ClearStage();
   return _lastResult;
 }

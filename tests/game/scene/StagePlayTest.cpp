@@ -142,9 +142,7 @@ TEST_F(StagePlayTest, ASuccessAdvancesProgressAndNextLoadsTheNextStageThenWrapsT
   EXPECT_EQ(screen->ResultStarsRow()->FilledCount(), 3) << "every band is 0 here";
   EXPECT_EQ(UserDataManager::Instance().StageRecord(901)->bestStars, 3);
   // None of it covers the arrangement being judged.
-  std::vector<platform::SceneObject*> objects;
-  for (const auto& o : Stage()->BalancingObjects()) objects.push_back(&o->GetObject());
-  const std::optional<platform::ScreenRect> arrangement = ResultPlacement::ScreenBoundsOf(objects);
+  const std::optional<platform::ScreenRect> arrangement = ResultPlacement::ScreenBoundsOf(Stage()->ArrangementParts());
   ASSERT_TRUE(arrangement.has_value());
   EXPECT_GT(arrangement->Size().x, 10);
   for (const char* path : {"UI/Ingame/OBJ_ResultScore", kNext}) {
@@ -385,12 +383,12 @@ TEST_F(StagePlayTest, PlayEventsGoToTheLocalEventFileOnlyWhenAnalyticsAreOn) {
     gametest::TempDir state;
     gametest::ScopedEnv folder("XDG_STATE_HOME", state.Path().string());
     gametest::ScopedEnv off("POISE_NO_ANALYTICS", on ? std::nullopt : std::optional<std::string>("1"));
-    platform::services::Services::Reset();
-    platform::services::Services::Analytics().Initialize();
     UserDataManager::Instance().Init();
     stagetest::FreshSettings();
     content.EveryFinishSucceeds();
     Open({901, 900});
+    // The in-game scene alone has no App to start analytics; the run's services are fresh.
+    game->game.engine.Services().Analytics().Initialize();
     Start();
     WaitPlaying();
     ArrangeAsTheAnswersSay();
@@ -399,8 +397,7 @@ TEST_F(StagePlayTest, PlayEventsGoToTheLocalEventFileOnlyWhenAnalyticsAreOn) {
     ExpectBackInLobby();
     ASSERT_TRUE(game->EnterPuzzleMode());
     ASSERT_TRUE(game->WaitArranging());
-    game.reset();
-    platform::services::Services::Reset();  // closes the file; later tests record nothing
+    game.reset();  // its engine's analytics close the file
 
     const std::filesystem::path file = state.Path() / "poise" / "analytics-events.jsonl";
     if (!on) {

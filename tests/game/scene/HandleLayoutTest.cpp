@@ -58,7 +58,6 @@ class HandleLayoutTest : public ::testing::TestWithParam<ScreenSize> {
   void SetUp() override { platform::Screen::SetSize(GetParam().width, GetParam().height); }
   void TearDown() override {
     game.reset();
-    puzzletest::FreshSettings();
     platform::Screen::SetSize(platform::Screen::kHeadlessWidth, platform::Screen::kHeadlessHeight);
   }
 
@@ -177,11 +176,11 @@ TEST_P(HandleLayoutTest, StageHandlesStayApartOnScreenAndClearOfTheBars) {
   const std::vector<int> ids = StageSettings::Get()->StageIds();
   ASSERT_FALSE(ids.empty());
   // Every stage cleared, so that Start plays the one selected.
-  for (int id : ids) UserDataManager::Instance().RecordStage(id, 1, true);
+  for (int id : ids) game->Progress().RecordStage(id, 1, true);
   for (size_t n = 0; n < ids.size(); ++n) {
     const int id = ids[n];
     SCOPED_TRACE(fmt::format("stage {}", id));
-    UserDataManager::Instance().SelectStage(static_cast<int>(n));
+    game->Progress().SelectStage(static_cast<int>(n));
     ASSERT_TRUE(game->FramesUntil([&] { return game->Shows(kLobby) && !game->Shows(kLoading); }));
     game->Tap("UI/Lobby/BTN_TabToStart");
     ASSERT_TRUE(game->FramesUntil([&] { return game->Shows(kBottom); }, 900));

@@ -761,10 +761,10 @@ def write_stage_list(content, ids):
 # before closes but harder than it opened. After changing a stage, measure again and
 # choose again; DifficultyReportTest holds the order to the report.
 PLAY_ORDER = [3, 1, 2, 8, 19, 6,
-              13, 12, 9, 16, 5, 35,
-              15, 14, 4, 11, 28, 17,
-              24, 20, 22, 10, 32, 21,
-              34, 30, 33, 29, 31, 26,
+              13, 12, 11, 16, 5, 35,
+              15, 14, 9, 4, 28, 17,
+              24, 20, 10, 22, 32, 21,
+              34, 30, 33, 31, 29, 26,
               23, 27, 7, 25, 36, 18]
 
 

@@ -60,7 +60,7 @@ void FrameServices::OnInput(Engine& engine) {
   _unclaimed.clear();
   if (!_changes.empty()) {
     // Hit-test what the player saw: the layout as it stands after the last frame's updates.
-    UiLayout::Run(engine.ActiveScene(), ScreenPixels(), &_order);
+    engine.Layout().Run(engine.ActiveScene(), ScreenPixels(), &_order);
     for (const PointerChange& c : _changes) {
       switch (c.kind) {
         case PointerChange::Kind::Down: _events.PointerDown(_order, c.fingerId, c.position); break;
@@ -78,7 +78,7 @@ void FrameServices::OnInput(Engine& engine) {
       Log::Infof("[Audio] sound {}", audio.Muted() ? "muted" : "unmuted");
       continue;
     }
-    UiLayout::Run(engine.ActiveScene(), ScreenPixels(), &_order);
+    engine.Layout().Run(engine.ActiveScene(), ScreenPixels(), &_order);
     if (UiFocusGroup::Dispatch(_order, _events, key)) continue;
     const UiShortcut::Outcome outcome = UiShortcut::Dispatch(_order, _events, key);
     if (outcome == UiShortcut::Outcome::Quit) engine.RequestQuit();
@@ -148,7 +148,7 @@ void FrameServices::RenderNow(Engine& engine) { Render(engine, true); }
 void FrameServices::Render(Engine& engine, bool always) {
   Scene& scene = engine.ActiveScene();
   _drawn = false;
-  UiLayout::Run(scene, ScreenPixels(), &_order);
+  engine.Layout().Run(scene, ScreenPixels(), &_order);
   if (_renderer) {
     Gather(scene);
     if (always || _presented.Empty() || !(_key == _presented)) Draw();

@@ -10,6 +10,10 @@
 
 struct RecordedResult;
 
+namespace platform::services {
+class IAnalytics;
+}
+
 namespace PlayEvents {
 
 // What is played: a stage (its id) or a puzzle (its path), at its place in its list.
@@ -20,8 +24,10 @@ struct Attempt {
   std::string puzzlePath;
 };
 
-void Start(const Attempt& attempt);
-void Finish(const Attempt& attempt, float score);
-void Result(const Attempt& attempt, const RecordedResult& result, bool success);
+// Each goes to the analytics of the engine that plays the attempt (none: nothing is recorded).
+void Start(platform::services::IAnalytics* analytics, const Attempt& attempt);
+void Finish(platform::services::IAnalytics* analytics, const Attempt& attempt, float score);
+void Result(platform::services::IAnalytics* analytics, const Attempt& attempt, const RecordedResult& result,
+            bool success);
 
 }  // namespace PlayEvents

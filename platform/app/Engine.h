@@ -20,8 +20,11 @@
 #include "platform/core/Time.h"
 #include "platform/scene/RunState.h"
 #include "platform/scene/Scene.h"
+#include "platform/services/Services.h"
 
 namespace platform {
+
+class FrameServices;
 
 class FrameHook {
  public:
@@ -48,7 +51,12 @@ class Engine : public RunState {
   static Engine* Current();
 
   Scene& ActiveScene() { return *_scene; }
-  Audio& GetAudio() { return *_audio; }
+  // The frame services attached to this engine (touches, UI events, drawing), or null.
+  FrameServices* GetFrameServices() const { return _frameServices; }
+  void SetFrameServices(FrameServices* services) { _frameServices = services; }
+  // The platform services of this run (dependency check, social SDK, analytics); their
+  // completions run in this engine's frames, after the input step.
+  services::Services& Services() { return _services; }
   // The window's controls while one shows this engine (not owned); null headless.
   DisplayControl* Display() const { return _display; }
   void SetDisplay(DisplayControl* display) { _display = display; }
@@ -84,7 +92,10 @@ class Engine : public RunState {
 
   EngineConfig _config;
   std::unique_ptr<Audio> _audio;
+  // Before the scene: its components may still log (into the services' reports) when they go.
+  services::Services _services;
   DisplayControl* _display = nullptr;
+  FrameServices* _frameServices = nullptr;
   std::unique_ptr<Scene> _scene;
   FixedStepClock _clock;
   std::vector<FrameHook*> _hooks;

@@ -45,7 +45,6 @@ class ResultCelebrationTest : public ::testing::Test {
     ASSERT_NE(sparks, nullptr) << "the sparks layer is wired";
     game.Frames(1);
   }
-  void TearDown() override { UserDataManager::Instance().Init(); }
 
   platform::Vec2 StarCentre(int i) {
     return stars->Star(i)->GetObject().GetComponent<platform::UiRect>()->OnScreen().Center();

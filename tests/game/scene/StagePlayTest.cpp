@@ -228,9 +228,9 @@ TEST_F(StagePlayTest, ATapDuringTheResultSkipsToTheOffer) {
   EXPECT_FALSE(screen->ResultCelebrating());
   EXPECT_EQ(screen->ResultStarsRow()->FilledCount(), 3);
   EXPECT_EQ(screen->ResultStarsRow()->Sparks->AliveCount(), 0);
-  ASSERT_NE(UserDataManager::Instance().StageRecord(901), nullptr);
+  ASSERT_NE(game->Progress().StageRecord(901), nullptr);
   EXPECT_EQ(screen->TXT_ResultScore->Text,
-            "정답률 " + std::to_string(IngameSceneUI_Ingame::PercentOf(UserDataManager::Instance().StageRecord(901)->bestScore)) + "%");
+            "정답률 " + std::to_string(IngameSceneUI_Ingame::PercentOf(game->Progress().StageRecord(901)->bestScore)) + "%");
   EXPECT_EQ(Progress(), 1);
   // Next is pressed as usual and leaves nothing of the result behind.
   game->Tap(kNext);

@@ -226,6 +226,25 @@ void IngameSceneUI_Ingame::SkipResult() {
 
 void IngameSceneUI_Ingame::OnDisable() { SettleResult(); }
 
+HandleLayout::Room IngameSceneUI_Ingame::HandleRoom() const {
+  HandleLayout::Room room;
+  const platform::UiCanvas* canvas = GetObject().GetComponentInParent<platform::UiCanvas>();
+  const platform::UiRect* canvasRect = canvas ? canvas->GetObject().GetComponent<platform::UiRect>() : nullptr;
+  if (canvasRect) room.screen = canvasRect->OnScreen();
+  platform::SceneNode* pause = GetObject().Node().Find("BTN_Pause");
+  const platform::SceneObject* bars[] = {BTN_Exit ? &BTN_Exit->GetObject() : nullptr, pause ? &pause->Object() : nullptr,
+                                         OBJ_Gauge.Get(), OBJ_Answer.Get()};
+  std::vector<platform::UiRect*> rects;
+  for (const platform::SceneObject* bar : bars) {
+    if (!bar || !bar->ActiveInHierarchy()) continue;
+    rects.clear();
+    bar->GetComponentsInChildren<platform::UiRect>(rects, false);
+    for (const platform::UiRect* r : rects)
+      if (r->OnScreen().Size().x > 0 && r->OnScreen().Size().y > 0) room.keepClear.push_back(r->OnScreen());
+  }
+  return room;
+}
+
 void IngameSceneUI_Ingame::HideResultScore() {
   // Nothing of the result's show outlives it: no count, no pop, no spark.
   SettleResult();

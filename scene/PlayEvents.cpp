@@ -2,7 +2,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/app/Engine.h"
+#include "platform/app/ReplaySession.h"
+#include "platform/app/StateHash.h"
 #include "platform/services/Services.h"
+#include "stage/StageSettings.h"
 #include "scene/UserDataManager.h"
 
 namespace PlayEvents {
@@ -23,9 +27,18 @@ void Send(const Attempt& a, const char* what, nlohmann::json fields) {
 // Four places are enough to tell scores apart and keep lines short.
 double Rounded(float score) { return static_cast<long>(static_cast<double>(score) * 10000 + 0.5) / 10000.0; }
 
+// The run's engine, which records the attempt (until the state machines are handed theirs).
+platform::ReplaySession* Replays() {
+  platform::Engine* engine = platform::Engine::Current();
+  return engine ? &engine->Replays() : nullptr;
+}
+
 }  // namespace
 
-void Start(const Attempt& attempt) { Send(attempt, "start", Fields(attempt)); }
+void Start(const Attempt& attempt) {
+  Send(attempt, "start", Fields(attempt));
+  if (platform::ReplaySession* replays = Replays()) replays->AttemptStarted();
+}
 
 void Finish(const Attempt& attempt, float score) {
   nlohmann::json f = Fields(attempt);
@@ -40,6 +53,18 @@ void Result(const Attempt& attempt, const RecordedResult& result, bool success) 
   f["stars"] = result.stars;
   f["newBest"] = result.newBest;
   Send(attempt, "result", f);
+  if (platform::Engine* engine = platform::Engine::Current()) {
+    // The result line a replay of this attempt must end with too.
+    nlohmann::json line = {{"mode", attempt.puzzle ? "puzzle" : "stage"}, {"index", attempt.index}};
+    if (!attempt.puzzle) line["id"] = attempt.stageId;
+    line["path"] = attempt.puzzle ? attempt.puzzlePath : StageSettings::StagePath(attempt.stageId);
+    line["score"] = Rounded(result.score);
+    line["outcome"] = success ? "success" : "defeat";
+    line["stars"] = result.stars;
+    platform::StateBytes game;
+    game.Text("result").F32(result.score).I64(result.stars).Flag(success).Flag(result.newBest);
+    engine->Replays().AttemptEnded(*engine, line, game.Bytes());
+  }
 }
 
 }  // namespace PlayEvents

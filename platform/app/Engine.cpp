@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/app/ReplaySession.h"
 #include "platform/core/Log.h"
 #include "platform/routine/RoutineScheduler.h"
 
@@ -12,7 +13,10 @@ Engine* g_current = nullptr;
 }
 
 Engine::Engine(EngineConfig config)
-    : _config(config), _audio(std::make_unique<Audio>(config.audio)), _scene(std::make_unique<Scene>("Empty", -1)) {
+    : _config(config),
+      _audio(std::make_unique<Audio>(config.audio)),
+      _replays(std::make_unique<ReplaySession>()),
+      _scene(std::make_unique<Scene>("Empty", -1)) {
   if (g_current) Log::Warning("[Engine] a second engine replaces the current one");
   g_current = this;
   Scene::SetActive(_scene.get());
@@ -65,7 +69,13 @@ bool Engine::DoLoadScene(int buildIndex) {
   return false;
 }
 
+void Engine::NotifyPause(bool paused) {
+  if (_replays->NotePause(paused)) _scene->NotifyPause(paused);
+}
+
 void Engine::Tick(float dt) {
+  // A replay decides the frame's time, and what the window did before it.
+  dt = _replays->BeginFrame(*this, dt);
   Time::BeginFrame(dt);
   auto& routines = RoutineScheduler::Instance();
   routines.SetClock(Time::FrameCount(), Time::GameTime());

@@ -22,6 +22,8 @@
 
 namespace platform {
 
+class ReplaySession;
+
 class FrameHook {
  public:
   virtual ~FrameHook() = default;
@@ -52,6 +54,9 @@ class Engine {
   DisplayControl* Display() const { return _display; }
   void SetDisplay(DisplayControl* display) { _display = display; }
   const EngineConfig& Config() const { return _config; }
+  // The run's recorder or player of attempts (platform/app/ReplaySession.h); off unless
+  // the program asks.
+  ReplaySession& Replays() { return *_replays; }
 
   // Replaces the loaded scene at the end of the frame; objects kept on load move over.
   // False (and an error line) when no scene has that build index.
@@ -73,7 +78,8 @@ class Engine {
 
   void AddHook(FrameHook* hook);
   void RemoveHook(FrameHook* hook);
-  void NotifyPause(bool paused) { _scene->NotifyPause(paused); }
+  // From the window: a recording notes it, a replay plays its own instead.
+  void NotifyPause(bool paused);
 
   void RequestQuit() { _quitRequested = true; }
   bool QuitRequested() const { return _quitRequested; }
@@ -83,6 +89,7 @@ class Engine {
 
   EngineConfig _config;
   std::unique_ptr<Audio> _audio;
+  std::unique_ptr<ReplaySession> _replays;
   DisplayControl* _display = nullptr;
   std::unique_ptr<Scene> _scene;
   FixedStepClock _clock;

@@ -1,9 +1,14 @@
 #include "main/ReplayRun.h"
 
+#include <spawn.h>
+#include <unistd.h>
+#include <sys/wait.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include <fmt/format.h>
@@ -73,6 +78,31 @@ platform::ReplayRecordOptions ReplayRun::RecordingFor(const std::string& content
   KeepFile(o.start, "progress", ProgressFile());
   KeepFile(o.start, "settings", GameSettings::DefaultFile());
   return o;
+}
+
+platform::ReplaySession::Viewer ReplayRun::ViewerFor(const std::string& contentDir, bool headless) {
+  return [contentDir, headless](const std::string& file) {
+    // The program itself, whatever it was started as; the arguments go as they are, no
+    // shell reads them.
+    std::vector<std::string> args = {"poise", "--replay", file, "--content", contentDir};
+    if (headless) args.push_back("--headless");
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (const int err = posix_spawn(&pid, "/proc/self/exe", nullptr, nullptr, argv.data(), ::environ); err != 0) {
+      platform::Log::Warningf("[Replay] cannot start the replay of {}: {}", file, std::strerror(err));
+      return false;
+    }
+    platform::Log::Infof("[Replay] the replay of {} plays in a run of its own (process {})", file, pid);
+    // Reaped when it ends, so that it leaves no zombie behind.
+    std::thread([pid] {
+      int status = 0;
+      while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+      }
+    }).detach();
+    return true;
+  };
 }
 
 std::optional<ReplayRun> ReplayRun::Prepare(const std::string& file, const std::string& contentDir, std::string* why) {

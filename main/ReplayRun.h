@@ -25,6 +25,11 @@ class ReplayRun {
   static platform::ReplayRecordOptions RecordingFor(const std::string& contentDir, uint32_t seed,
                                                     const std::string& language);
 
+  // How "다시 보기" watches an attempt again: this program once more, with --replay, as a
+  // process of its own (a window over the game's, or headless beside a headless run); the
+  // game plays on meanwhile.
+  static platform::ReplaySession::Viewer ViewerFor(const std::string& contentDir, bool headless);
+
   // Reads and checks `file` against the content of `contentDir`, and sets up the folders
   // the playback runs in (XDG_STATE_HOME, XDG_CONFIG_HOME; analytics off). Empty, with one
   // line in `why` naming the file and what is wrong, when it cannot be played.

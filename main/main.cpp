@@ -379,7 +379,10 @@ int main(int argc, char** argv) {
   int status = platform::AppRunner::Run(run, [&](platform::Engine& engine) {
     catalog.Install(engine);
     if (replay) replay->Start(engine, &replayStatus);
-    else if (recording) engine.Replays().Record(std::move(*recording));
+    else if (recording) {
+      engine.Replays().Record(std::move(*recording));
+      engine.Replays().SetViewer(poise_main::ReplayRun::ViewerFor(o.content, o.headless));
+    }
     if (o.autoplay)
       player = std::make_unique<autoplay::AutoPlayer>(
           engine, autoplay::AutoPlayOptions{.mode = o.mode == "puzzle" ? autoplay::Mode::Puzzle : autoplay::Mode::Stage,

@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "platform/core/AppInfo.h"
 #include "platform/core/FileIo.h"
 
 namespace platform {
@@ -197,8 +198,10 @@ bool DecodeBase64(std::string_view text, std::string& out) {
   return true;
 }
 
+std::string ReplayData::Format() { return AppInfo::Name() + "-replay"; }
+
 std::string WriteReplay(const ReplayData& d) {
-  nlohmann::json j = {{"format", ReplayData::kFormat},
+  nlohmann::json j = {{"format", ReplayData::Format()},
                       {"version", d.version},
                       {"seed", d.seed},
                       {"content", d.content},
@@ -221,14 +224,15 @@ ReplayRead ParseReplay(std::string_view text, const std::string& file) {
   nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
   if (j.is_discarded()) return refuse(ReplayFault::Corrupt, "", "not a whole JSON object: cut short, or not a replay");
   if (!j.is_object()) return refuse(ReplayFault::Foreign, "format", "not a replay of this game (not a JSON object)");
-  if (!j.contains("format") || j["format"] != ReplayData::kFormat)
-    return refuse(ReplayFault::Foreign, "format", fmt::format("not a replay of this game (wants \"{}\")", ReplayData::kFormat));
+  if (!j.contains("format") || j["format"] != ReplayData::Format())
+    return refuse(ReplayFault::Foreign, "format", fmt::format("not a replay of this game (wants \"{}\")", ReplayData::Format()));
   const auto& v = j.value("version", nlohmann::json());
   if (!v.is_number_integer()) return refuse(ReplayFault::Corrupt, "version", "missing or not a whole number");
   r.data.version = v.get<int>();
   if (r.data.version != ReplayData::kVersion)
     return refuse(ReplayFault::Version, "version",
-                  fmt::format("recorded as version {}; this poise plays version {} only", r.data.version, ReplayData::kVersion));
+                  fmt::format("recorded as version {}; this {} plays version {} only", r.data.version, AppInfo::Name(),
+                              ReplayData::kVersion));
   auto whole = [&](const char* field, int64_t lo, int64_t hi, int64_t& out) {
     const auto& n = j.value(field, nlohmann::json());
     if (!n.is_number_integer() || n.get<int64_t>() < lo || n.get<int64_t>() > hi) return false;

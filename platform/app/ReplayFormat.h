@@ -55,7 +55,8 @@ bool ReadReplayStream(std::string_view bytes, int64_t frameCount, std::vector<Re
 
 struct ReplayData {
   static constexpr int kVersion = 1;
-  static constexpr const char* kFormat = "poise-replay";
+  // What the file says it is: the program's name (AppInfo) and "-replay".
+  static std::string Format();
   int version = kVersion;
   uint32_t seed = 0;
   std::string content;         // digest of the content folder it was recorded with

@@ -198,6 +198,15 @@ void ReplaySession::AttemptEnded(Engine& engine, const nlohmann::json& result, s
   engine.RequestQuit();
 }
 
+bool ReplaySession::WatchLast() {
+  if (!CanWatchLast()) {
+    Log::Warning("[Replay] there is no kept attempt to watch again");
+    return false;
+  }
+  Log::Infof("[Replay] watching attempt {} again from {}", _last->attempt, _last->file);
+  return _viewer(_last->file);
+}
+
 std::string ReplaySession::Save(const AttemptReport& report, const nlohmann::json& result) {
   if (_record.folder.empty()) return {};
   FlushFrame();

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -63,6 +64,15 @@ class ReplaySession {
   void AttemptEnded(Engine& engine, const nlohmann::json& result, std::string_view gameState);
 
   const std::optional<AttemptReport>& LastAttempt() const { return _last; }
+
+  // Watching an attempt again is the program's business (another window, another run):
+  // it is handed the replay file and says whether it could start.
+  using Viewer = std::function<bool(const std::string& file)>;
+  void SetViewer(Viewer viewer) { _viewer = std::move(viewer); }
+  // Whether the last attempt was kept and can be watched; watching it (false, with a line
+  // saying why, when it cannot).
+  bool CanWatchLast() const { return _viewer && _last && !_last->file.empty(); }
+  bool WatchLast();
   int Attempts() const { return _attempts; }
   // Playing: 0 once the attempt ended as recorded, 1 otherwise (also before it ended).
   int ExitStatus() const { return _status; }
@@ -101,6 +111,7 @@ class ReplaySession {
 
   int _attempts = 0;
   std::optional<AttemptReport> _last;
+  Viewer _viewer;
 };
 
 }  // namespace platform

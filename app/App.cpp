@@ -31,7 +31,7 @@ void App::Awake() {
   // A scene built without an engine (content validation) starts no services.
   platform::Engine* engine = platform::Engine::Current();
   if (!engine) return;
-  platform::Time::SetTargetFrameRate(60);
+  engine->GetTime().SetTargetFrameRate(60);
   if (!singleton) singleton = this;
   else if (singleton.Get() != this) GetScene().Destroy(&GetObject());
   // Completions of the services are handed to the main thread; let its frames run them.

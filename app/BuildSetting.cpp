@@ -18,28 +18,26 @@ const char* FromEnvironment(const char* name) {
 }
 }  // namespace
 
-std::shared_ptr<BuildSetting> BuildSetting::singleton() {
-  if (!_instance) {
-    _instance = platform::Resources::Load<BuildSetting>(kPath);
-    if (!_instance) platform::Log::Errorf("[BuildSetting] \"{}\" could not be loaded", kPath);
-  }
-  return _instance;
+std::shared_ptr<BuildSetting> BuildSetting::Get() {
+  auto settings = platform::Resources::Load<BuildSetting>(kPath);
+  if (!settings) platform::Log::Errorf("[BuildSetting] \"{}\" could not be loaded", kPath);
+  return settings;
 }
 
 std::string BuildSetting::CODE() {
   if (const char* v = FromEnvironment("POISE_BUILD_CODE")) return v;
-  auto s = singleton();
+  auto s = Get();
   return s ? s->_code : std::string();
 }
 
 std::string BuildSetting::BACKEND_URL() {
   if (const char* v = FromEnvironment("POISE_BACKEND_URL")) return v;
-  auto s = singleton();
+  auto s = Get();
   return s ? s->_url : std::string();
 }
 
 bool BuildSetting::IS_DEV() {
-  auto s = singleton();
+  auto s = Get();
   return s && s->_dev;
 }
 

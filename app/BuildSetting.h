@@ -1,5 +1,6 @@
 #pragma once
-// The three build values, authored in "Quarvendo/BuildSetting" and loaded on first use.
+// The three build values, authored in "Quarvendo/BuildSetting" and held by the resources'
+// cache once loaded.
 // No secret is kept in clear here or in the content: POISE_BACKEND_URL and POISE_BUILD_CODE
 // from the environment take the place of the authored values when they are set, so a real
 // code only ever lives in the environment of a build or a run.
@@ -24,14 +25,10 @@ class BuildSetting : public platform::SettingsAsset {
   static std::string BACKEND_URL();
   static bool IS_DEV();
 
-  // Drops the loaded asset; the next access loads it again (a new content root).
-  static void Unload() { _instance.reset(); }
-
  private:
-  // Tries the load again on every access until it succeeds.
-  static std::shared_ptr<BuildSetting> singleton();
+  // The asset from the resources' cache; a failed load is tried again on every access.
+  static std::shared_ptr<BuildSetting> Get();
 
-  static inline std::shared_ptr<BuildSetting> _instance;
   bool _dev = false;
   std::string _url;
   std::string _code;

@@ -107,8 +107,8 @@ bool ContactSheet::Write(const std::filesystem::path& file) {
     return false;
   }
   // Each says for itself why it cannot be read.
-  auto stages = StageSettings::Instance();
-  auto puzzles = PuzzleSettings::Instance();
+  auto stages = StageSettings::Get();
+  auto puzzles = PuzzleSettings::Get();
   if (!stages || !puzzles) {
     platform::Log::Errorf("{} without the stage and puzzle lists there is nothing to show", kWho);
     return false;

@@ -13,6 +13,7 @@
 #include "autoplay/StageKey.h"
 #include "bake/AttemptRunner.h"
 #include "bake/CanonicalJson.h"
+#include "platform/core/FileIo.h"
 #include "platform/core/Log.h"
 #include "platform/resources/Resources.h"
 
@@ -252,20 +253,8 @@ bool DifficultyReport::Write(const Json& report, const std::string& file) {
   }
   std::filesystem::path json = file, table = std::filesystem::path(file).replace_extension(".md");
   for (auto [path, text] : {std::pair{json, CanonicalJson(kept)}, std::pair{table, md}}) {
-    std::filesystem::path tmp = path;
-    tmp += ".tmp";
-    {
-      std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-      out << text;
-      if (!out.flush()) {
-        platform::Log::Errorf("[DifficultyReport.Write] cannot write {}", tmp.string());
-        return false;
-      }
-    }
-    std::error_code ec;
-    std::filesystem::rename(tmp, path, ec);
-    if (ec) {
-      platform::Log::Errorf("[DifficultyReport.Write] cannot put {} in place: {}", path.string(), ec.message());
+    if (platform::FileWrite w = platform::WriteFileAtomic(path, text); !w) {
+      platform::Log::Errorf("[DifficultyReport.Write] {}", w.error);
       return false;
     }
   }

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 #include <iterator>
 
 #include "platform/camera/Camera.h"
@@ -108,21 +107,8 @@ bool WriteIfChanged(const std::filesystem::path& file, std::string_view bytes, b
   if (ReadBytes(file, found) == bytes && found) return true;
   std::error_code ec;
   std::filesystem::create_directories(file.parent_path(), ec);
-  std::filesystem::path fresh = file;
-  fresh += ".baking";
-  {
-    std::ofstream out(fresh, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out.flush()) {
-      platform::Log::Errorf("[{}] {}: cannot be written", who, fresh.string());
-      std::filesystem::remove(fresh, ec);
-      return false;
-    }
-  }
-  std::filesystem::rename(fresh, file, ec);
-  if (ec) {
-    platform::Log::Errorf("[{}] {}: {}", who, file.string(), ec.message());
-    std::filesystem::remove(fresh, ec);
+  if (platform::FileWrite w = platform::WriteFileAtomic(file, bytes); !w) {
+    platform::Log::Errorf("[{}] {}", who, w.error);
     return false;
   }
   written = true;

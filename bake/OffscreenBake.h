@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/app/Engine.h"
 #include "platform/math/Vec.h"
 #include "platform/render/EglContext.h"
 #include "platform/render/GlRenderer.h"
@@ -38,8 +39,13 @@ class OffscreenBaker {
   // and, below the bounds, a strip of ground when `ground` is set; renders `size` square.
   std::shared_ptr<platform::Picture> RenderFramed(platform::Scene& scene, const Bounds& b, int size, bool ground);
 
+  // The engine the baked scenes belong to: a world of the baker's own, never ticked, so a
+  // bake leaves whatever else runs alone.
+  platform::Engine& GetEngine() { return *_engine; }
+
  private:
   OffscreenBaker() = default;
+  std::unique_ptr<platform::Engine> _engine = std::make_unique<platform::Engine>();
   std::unique_ptr<platform::EglContext> _context;
   std::unique_ptr<platform::GlRenderer> _renderer;
 };

@@ -25,7 +25,7 @@ bool BakeOne(OffscreenBaker& baker, const std::string& puzzlePath, IconBakeResul
     platform::Log::Errorf("[{}] {}: the puzzle template does not load", kWho, puzzlePath);
     return false;
   }
-  platform::Scene scene("Bake");
+  platform::Scene scene(baker.GetEngine(), "Bake");
   platform::SceneObject* root = platform::Instantiate(*tmpl, scene);
   Puzzle* puzzle = root ? root->GetComponent<Puzzle>() : nullptr;
   if (!puzzle) {
@@ -63,7 +63,7 @@ bool BakeOne(OffscreenBaker& baker, const std::string& puzzlePath, IconBakeResul
 bool PuzzleIconBaker::BakeAll(std::vector<IconBakeResult>* results) {
   auto baker = OffscreenBaker::Create(kWho);
   if (!baker) return false;
-  auto settings = PuzzleSettings::Instance();
+  auto settings = PuzzleSettings::Get();
   if (!settings) return false;
   bool ok = true;
   for (const auto& tmpl : settings->PuzzleList()) {

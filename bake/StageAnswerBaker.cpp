@@ -75,7 +75,7 @@ class StageBake {
     for (auto& c : build["components"])
       if (c.value("type", "") == "BalancingStage") c.erase("_answerIcon");
     platform::Template tmpl(std::move(build), _file);
-    platform::Scene scene("Bake Stage");
+    platform::Scene scene(baker.GetEngine(), "Bake Stage");
     platform::SceneObject* root = platform::Instantiate(tmpl, scene);
     BalancingStage* stage = root ? root->GetComponent<BalancingStage>() : nullptr;
     if (!stage) return Fail("components", "the template does not build a BalancingStage");

@@ -33,15 +33,13 @@ void BM_StageAutoplay(benchmark::State& state) {
   double gameSeconds = 0;
   int stages = 0;
   for (auto _ : state) {
-    StageSettings::Unload();
-    PuzzleSettings::Unload();
     UserDataManager::Instance().Init();
     platform::Engine engine({.headless = true});
     platform::FrameServices services(engine);
     platform::SceneCatalog catalog;
     catalog.Load();
     catalog.Install(engine);
-    auto settings = StageSettings::Instance();
+    auto settings = StageSettings::Get();
     stages = settings ? static_cast<int>(settings->StageIds().size()) : 0;
     std::FILE* out = std::tmpfile();
     autoplay::AutoPlayer player(engine, {.mode = autoplay::Mode::Stage, .stages = stages, .out = out});
@@ -79,8 +77,6 @@ namespace {
 void BM_HumanHandStage(benchmark::State& state) {
   platform::Resources::SetRoot(POISE_SOURCE_DIR "/content");
   platform::Log::SetStderr(false);
-  StageSettings::Unload();
-  PuzzleSettings::Unload();
   bake::ScopedStateFolder stateFolder;
   double gameSeconds = 0;
   uint32_t seed = 1;

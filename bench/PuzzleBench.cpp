@@ -132,7 +132,7 @@ void BM_PuzzleTouchStep(benchmark::State& state) {
   plane->AddComponent<platform::BoxCollider>()->SetSize({40, 40, 0.01f});
   Stuff* piece = s.puzzle->PieceList().back().Stuff.Get();
   for (const auto& p : s.puzzle->PieceList()) p.Stuff->ChangePhysicState(EStuffPhysicState::EditingPosition);
-  TouchController::Instance()->StartHandling(piece, EStuffHandleType::Translate);
+  TouchController::Of(scene)->StartHandling(piece, EStuffHandleType::Translate);
   platform::Input::Push({platform::TouchEvent::Kind::Down, 0, {360, 700}});
   std::vector<platform::PointerChange> changes;
   platform::Input::Update(changes);
@@ -155,7 +155,7 @@ void BM_PuzzleTouchStep(benchmark::State& state) {
   // buffer and the map node are allocations of the report, not of the loop.
   const int64_t allocations = counter.Count();
   state.counters["allocs_per_step"] = static_cast<double>(allocations) / static_cast<double>(steps);
-  TouchController::Instance()->StopHandling();
+  TouchController::Of(scene)->StopHandling();
   platform::Input::Reset();
 }
 BENCHMARK(BM_PuzzleTouchStep);

@@ -19,7 +19,6 @@ namespace {
 void BM_ScoreNormal(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   platform::Resources::SetRoot(POISE_SOURCE_DIR "/content");
-  PuzzleSettings::Unload();
   platform::Engine engine;
   platform::Template tmpl(nlohmann::json::parse(R"({"name": "Obj", "components": [{"type": "BalancingObject", "_mainBasicModel": "m"}],
       "children": [{"name": "Models", "children": [{"name": "Main", "id": "m"}]}]})"),

@@ -46,7 +46,7 @@ struct Busiest {
 
 inline Busiest FindBusiestStage() {
   Busiest best;
-  auto settings = StageSettings::Instance();
+  auto settings = StageSettings::Get();
   if (!settings) return best;
   const std::vector<int>& ids = settings->StageIds();
   for (size_t i = 0; i < ids.size(); ++i) {
@@ -68,7 +68,6 @@ class StageInPlay {
       : engine({.headless = true}), services(engine) {
     platform::Resources::SetRoot(root);
     platform::Log::SetStderr(false);
-    StageSettings::Unload();
     stage = FindBusiestStage();
     UserDataManager::Instance().Init();
     for (int i = 0; i < stage.index; ++i) UserDataManager::Instance().ClearStage();
@@ -91,7 +90,6 @@ class StageInPlay {
     UserDataManager::Instance().Init();
     platform::Log::SetStderr(true);
     platform::Resources::SetRoot(POISE_SOURCE_DIR "/content");
-    StageSettings::Unload();
   }
   BalancingStage* Stage() const { return machine ? machine->CurrentStage() : nullptr; }
 
@@ -102,7 +100,7 @@ class StageInPlay {
     finger = hud->Center()->GetComponent<platform::UiRect>()->OnScreen().Center();
     platform::Input::Push({platform::TouchEvent::Kind::Down, 0, finger});
     engine.RunFrames(3);
-    return TouchController_WithStage::Instance() && Stage()->BalancingObjects()[0]->PhysicState() ==
+    return TouchController_WithStage::Of(engine.ActiveScene()) && Stage()->BalancingObjects()[0]->PhysicState() ==
                                                         EBObjPhysicState::Ingame;
   }
   // The finger drawn straight up the screen over some frames, the held object with it; the

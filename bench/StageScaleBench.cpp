@@ -204,7 +204,7 @@ void BM_StageBareN(benchmark::State& state) {
   if (!Prepare(state, play, n)) return;
   // The handles of the layers lie over one another on the screen: the finger holds the top
   // one's object.
-  BalancingObject& object = *TouchController_WithStage::Instance()->HandlingObject();
+  BalancingObject& object = *TouchController_WithStage::Of(play.engine.ActiveScene())->HandlingObject();
   const platform::PhysicsBody* held = nullptr;
   if (platform::SceneObject* main = object.MainBasicModel()) held = main->GetComponent<platform::PhysicsBody>();
   // How far the engine moves the held object in a frame of the finger's path, and where on

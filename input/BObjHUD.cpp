@@ -127,7 +127,7 @@ void BObjHUD::VisibleRotationHUD(bool visible) {
 }
 
 void BObjHUD::DropHold() {
-  TouchController_WithStage* tc = TouchController_WithStage::Current();
+  TouchController_WithStage* tc = TouchController_WithStage::Current(GetScene());
   BalancingObject* object = _balancingObject.Get();
   if (tc && object && tc->HandlingObject() == object) tc->StopHandling();
 }
@@ -149,7 +149,7 @@ void BObjHUD::OnDisable() {
 // --- Centre handle --------------------------------------------------------------------
 
 void BObjHUD::OnDownCenter(BObjHUDHandle* handle, Vec2) {
-  TouchController_WithStage* tc = TouchController_WithStage::Instance();
+  TouchController_WithStage* tc = TouchController_WithStage::Of(GetScene());
   // A second finger neither takes the held object away nor switches the turn handle.
   if (tc && tc->HeldByOther(PointerOf(handle))) return;
   if (TouchedCallback touched = _onTouched) touched(this);
@@ -158,7 +158,7 @@ void BObjHUD::OnDownCenter(BObjHUDHandle* handle, Vec2) {
 }
 
 void BObjHUD::OnUpCenter(BObjHUDHandle* handle, Vec2) {
-  TouchController_WithStage* tc = TouchController_WithStage::Instance();
+  TouchController_WithStage* tc = TouchController_WithStage::Of(GetScene());
   if (!tc || tc->HeldByOther(PointerOf(handle))) return;
   if (tc->HandlingObject()) GameSounds::Play(SoundCue::Place);
   tc->StopHandling();

@@ -15,27 +15,28 @@ bool Finite(platform::Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) 
 }  // namespace
 
 void TouchController_WithStage::_Comp::FixedUpdate() {
-  if (_owner) _owner->UpdateStuff();
+  // Only the scene's current step moves anything.
+  TouchController_WithStage* tc = GetScene().FindSystem<TouchController_WithStage>();
+  if (tc && tc->_comp == this) tc->UpdateStuff();
 }
 
-TouchController_WithStage* TouchController_WithStage::Instance() {
-  // The controller outlives scenes; its component does not.
-  if (_instance && _instance->_comp) return _instance;
+TouchController_WithStage* TouchController_WithStage::Of(platform::Scene& scene) {
+  TouchController_WithStage& tc = scene.System<TouchController_WithStage>();
+  if (tc._comp) return &tc;
   _Comp* comp = Quarvendo::Util::ObjectUtil::CreateWithComponent<_Comp>(
-      kObjectName, "[TouchController_WithStage.Instance] 터치 컨트롤러 SceneObject 생성에 실패했습니다.",
-      "[TouchController_WithStage.Instance] 터치 컨트롤러 컴포넌트 생성에 실패했습니다.");
-  if (!comp) {
-    _instance = nullptr;
-    return nullptr;
-  }
-  // A controller whose scene went may still name what it held there: start afresh.
-  static TouchController_WithStage kept;  // never released, like every process-wide singleton
-  kept = TouchController_WithStage();
-  _instance = &kept;
-  _instance->_comp = comp;
-  comp->Init(_instance);
-  _instance->_pickingLayerMask = 1 << (platform::Layers::NameToIndex("PickingPlane") & 31);
-  return _instance;
+      scene, kObjectName, "[TouchController_WithStage.Of] 터치 컨트롤러 SceneObject 생성에 실패했습니다.",
+      "[TouchController_WithStage.Of] 터치 컨트롤러 컴포넌트 생성에 실패했습니다.");
+  if (!comp) return nullptr;
+  // A controller whose step went may still name what it held: start afresh.
+  tc.StopHandling();
+  tc._comp = comp;
+  tc._pickingLayerMask = 1 << (platform::Layers::NameToIndex("PickingPlane") & 31);
+  return &tc;
+}
+
+TouchController_WithStage* TouchController_WithStage::Current(const platform::Scene& scene) {
+  TouchController_WithStage* tc = scene.FindSystem<TouchController_WithStage>();
+  return tc && tc->_comp ? tc : nullptr;
 }
 
 void TouchController_WithStage::StartHandling(BalancingObject* bObj, int pointerId) {

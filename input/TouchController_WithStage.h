@@ -4,25 +4,22 @@
 // "PickingPlane", within 100 units, nearest hit) and the object's main model goes to the
 // hit point, keeping its own depth. Between steps nothing moves.
 //
-// A process-wide singleton created on first use. Its scene object belongs to the scene
-// that was running then; once that scene is gone the next access makes a new one in the
-// running scene, so the controller never stands without a step.
+// One per scene, made on first use: the scene holds it (a scene system) and its step is a
+// component on an object of that scene. Once that object is gone the next access makes a
+// new one, so the controller never stands without a step.
 #include "platform/resources/Fields.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/Ref.h"
+#include "platform/scene/Scene.h"
 
 class BalancingObject;
 
-class TouchController_WithStage {
+class TouchController_WithStage : public platform::SceneSystem {
  public:
   class _Comp : public platform::Component {
    public:
     static void Describe(platform::Fields<_Comp>&) {}
-    void Init(TouchController_WithStage* owner) { _owner = owner; }
     void FixedUpdate() override;
-
-   private:
-    TouchController_WithStage* _owner = nullptr;
   };
 
   static constexpr const char* kObjectName = "[Touch Controller With Stage]";
@@ -30,12 +27,15 @@ class TouchController_WithStage {
   // The pointer of a hold started without one (any pointer may end it).
   static constexpr int kAnyPointer = -1;
 
-  // The controller, or null (with an error line) when its object or component could not
-  // be made; the next access tries again.
-  static TouchController_WithStage* Instance();
-  // The controller if it exists and still has its step, without making one (for code
-  // that runs while objects are being hidden or torn down).
-  static TouchController_WithStage* Current() { return _instance && _instance->_comp ? _instance : nullptr; }
+  // Made by the scene (Scene::System); reach it through Of.
+  explicit TouchController_WithStage(platform::Scene&) {}
+
+  // The controller of `scene`, or null (with an error line) when its object or component
+  // could not be made; the next access tries again.
+  static TouchController_WithStage* Of(platform::Scene& scene);
+  // The controller of `scene` if it exists and still has its step, without making one (for
+  // code that runs while objects are being hidden or torn down).
+  static TouchController_WithStage* Current(const platform::Scene& scene);
 
   // Replaces any object held. `pointerId` is the pointer that pressed the handle: while it
   // holds, another pointer's press or release leaves the hold alone (see HeldByOther).
@@ -52,9 +52,6 @@ class TouchController_WithStage {
   void UpdateStuff();
 
  private:
-  TouchController_WithStage() = default;
-
-  static inline TouchController_WithStage* _instance = nullptr;
   platform::Ref<_Comp> _comp;
   int _pickingLayerMask = 0;
   platform::Ref<BalancingObject> _balancingObject;

@@ -54,6 +54,8 @@ struct Options {
   bool bakeAll = false;
   int bakeStage = -1;
   std::string screenshot;
+  std::string size;  // WxH of a headless run's screen; empty: the default
+  int width = 0, height = 0;
   std::string contactSheet;
   std::string audioFile;
   std::string language;
@@ -84,6 +86,30 @@ CLI::Validator PngFileName() {
         const std::string ext = std::filesystem::path(text).extension().string();
         if (ext == ".png" || ext == ".PNG") return {};
         return "writes a PNG picture: the file name must end in .png, not \"" + text + "\"";
+      },
+      "");
+}
+
+// A screen of W x H pixels, each side a whole number from kLeast to kMost ("405x720").
+constexpr int kLeastSide = 64, kMostSide = 8192;
+bool ParseSize(const std::string& text, int& width, int& height) {
+  const size_t x = text.find_first_of("xX");
+  if (x == std::string::npos) return false;
+  auto side = [](const char* begin, const char* end, int& v) {
+    auto [ptr, ec] = std::from_chars(begin, end, v);
+    return begin != end && ptr == end && ec == std::errc() && v >= kLeastSide && v <= kMostSide;
+  };
+  const char* d = text.data();
+  return side(d, d + x, width) && side(d + x + 1, d + text.size(), height);
+}
+
+CLI::Validator ScreenSize() {
+  return CLI::Validator(
+      [](std::string& text) -> std::string {
+        int w = 0, h = 0;
+        if (ParseSize(text, w, h)) return {};
+        return "expects WIDTHxHEIGHT in pixels, each " + std::to_string(kLeastSide) + " to " +
+               std::to_string(kMostSide) + " (e.g. 405x720), not \"" + text + "\"";
       },
       "");
 }
@@ -201,6 +227,9 @@ int ParseOptions(int argc, char** argv, Options& o, bool& exitNow) {
   app.add_option("--screenshot", o.screenshot, "write a PNG of the last frame to this file (into a folder that exists)")
       ->check(PngFileName())
       ->type_name("FILE.png");
+  app.add_option("--size", o.size, "with --headless: the screen's size in pixels (default 720x1280), e.g. 405x720")
+      ->check(ScreenSize())
+      ->type_name("WxH");
   app.add_option("--contact-sheet", o.contactSheet,
                  "draw every stage's start and answer and every puzzle into one PNG, and exit")
       ->check(PngFileName())
@@ -251,6 +280,12 @@ int main(int argc, char** argv) {
   bool exitNow = false;
   int code = ParseOptions(argc, argv, o, exitNow);
   if (exitNow) return code;
+  // A window takes the size the desktop gives it; a headless screen is whatever it is told.
+  if (!o.size.empty() && !o.headless) {
+    std::fprintf(stderr, "poise: --size goes with --headless (a window takes the size of the desktop's window)\n");
+    return 2;
+  }
+  if (!o.size.empty()) ParseSize(o.size, o.width, o.height);
   platform::services::Services::CrashReport().CatchFatalSignals();
 
   if (std::string why; !o.logFile.empty() && !platform::Log::SetFile(o.logFile, &why)) {
@@ -365,6 +400,8 @@ int main(int argc, char** argv) {
   platform::RunOptions run{.headless = o.headless,
                            .frames = o.frames,
                            .screenshot = o.screenshot,
+                           .width = o.width,
+                           .height = o.height,
                            .steadyFrames = o.autoplay,
                            .audioFile = o.audioFile,
                            .uiScale = GameSettings::Instance().Get().uiScale,

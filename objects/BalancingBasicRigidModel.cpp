@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "objects/BalancingFractureRigidModel.h"
+#include "platform/app/Engine.h"
 #include "platform/core/Log.h"
-#include "platform/core/Time.h"
 #include "platform/math/Curve.h"
 #include "platform/math/Quat.h"
 #include "platform/math/Random.h"
@@ -130,7 +130,7 @@ void BalancingBasicRigidModel::SoundImpact(const platform::Contact& contact) {
   // Against another piece it is wood on wood; the board, the post and the walls are stone.
   const bool stone = !contact.object || !contact.object->GetComponent<BalancingBasicRigidModel>();
   const void* other = contact.body ? static_cast<const void*>(contact.body) : static_cast<const void*>(contact.node);
-  GameSounds::Impact(body, other, contact.impulse / body->Mass(), stone);
+  GameSounds::Impact(GetEngine(), body, other, contact.impulse / body->Mass(), stone);
 }
 
 void BalancingBasicRigidModel::FixedUpdate() {
@@ -225,7 +225,7 @@ void BalancingBasicRigidModel::ShakeMore() {
 platform::Routine BalancingBasicRigidModel::Co_ShakeForSuccess() {
   if (!_pivotGo) co_return;
   platform::Curve curve;
-  if (auto settings = StageSettings::Instance()) curve = settings->GetRandomCurveForSuccess();
+  if (auto settings = StageSettings::Get()) curve = settings->GetRandomCurveForSuccess();
   float timer = 0;
   const float amplitude = platform::Random::Range(0, 2) == 0 ? kSuccessAmplitude : -kSuccessAmplitude;
   while (timer < _shakeDuration) {
@@ -233,7 +233,7 @@ platform::Routine BalancingBasicRigidModel::Co_ShakeForSuccess() {
     if (!pivot) co_return;
     pivot->Node().SetRotation(platform::Quat::FromEuler(0, 0, curve.Evaluate(timer / _shakeDuration) * amplitude));
     co_await platform::NextFrame{};
-    timer += platform::Time::DeltaTime();
+    timer += GetEngine().GetTime().DeltaTime();
   }
   if (platform::SceneObject* pivot = _pivotGo.Get()) pivot->Node().SetRotation(platform::Quat::Identity());
   _coShake = {};
@@ -245,7 +245,7 @@ platform::Routine BalancingBasicRigidModel::Co_ShakeForFail() {
   if (!_pivotGo) co_return;
   ChangePhysicState(EBObjPhysicState::Fail_Direction);
   platform::Curve curve;
-  if (auto settings = StageSettings::Instance()) curve = settings->GetRandomCurveForDefeat();
+  if (auto settings = StageSettings::Get()) curve = settings->GetRandomCurveForDefeat();
   float timer = 0;
   const float magnitude = platform::Random::Range(5.0f, 10.0f);
   const float amplitude = magnitude * (platform::Random::Range(0, 2) == 0 ? 1.0f : -1.0f);
@@ -253,7 +253,7 @@ platform::Routine BalancingBasicRigidModel::Co_ShakeForFail() {
   while (timer < _shakeDuration) {
     Node().SetRotation(platform::Quat::FromEuler(0, 0, startAngle + curve.Evaluate(timer / _shakeDuration) * amplitude));
     co_await platform::NextFrame{};
-    timer += platform::Time::DeltaTime();
+    timer += GetEngine().GetTime().DeltaTime();
   }
   _coShake = {};
   _shakeDuration = 0;

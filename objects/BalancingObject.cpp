@@ -2,8 +2,8 @@
 
 #include "objects/BalancingBasicRigidModel.h"
 #include "objects/BalancingFractureRigidModel.h"
+#include "platform/app/Engine.h"
 #include "platform/core/Log.h"
-#include "platform/core/Time.h"
 #include "platform/math/Quat.h"
 #include "platform/math/Random.h"
 #include "platform/routine/RoutineScheduler.h"
@@ -178,7 +178,7 @@ platform::Routine BalancingObject::Co_ChangePhysicStateToIngame(DoneCallback don
   SetModelsDrag(0);
   co_await platform::NextFrame{};
   for (;;) {
-    timer += platform::Time::DeltaTime();
+    timer += GetEngine().GetTime().DeltaTime();
     if (timer >= kSettleSeconds) break;
     SetModelsDrag(timer / kSettleSeconds * kSettleDrag);
     co_await platform::NextFrame{};

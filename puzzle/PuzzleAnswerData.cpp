@@ -48,7 +48,7 @@ namespace {
 // (their error line has been logged by then).
 const PuzzleSettings& Settings() {
   static const PuzzleSettings defaults;
-  auto s = PuzzleSettings::Instance();
+  auto s = PuzzleSettings::Get();
   return s ? *s : defaults;
 }
 

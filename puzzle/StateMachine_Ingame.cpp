@@ -62,7 +62,7 @@ platform::Routine StateMachine_Ingame::Co_Began() {
     co_return;
   }
   _ui->SetPuzzleIcon(_currentPuzzle->Icon());
-  PlayEvents::Start(Attempt());
+  PlayEvents::Start(_ui->GetEngine(), Attempt());
   CreatePuzzleAnswer();
   InitStuffList();
   co_await platform::NextFrame{};
@@ -76,7 +76,7 @@ platform::Routine StateMachine_Ingame::Co_Began() {
 }
 
 bool StateMachine_Ingame::LoadPuzzle() {
-  auto settings = PuzzleSettings::Instance();
+  auto settings = PuzzleSettings::Get();
   std::shared_ptr<platform::Template> tmpl = settings ? settings->GetCurrentPuzzle() : nullptr;
   if (!tmpl) {
     platform::Log::Error("[StateMachine_Ingame.LoadPuzzle] 퍼즐 템플릿을 찾을 수 없습니다.");
@@ -90,7 +90,7 @@ bool StateMachine_Ingame::LoadPuzzle() {
   ClearStuffUIList();
   _hasStuffUIList = true;
   _ui->VisibleRootForStuffUI(true);
-  auto stuffSettings = StuffSettings::Instance();
+  auto stuffSettings = StuffSettings::Get();
   std::shared_ptr<platform::Template> groupTemplate = stuffSettings ? stuffSettings->Template_SuffUI() : nullptr;
   size_t count = _currentPuzzle->PieceList().size();
   for (size_t i = 0; i < count; ++i) {
@@ -170,7 +170,7 @@ platform::Routine StateMachine_Ingame::Co_TryFinish() {
   const PlayEvents::Attempt attempt = Attempt();
   PlayEvents::Finish(attempt, score);
   const RecordedResult recorded = progress.RecordPuzzle(attempt.puzzlePath, score, result);
-  PlayEvents::Result(attempt, recorded, result);
+  PlayEvents::Result(_ui->GetEngine(), attempt, recorded, result);
   if (result) progress.ClearPuzzle();
   _ui->ShowResultUI(result);
   _ui->ShowResultScore(recorded);
@@ -187,7 +187,7 @@ platform::Routine StateMachine_Ingame::Co_TryFinish() {
 
 PlayEvents::Attempt StateMachine_Ingame::Attempt() const {
   const int index = UserDataManager::Instance().CurrentPuzzleIndex();
-  auto settings = PuzzleSettings::Instance();
+  auto settings = PuzzleSettings::Get();
   return {.puzzle = true, .index = index, .stageId = -1, .puzzlePath = settings ? settings->PuzzlePath(index) : std::string()};
 }
 

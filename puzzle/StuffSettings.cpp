@@ -7,11 +7,10 @@
 POISE_TYPE(StuffSettings);
 POISE_CONTENT_PATH(StuffSettings, StuffSettings::kPath);
 
-std::shared_ptr<StuffSettings> StuffSettings::Instance() {
-  if (_instance) return _instance;
-  _instance = platform::Resources::Load<StuffSettings>(kPath);
-  if (!_instance) platform::Log::Error("[StuffSettings] 셋팅 정보를 불러오지 못했습니다.");
-  return _instance;
+std::shared_ptr<StuffSettings> StuffSettings::Get() {
+  auto settings = platform::Resources::Load<StuffSettings>(kPath);
+  if (!settings) platform::Log::Error("[StuffSettings] 셋팅 정보를 불러오지 못했습니다.");
+  return settings;
 }
 
 bool StuffSettings::Validate(platform::LoadContext& ctx) {

@@ -1,7 +1,7 @@
 #pragma once
 // The settings of puzzle mode, authored in "Settings/StuffSettings": the template of the
-// on-screen handle group made once per piece. Loaded on first access; a failed load is
-// tried again, and said again, on every access.
+// on-screen handle group made once per piece. Held by the resources' cache once loaded; a
+// failed load is tried again, and said again, on every access.
 #include <memory>
 #include <vector>
 
@@ -17,10 +17,9 @@ class StuffSettings : public platform::SettingsAsset {
     f.Private("_template_StuffUI", &StuffSettings::_template_StuffUI).Private("_stuffs", &StuffSettings::_stuffs);
   }
 
-  // Empty when the asset could not be loaded.
-  static std::shared_ptr<StuffSettings> Instance();
-  // Drops the loaded asset; the next access loads it again (a new content root).
-  static void Unload() { _instance.reset(); }
+  // The asset from the resources' cache; empty (with an error line) when it could not be
+  // loaded.
+  static std::shared_ptr<StuffSettings> Get();
 
   // The handle group's template (its root carries a StuffUI).
   const std::shared_ptr<platform::Template>& Template_SuffUI() const { return _template_StuffUI; }
@@ -30,7 +29,6 @@ class StuffSettings : public platform::SettingsAsset {
   bool Validate(platform::LoadContext& ctx) override;
 
  private:
-  static inline std::shared_ptr<StuffSettings> _instance;
   std::shared_ptr<platform::Template> _template_StuffUI;
   std::vector<std::shared_ptr<platform::Template>> _stuffs;
 };

@@ -107,7 +107,7 @@ void StuffUI::OnDownPoint(UI_StuffHandle* ui, Vec2 point) {
   _handlingUI = ui;
   _handlingUIBeginPoint = point;
   _yTravel = 0;
-  if (TouchController* tc = TouchController::Instance(); tc && ui) {
+  if (TouchController* tc = TouchController::Of(GetScene()); tc && ui) {
     tc->StartHandling(ui->GetStuff(), ui->StuffHandleType());
     GameSounds::Play(SoundCue::Pick);
   }
@@ -118,7 +118,7 @@ void StuffUI::OnUpPoint(UI_StuffHandle* ui, Vec2) {
   _yTravel = 0;
   if (_handlingUI) GameSounds::Play(SoundCue::Place);
   _handlingUI.Reset();
-  if (TouchController* tc = TouchController::Instance()) tc->StopHandling();
+  if (TouchController* tc = TouchController::Of(GetScene())) tc->StopHandling();
 }
 
 void StuffUI::OnDrag(UI_StuffHandle* ui, Vec2 point) {

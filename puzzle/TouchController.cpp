@@ -8,27 +8,24 @@
 #include "util/ObjectUtil.h"
 
 void TouchController::_Comp::FixedUpdate() {
-  if (_owner) _owner->UpdateStuff();
+  // Only the scene's current step moves anything.
+  TouchController* tc = GetScene().FindSystem<TouchController>();
+  if (tc && tc->_comp == this) tc->UpdateStuff();
 }
 
-TouchController* TouchController::Instance() {
-  // The controller outlives scenes; its component does not.
-  if (_instance && _instance->_comp) return _instance;
+TouchController* TouchController::Of(platform::Scene& scene) {
+  TouchController& tc = scene.System<TouchController>();
+  if (tc._comp) return &tc;
   _Comp* comp = Quarvendo::Util::ObjectUtil::CreateWithComponent<_Comp>(
-      kObjectName, "[TouchController.Instance] 터치 컨트롤러 SceneObject 생성에 실패했습니다.",
-      "[TouchController.Instance] 터치 컨트롤러 컴포넌트 생성에 실패했습니다.");
-  if (!comp) {
-    _instance = nullptr;
-    return nullptr;
-  }
-  // A controller whose scene went may still name what it held there: start afresh.
-  static TouchController kept;  // never released, like every process-wide singleton
-  kept = TouchController();
-  _instance = &kept;
-  _instance->_comp = comp;
-  comp->Init(_instance);
-  _instance->_pickingLayerMask = 1 << (platform::Layers::NameToIndex("PickingPlane") & 31);
-  return _instance;
+      scene, kObjectName, "[TouchController.Of] 터치 컨트롤러 SceneObject 생성에 실패했습니다.",
+      "[TouchController.Of] 터치 컨트롤러 컴포넌트 생성에 실패했습니다.");
+  if (!comp) return nullptr;
+  // A controller whose step went may still name what it held: start afresh.
+  tc._handlingStuff.Reset();
+  tc._handleType = EStuffHandleType::Translate;
+  tc._comp = comp;
+  tc._pickingLayerMask = 1 << (platform::Layers::NameToIndex("PickingPlane") & 31);
+  return &tc;
 }
 
 void TouchController::StartHandling(Stuff* stuff, EStuffHandleType type) {

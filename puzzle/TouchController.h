@@ -4,35 +4,35 @@
 // 100 units) and the piece's body node goes where it hits, keeping the depth of the
 // piece's own node. Turning handles register their piece too, but move nothing.
 //
-// A process-wide singleton created on first use. Its scene object belongs to the scene
-// that was running then; once that scene is gone the next access makes a new one in the
-// running scene.
+// One per scene, made on first use: the scene holds it (a scene system) and its step is a
+// component on an object of that scene; once that object is gone the next access makes a
+// new one.
 #include "platform/input/Input.h"
 #include "platform/resources/Fields.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/Ref.h"
+#include "platform/scene/Scene.h"
 #include "puzzle/EStuffPhysicState.h"
 
 class Stuff;
 
-class TouchController {
+class TouchController : public platform::SceneSystem {
  public:
   class _Comp : public platform::Component {
    public:
     static void Describe(platform::Fields<_Comp>&) {}
-    void Init(TouchController* owner) { _owner = owner; }
     void FixedUpdate() override;
-
-   private:
-    TouchController* _owner = nullptr;
   };
 
   static constexpr const char* kObjectName = "[Touch Controller]";
   static constexpr float kMaxRayDistance = 100;
 
-  // The controller, or null (with an error line) when its object or component could not
-  // be made; the next access tries again.
-  static TouchController* Instance();
+  // Made by the scene (Scene::System); reach it through Of.
+  explicit TouchController(platform::Scene&) {}
+
+  // The controller of `scene`, or null (with an error line) when its object or component
+  // could not be made; the next access tries again.
+  static TouchController* Of(platform::Scene& scene);
 
   void StartHandling(Stuff* stuff, EStuffHandleType type);
   // Forgets the piece; the handle type keeps its value.
@@ -43,11 +43,9 @@ class TouchController {
   int PickingLayerMask() const { return _pickingLayerMask; }
 
  private:
-  TouchController() = default;
   void UpdateStuff();
   void TranslateStuff(const platform::Touch& touch);
 
-  static inline TouchController* _instance = nullptr;
   platform::Ref<_Comp> _comp;
   platform::Ref<Stuff> _handlingStuff;
   EStuffHandleType _handleType = EStuffHandleType::Translate;

@@ -1,7 +1,7 @@
 #include "scene/IngameSceneMain.h"
 
+#include "platform/app/Engine.h"
 #include "platform/core/Log.h"
-#include "platform/core/Time.h"
 #include "puzzle/StateMachine_Ingame.h"
 #include "scene/StateMachine_IngameWithStage.h"
 #include "scene/StateMachine_Lobby.h"
@@ -11,7 +11,7 @@ POISE_COMPONENT(IngameSceneMain);
 void IngameSceneMain::Start() { StartRoutine(Co_Start()); }
 
 platform::Routine IngameSceneMain::Co_Start() {
-  platform::Time::SetTargetFrameRate(60);
+  GetEngine().GetTime().SetTargetFrameRate(60);
   if (!_ui) {
     platform::Log::Error("[IngameSceneMain.Start] _ui is not wired in the scene; the in-game scene cannot start");
     co_return;

@@ -27,17 +27,11 @@ void Send(const Attempt& a, const char* what, nlohmann::json fields) {
 // Four places are enough to tell scores apart and keep lines short.
 double Rounded(float score) { return static_cast<long>(static_cast<double>(score) * 10000 + 0.5) / 10000.0; }
 
-// The run's engine, which records the attempt (until the state machines are handed theirs).
-platform::ReplaySession* Replays() {
-  platform::Engine* engine = platform::Engine::Current();
-  return engine ? &engine->Replays() : nullptr;
-}
-
 }  // namespace
 
-void Start(const Attempt& attempt) {
+void Start(platform::Engine& engine, const Attempt& attempt) {
   Send(attempt, "start", Fields(attempt));
-  if (platform::ReplaySession* replays = Replays()) replays->AttemptStarted();
+  engine.Replays().AttemptStarted();
 }
 
 void Finish(const Attempt& attempt, float score) {
@@ -46,14 +40,14 @@ void Finish(const Attempt& attempt, float score) {
   Send(attempt, "finish", f);
 }
 
-void Result(const Attempt& attempt, const RecordedResult& result, bool success) {
+void Result(platform::Engine& engine, const Attempt& attempt, const RecordedResult& result, bool success) {
   nlohmann::json f = Fields(attempt);
   f["score"] = Rounded(result.score);
   f["outcome"] = success ? "success" : "defeat";
   f["stars"] = result.stars;
   f["newBest"] = result.newBest;
   Send(attempt, "result", f);
-  if (platform::Engine* engine = platform::Engine::Current()) {
+  {
     // The result line a replay of this attempt must end with too.
     nlohmann::json line = {{"mode", attempt.puzzle ? "puzzle" : "stage"}, {"index", attempt.index}};
     if (!attempt.puzzle) line["id"] = attempt.stageId;
@@ -63,7 +57,7 @@ void Result(const Attempt& attempt, const RecordedResult& result, bool success) 
     line["stars"] = result.stars;
     platform::StateBytes game;
     game.Text("result").F32(result.score).I64(result.stars).Flag(success).Flag(result.newBest);
-    engine->Replays().AttemptEnded(*engine, line, game.Bytes());
+    engine.Replays().AttemptEnded(engine, line, game.Bytes());
   }
 }
 

@@ -10,6 +10,10 @@
 
 struct RecordedResult;
 
+namespace platform {
+class Engine;
+}
+
 namespace PlayEvents {
 
 // What is played: a stage (its id) or a puzzle (its path), at its place in its list.
@@ -20,8 +24,9 @@ struct Attempt {
   std::string puzzlePath;
 };
 
-void Start(const Attempt& attempt);
+// Start and Result also mark the attempt for the engine's replays (its state hash and file).
+void Start(platform::Engine& engine, const Attempt& attempt);
 void Finish(const Attempt& attempt, float score);
-void Result(const Attempt& attempt, const RecordedResult& result, bool success);
+void Result(platform::Engine& engine, const Attempt& attempt, const RecordedResult& result, bool success);
 
 }  // namespace PlayEvents

@@ -7,7 +7,6 @@
 
 #include "platform/app/Engine.h"
 #include "platform/core/Log.h"
-#include "platform/core/Time.h"
 #include "platform/ui/Strings.h"
 
 POISE_COMPONENT(SettingsScreen);
@@ -109,8 +108,9 @@ void SettingsScreen::Open(bool pausing) {
   if (!panel || IsOpen()) return;
   _pausing = pausing;
   if (pausing) {
-    _timeScaleBefore = platform::Time::TimeScale();
-    platform::Time::SetTimeScale(0);
+    platform::Time& time = GetEngine().GetTime();
+    _timeScaleBefore = time.TimeScale();
+    time.SetTimeScale(0);
   }
   GetObject().Node().SetAsLastSibling();
   panel->SetActive(true);
@@ -119,7 +119,7 @@ void SettingsScreen::Open(bool pausing) {
 
 void SettingsScreen::Close() {
   if (!IsOpen()) return;
-  if (_pausing) platform::Time::SetTimeScale(_timeScaleBefore);
+  if (_pausing) GetEngine().GetTime().SetTimeScale(_timeScaleBefore);
   _pausing = false;
   OBJ_Panel->SetActive(false);
 }

@@ -9,6 +9,6 @@ int StarsFor(float score, const PuzzleSettings& s) {
 }
 
 int StarsFor(float score) {
-  if (auto settings = PuzzleSettings::Instance()) return StarsFor(score, *settings);
+  if (auto settings = PuzzleSettings::Get()) return StarsFor(score, *settings);
   return StarsFor(score, PuzzleSettings());
 }

@@ -53,7 +53,7 @@ void StateMachine_IngameWithStage::Began() {
 }
 
 int StateMachine_IngameWithStage::PickStageId() const {
-  auto settings = StageSettings::Instance();
+  auto settings = StageSettings::Get();
   if (!settings) return -1;  // the settings said why
   const std::vector<int>& ids = settings->StageIds();
   int index = UserDataManager::Instance().CurrentStageIndex();
@@ -89,7 +89,7 @@ platform::Routine StateMachine_IngameWithStage::Co_Began() {
     OnLoadFailed();
     co_return;
   }
-  PlayEvents::Start(Attempt());
+  PlayEvents::Start(_ui->GetEngine(), Attempt());
   co_await platform::NextFrame{};
 
   _stage->InitForIngame(_ui->HUDTemplate(), _ui->HUDRoot());
@@ -180,7 +180,7 @@ RecordedResult StateMachine_IngameWithStage::RecordOutcome(bool success) {
   UserDataManager& progress = UserDataManager::Instance();
   const PlayEvents::Attempt attempt = Attempt();  // before a success moves the place on
   _lastResult = progress.RecordStage(_stageId, _finishScore, success);
-  PlayEvents::Result(attempt, _lastResult, success);
+  PlayEvents::Result(_ui->GetEngine(), attempt, _lastResult, success);
   if (success) progress.ClearStage();
   return _lastResult;
 }

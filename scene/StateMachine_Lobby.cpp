@@ -52,7 +52,7 @@ void StateMachine_Lobby::ShowMap(bool puzzles) {
   std::vector<IngameSceneUI_Map::Entry> entries;
   int firstUncleared = 0;
   if (puzzles) {
-    auto settings = PuzzleSettings::Instance();
+    auto settings = PuzzleSettings::Get();
     const int count = settings ? static_cast<int>(settings->PuzzleList().size()) : 0;
     firstUncleared = progress.FirstUnclearedPuzzle();
     for (int i = 0; i < count; ++i) {
@@ -60,7 +60,7 @@ void StateMachine_Lobby::ShowMap(bool puzzles) {
       entries.push_back({r ? r->bestStars : 0, i > firstUncleared});
     }
   } else {
-    auto settings = StageSettings::Instance();
+    auto settings = StageSettings::Get();
     firstUncleared = progress.FirstUnclearedStage();
     if (settings)
       for (size_t i = 0; i < settings->StageIds().size(); ++i) {

@@ -19,14 +19,14 @@ int FirstUncleared(const ModeProgress& mode, const std::vector<std::string>& key
 
 std::vector<std::string> StageKeys() {
   std::vector<std::string> keys;
-  if (auto settings = StageSettings::Instance())
+  if (auto settings = StageSettings::Get())
     for (int id : settings->StageIds()) keys.push_back(std::to_string(id));
   return keys;
 }
 
 std::vector<std::string> PuzzleKeys() {
   std::vector<std::string> keys;
-  if (auto settings = PuzzleSettings::Instance())
+  if (auto settings = PuzzleSettings::Get())
     for (int i = 0; i < static_cast<int>(settings->PuzzleList().size()); ++i) keys.push_back(settings->PuzzlePath(i));
   return keys;
 }
@@ -57,8 +57,8 @@ void UserDataManager::Load() {
   std::error_code ec;
   if (std::filesystem::symlink_status(file, ec).type() == std::filesystem::file_type::not_found) return;
   // The lists bound the saved places; without them any place is kept and checked at play.
-  auto stages = StageSettings::Instance();
-  auto puzzles = PuzzleSettings::Instance();
+  auto stages = StageSettings::Get();
+  auto puzzles = PuzzleSettings::Get();
   ProgressRead read = ReadSavedProgress(file, stages ? static_cast<int>(stages->StageIds().size()) : 0,
                                         puzzles ? static_cast<int>(puzzles->PuzzleList().size()) : 0);
   _progress = read.progress;
@@ -100,7 +100,7 @@ void UserDataManager::Advance(ModeProgress& mode, int count) {
 }
 
 void UserDataManager::ClearStage() {
-  auto settings = StageSettings::Instance();
+  auto settings = StageSettings::Get();
   if (!settings) return;  // nothing to count against; the settings said why
   const auto& ids = settings->StageIds();
   const int at = _progress.stage.current;
@@ -111,7 +111,7 @@ void UserDataManager::ClearStage() {
 }
 
 void UserDataManager::ClearPuzzle() {
-  auto settings = PuzzleSettings::Instance();
+  auto settings = PuzzleSettings::Get();
   if (!settings) return;
   const auto& list = settings->PuzzleList();
   const int at = _progress.puzzle.current;

@@ -7,14 +7,6 @@
 
 POISE_COMPONENT(WatchAgainButton);
 
-namespace {
-// The engine that runs the scene (until components are handed theirs).
-platform::ReplaySession* Replays() {
-  platform::Engine* engine = platform::Engine::Current();
-  return engine ? &engine->Replays() : nullptr;
-}
-}  // namespace
-
 void WatchAgainButton::Awake() {
   auto* button = GetObject().GetComponent<platform::UiButton>();
   if (!button) {
@@ -26,11 +18,10 @@ void WatchAgainButton::Awake() {
 
 void WatchAgainButton::Refresh() {
   auto* button = GetObject().GetComponent<platform::UiButton>();
-  platform::ReplaySession* replays = Replays();
-  const bool kept = replays && replays->CanWatchLast();
+  const bool kept = GetEngine().Replays().CanWatchLast();
   if (button && button->Interactable() != kept) button->SetInteractable(kept);
 }
 
 void WatchAgainButton::Watch() {
-  if (platform::ReplaySession* replays = Replays()) replays->WatchLast();
+  GetEngine().Replays().WatchLast();
 }

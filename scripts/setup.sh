@@ -13,6 +13,7 @@ PACKAGES=(
   libopenal-dev libsndfile1-dev
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
   desktop-file-utils appstream groff-base
+  xvfb xdotool
 )
 
 missing=()

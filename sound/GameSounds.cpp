@@ -102,14 +102,14 @@ bool GameSounds::Play(SoundCue cue, float gain, float pitch) {
   return audio->Play(SoundOf(cue), gain, pitch);
 }
 
-bool GameSounds::Impact(const void* a, const void* b, float speed, bool stone) {
+bool GameSounds::Impact(platform::Engine& engine, const void* a, const void* b, float speed, bool stone) {
   if (!(speed >= kQuietSpeed) || a == b) return false;
   platform::Audio* audio = platform::Audio::Current();
   if (!audio || !audio->IsOn() || audio->Muted()) return false;
   if (a > b) std::swap(a, b);
   ImpactState& s = Impacts(*audio);
-  const double now = platform::Time::GameTime();
-  const int64_t frame = platform::Time::FrameCount();
+  const double now = engine.GetTime().GameTime();
+  const int64_t frame = engine.GetTime().FrameCount();
   if (frame != s.frame) {
     s.frame = frame;
     s.thisFrame = 0;

@@ -11,6 +11,7 @@
 #include <memory>
 
 namespace platform {
+class Engine;
 class Sound;
 }
 
@@ -47,9 +48,9 @@ class GameSounds {
 
   // Plays on the running engine's mixer; false when nothing started.
   static bool Play(SoundCue cue, float gain = 1, float pitch = 1);
-  // An impact between two bodies (any two distinct keys naming the pair, in either order);
-  // `stone` when one side is the board, the post or a wall.
-  static bool Impact(const void* a, const void* b, float speed, bool stone);
+  // An impact between two bodies (any two distinct keys naming the pair, in either order)
+  // in `engine`'s run; `stone` when one side is the board, the post or a wall.
+  static bool Impact(platform::Engine& engine, const void* a, const void* b, float speed, bool stone);
   // A piece broken into `fragments` pieces.
   static bool Break(int fragments);
   // The engine's button taps and the music loop, once the engine runs.

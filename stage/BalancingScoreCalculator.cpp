@@ -39,7 +39,7 @@ bool BalancingScoreCalculator::Init(const ObjectList* objects, const AnswerList*
   _answers = answers;
   // Without the asset (its own error is logged) the tolerances are the authored defaults.
   const PuzzleSettings defaults;
-  std::shared_ptr<PuzzleSettings> loaded = PuzzleSettings::Instance();
+  std::shared_ptr<PuzzleSettings> loaded = PuzzleSettings::Get();
   const PuzzleSettings& settings = loaded ? *loaded : defaults;
   _successAngleZ = settings.SuccessAngleZ();
   _successDotValue = settings.SuccessDotValue();

@@ -137,7 +137,7 @@ void BalancingStage::ShowFinish(FinishDone doneCallback) {
   float score = _scoreCalculator.GetScoreNormal();
   // Drawn on every finish, also when it cannot matter, so a seed replays the same finishes.
   float roll = platform::Random::Value();
-  std::shared_ptr<PuzzleSettings> settings = PuzzleSettings::Instance();
+  std::shared_ptr<PuzzleSettings> settings = PuzzleSettings::Get();
   bool success = settings && RollSucceeds(score, roll, *settings);
   _finishRolled = true;
   _rolledSuccess = success;

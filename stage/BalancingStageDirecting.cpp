@@ -8,15 +8,15 @@
 // appearance show binds the HUDs, a finish show ends in defeat.
 #include <string>
 
+#include "platform/app/Engine.h"
 #include "platform/core/Log.h"
-#include "platform/core/Time.h"
 #include "stage/BalancingStage.h"
 #include "stage/StageSettings.h"
 
 namespace {
 
 float ShowTimeLimit() {
-  std::shared_ptr<StageSettings> settings = StageSettings::Instance();
+  std::shared_ptr<StageSettings> settings = StageSettings::Get();
   return settings ? settings->ShowTimeLimitSeconds() : StageSettings::kDefaultShowTimeLimitSeconds;
 }
 
@@ -64,7 +64,7 @@ platform::Routine BalancingStage::Co_ShowAppearanceDirecting(AppearanceDone done
       break;
     }
     co_await platform::NextFrame{};
-    waited += platform::Time::DeltaTime();
+    waited += GetEngine().GetTime().DeltaTime();
   }
   InitHUDs();
   if (doneCallback) doneCallback();
@@ -102,7 +102,7 @@ platform::Routine BalancingStage::Co_WaitFinishShow(std::shared_ptr<FinishShow> 
       break;
     }
     co_await platform::NextFrame{};
-    waited += platform::Time::DeltaTime();
+    waited += GetEngine().GetTime().DeltaTime();
   }
 }
 

@@ -9,6 +9,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Screen.h"
 #include "platform/resources/LoadContext.h"
+#include "platform/scene/Scene.h"
 
 POISE_COMPONENT(BalancingStageFraming);
 
@@ -17,11 +18,15 @@ using platform::Vec3;
 
 namespace {
 
-// The framings alive, oldest first (the last one places the camera), the camera they
-// place and where it stood before the first of them.
-std::vector<platform::Ref<BalancingStageFraming>> framings;
-platform::Ref<platform::Camera> framedCamera;
-BalancingStageFraming::Pose cameraBefore;
+// A scene's framings alive, oldest first (the last one places the camera), the camera they
+// place and where it stood before the first of them. Each scene has its own: a stage in
+// one scene never moves another scene's camera.
+struct FramingStack : platform::SceneSystem {
+  explicit FramingStack(platform::Scene&) {}
+  std::vector<platform::Ref<BalancingStageFraming>> framings;
+  platform::Ref<platform::Camera> framedCamera;
+  BalancingStageFraming::Pose cameraBefore;
+};
 
 Vec2 ScreenPixels() {
   return {static_cast<float>(platform::Screen::Width()), static_cast<float>(platform::Screen::Height())};
@@ -50,8 +55,9 @@ BalancingStageFraming::Pose BalancingStageFraming::PoseFor(Vec2 pixels) const {
   float halfTan = std::tan(_fieldOfView * 0.5f * platform::kDeg2Rad);
   // Far enough back that both the height and the width fit.
   float distance = std::max(_frameSize.y * 0.5f / halfTan, _frameSize.x * 0.5f / (halfTan * aspect));
+  const FramingStack* stack = GetScene().FindSystem<FramingStack>();
   return {_frameCenter - Vec3::Forward() * distance, platform::Quat::Identity(), _fieldOfView,
-          _skyColor.a > 0 ? _skyColor : cameraBefore.sky};
+          _skyColor.a > 0 ? _skyColor : stack ? stack->cameraBefore.sky : platform::Color{0, 0, 0, 0}};
 }
 
 void BalancingStageFraming::Place(platform::Camera& camera, const Pose& pose) {
@@ -61,7 +67,8 @@ void BalancingStageFraming::Place(platform::Camera& camera, const Pose& pose) {
 }
 
 void BalancingStageFraming::Apply() {
-  platform::Camera* camera = framedCamera.Get();
+  const FramingStack* stack = GetScene().FindSystem<FramingStack>();
+  platform::Camera* camera = stack ? stack->framedCamera.Get() : nullptr;
   if (!camera || !IsValid()) return;
   _appliedFor = ScreenPixels();
   Place(*camera, PoseFor(_appliedFor));
@@ -74,18 +81,22 @@ void BalancingStageFraming::OnEnable() {
                           GetObject().Name());
     return;
   }
-  std::erase_if(framings, [](const platform::Ref<BalancingStageFraming>& f) { return !f; });
-  if (framings.empty() || !framedCamera) {
-    framedCamera = platform::Camera::MainOf(GetScene());
-    if (!framedCamera) return;  // nothing to frame
-    cameraBefore = {framedCamera->Node().Position(), framedCamera->Node().Rotation(), framedCamera->FieldOfView,
-                    framedCamera->SkyColor};
+  FramingStack& stack = GetScene().System<FramingStack>();
+  std::erase_if(stack.framings, [](const platform::Ref<BalancingStageFraming>& f) { return !f; });
+  if (stack.framings.empty() || !stack.framedCamera) {
+    stack.framedCamera = platform::Camera::MainOf(GetScene());
+    if (!stack.framedCamera) return;  // nothing to frame
+    platform::Camera& camera = *stack.framedCamera;
+    stack.cameraBefore = {camera.Node().Position(), camera.Node().Rotation(), camera.FieldOfView, camera.SkyColor};
   }
-  framings.emplace_back(this);
+  stack.framings.emplace_back(this);
   Apply();
 }
 
 void BalancingStageFraming::OnDisable() {
+  FramingStack* stack = GetScene().FindSystem<FramingStack>();
+  if (!stack) return;  // this scene never framed its camera
+  auto& framings = stack->framings;
   bool wasTop = !framings.empty() && framings.back() == this;
   std::erase_if(framings, [this](const platform::Ref<BalancingStageFraming>& f) { return !f || f == this; });
   if (!wasTop) return;
@@ -93,11 +104,12 @@ void BalancingStageFraming::OnDisable() {
     framings.back()->Apply();
     return;
   }
-  if (platform::Camera* camera = framedCamera.Get()) Place(*camera, cameraBefore);
-  framedCamera.Reset();
+  if (platform::Camera* camera = stack->framedCamera.Get()) Place(*camera, stack->cameraBefore);
+  stack->framedCamera.Reset();
 }
 
 void BalancingStageFraming::Update() {
-  if (framings.empty() || framings.back() != this) return;
+  const FramingStack* stack = GetScene().FindSystem<FramingStack>();
+  if (!stack || stack->framings.empty() || stack->framings.back() != this) return;
   if (ScreenPixels().x != _appliedFor.x || ScreenPixels().y != _appliedFor.y) Apply();
 }

@@ -6,8 +6,8 @@
 // when its size changes. When the stage goes, the camera goes back to where it was before
 // any stage framed it, so the other modes of the scene keep their own view.
 //
-// Framings stack: one that starts while another lives takes over, and when it goes the
-// one below applies again (a new stage may be made before the old one has gone).
+// Framings stack, per scene: one that starts while another lives takes over, and when it
+// goes the one below applies again (a new stage may be made before the old one has gone).
 //
 // A stage may also tint the place it stands in: `_skyColor` (with some opacity) is the
 // camera's overhead sky colour while the stage lives, so a group of stages can have a

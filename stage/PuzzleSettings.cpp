@@ -10,11 +10,10 @@
 POISE_TYPE(PuzzleSettings);
 POISE_CONTENT_PATH(PuzzleSettings, PuzzleSettings::kPath);
 
-std::shared_ptr<PuzzleSettings> PuzzleSettings::Instance() {
-  if (_instance) return _instance;
-  _instance = platform::Resources::Load<PuzzleSettings>(kPath);
-  if (!_instance) platform::Log::Error("[PuzzleSettings] 셋팅 정보를 불러오지 못했습니다.");
-  return _instance;
+std::shared_ptr<PuzzleSettings> PuzzleSettings::Get() {
+  auto settings = platform::Resources::Load<PuzzleSettings>(kPath);
+  if (!settings) platform::Log::Error("[PuzzleSettings] 셋팅 정보를 불러오지 못했습니다.");
+  return settings;
 }
 
 bool PuzzleSettings::Validate(platform::LoadContext& ctx) {

@@ -1,7 +1,8 @@
 #pragma once
 // The score bands and success chances that decide a finished stage, the tolerances of the
 // score calculators and the puzzles of puzzle mode, authored in "Settings/PuzzleSettings"
-// and loaded on first access. A failed load is tried again, and said again, on every access.
+// and held by the resources' cache once loaded. A failed load is tried again, and said
+// again, on every access.
 #include <cmath>
 #include <memory>
 #include <string>
@@ -30,12 +31,11 @@ class PuzzleSettings : public platform::SettingsAsset {
         .Private("_puzzles", &T::_puzzles);
   }
 
-  // Empty when the asset could not be loaded.
-  static std::shared_ptr<PuzzleSettings> Instance();
+  // The asset from the resources' cache; empty (with an error line) when it could not be
+  // loaded.
+  static std::shared_ptr<PuzzleSettings> Get();
   // Refuses tolerances the scores divide by zero with (an exact match would score NaN).
   bool Validate(platform::LoadContext& ctx) override;
-  // Drops the loaded asset; the next access loads it again (a new content root).
-  static void Unload() { _instance.reset(); }
 
   // Puzzle templates in order of play (their component type joins with puzzle mode).
   const std::vector<std::shared_ptr<platform::Template>>& PuzzleList() const { return _puzzles; }
@@ -61,7 +61,6 @@ class PuzzleSettings : public platform::SettingsAsset {
   float SuccessAngleZ() const { return _successAngleZ; }
 
  private:
-  static inline std::shared_ptr<PuzzleSettings> _instance;
   float _star1Percent = 0.6f;
   float _star2Percent = 0.75f;
   float _star3Percent = 0.9f;

@@ -30,11 +30,10 @@ std::vector<std::string> StageSettings::ListedStagePaths() {
   return paths;
 }
 
-std::shared_ptr<StageSettings> StageSettings::Instance() {
-  if (_instance) return _instance;
-  _instance = platform::Resources::Load<StageSettings>(kPath);
-  if (!_instance) platform::Log::Error("[StageSettings] 셋팅 정보를 불러오지 못했습니다.");
-  return _instance;
+std::shared_ptr<StageSettings> StageSettings::Get() {
+  auto settings = platform::Resources::Load<StageSettings>(kPath);
+  if (!settings) platform::Log::Error("[StageSettings] 셋팅 정보를 불러오지 못했습니다.");
+  return settings;
 }
 
 const platform::Curve& StageSettings::Pick(const std::vector<platform::Curve>& curves, const char* what) {

@@ -1,8 +1,8 @@
 #pragma once
 // The order of the stages, the curves of the finish shows' shakes and how long a show
 // waits for its objects, authored in
-// "Settings/StageSettings" and loaded on first access. A failed load is not remembered:
-// every access tries again and says so again.
+// "Settings/StageSettings". The resources' cache holds it once loaded (until the content
+// root changes); a failed load is not remembered: every access tries again and says so again.
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,10 +32,9 @@ class StageSettings : public platform::SettingsAsset {
   // The stage templates the listed ids name, in list order (for content validation).
   static std::vector<std::string> ListedStagePaths();
 
-  // Empty when the asset could not be loaded.
-  static std::shared_ptr<StageSettings> Instance();
-  // Drops the loaded asset; the next access loads it again (a new content root).
-  static void Unload() { _instance.reset(); }
+  // The asset from the resources' cache; empty (with an error line) when it could not be
+  // loaded.
+  static std::shared_ptr<StageSettings> Get();
 
   const std::vector<int>& StageIds() const { return _stageIds; }
   // Game time a stage show waits for its objects to report before it ends without them.
@@ -52,7 +51,6 @@ class StageSettings : public platform::SettingsAsset {
  private:
   static const platform::Curve& Pick(const std::vector<platform::Curve>& curves, const char* what);
 
-  static inline std::shared_ptr<StageSettings> _instance;
   std::vector<platform::Curve> _curvesForSuccessShake;
   std::vector<platform::Curve> _curvesForDefeatShake;
   platform::Curve _curveForSlant;

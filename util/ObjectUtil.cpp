@@ -27,11 +27,6 @@ platform::SceneObject* ObjectUtil::Instantiate(const ObjectTemplate& tmpl, platf
   return copy;
 }
 
-platform::Scene* ObjectUtil::RunningScene() {
-  platform::Engine* engine = platform::Engine::Current();
-  return engine ? &engine->ActiveScene() : nullptr;
-}
-
 void ObjectUtil::ChangeLayerWithAllChilds(platform::SceneObject* go, int layer) {
   if (!go) return;
   go->SetLayer(layer);

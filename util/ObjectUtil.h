@@ -102,13 +102,13 @@ class ObjectUtil {
     return Instantiate<T>(ObjectTemplate(tmpl), parent, pos, scale, rot);
   }
 
-  // A new object named `name` in the running scene, carrying a new component T; null, with
-  // the matching error line and no object left behind, when either cannot be made. For the
-  // process-wide controllers whose step component lives on an object of the current scene.
+  // A new object named `name` in `scene`, carrying a new component T; null, with the
+  // matching error line and no object left behind, when either cannot be made. For the
+  // scene's controllers whose step is a component on an object of that scene.
   template <typename T>
-  static T* CreateWithComponent(const char* name, std::string_view objectError, std::string_view componentError) {
-    platform::Scene* scene = RunningScene();
-    platform::SceneObject* object = scene ? scene->CreateObject(name) : nullptr;
+  static T* CreateWithComponent(platform::Scene& scene, const char* name, std::string_view objectError,
+                                std::string_view componentError) {
+    platform::SceneObject* object = scene.CreateObject(name);
     if (!object) {
       platform::Log::Error(objectError);
       return nullptr;
@@ -116,16 +116,13 @@ class ObjectUtil {
     T* component = object->AddComponent<T>();
     if (!component) {
       platform::Log::Error(componentError);
-      scene->Destroy(object);
+      scene.Destroy(object);
     }
     return component;
   }
 
   // Sets the layer of `go` and of its whole subtree, parents before children.
   static void ChangeLayerWithAllChilds(platform::SceneObject* go, int layer);
-
- private:
-  static platform::Scene* RunningScene();
 };
 
 }  // namespace Quarvendo::Util

@@ -53,7 +53,7 @@ void WaitForFrame(Window& window, Clock::time_point deadline) {
 }
 
 int RunHeadless(const RunOptions& o, const std::function<bool(Engine&)>& setup) {
-  Screen::SetSize(Screen::kHeadlessWidth, Screen::kHeadlessHeight);
+  Screen::SetSize(o.width > 0 ? o.width : Screen::kHeadlessWidth, o.height > 0 ? o.height : Screen::kHeadlessHeight);
   // The context comes first so that a run that cannot end in its screenshot fails at once.
   std::unique_ptr<EglContext> context;
   std::unique_ptr<GlRenderer> renderer;
@@ -164,7 +164,7 @@ int RunWindow(const RunOptions& o, const std::function<bool(Engine&)>& setup) {
     }
     // The frame limiter: vsync may be missing or refused, a frame that was not drawn is not
     // swapped, and an idle game must not spin. Input cuts the wait short.
-    int fps = Time::TargetFrameRate() > 0 ? Time::TargetFrameRate() : 60;
+    int fps = engine.GetTime().TargetFrameRate() > 0 ? engine.GetTime().TargetFrameRate() : 60;
     auto deadline = now + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
     // A replay runs through what comes before its attempt as fast as it can.
     if (!engine.Replays().FastForward()) WaitForFrame(*window, deadline);

@@ -15,6 +15,8 @@ struct RunOptions {
   bool headless = false;
   int frames = -1;  // -1: headless runs do 600 frames, a window runs until it is closed
   std::string screenshot;
+  // The screen of a headless run, in pixels (0: the headless default, 720 x 1280).
+  int width = 0, height = 0;
   // A window ticks the headless frame time each frame instead of the time that passed: a
   // player that counts frames (the built-in one) then meets the same game in a window as
   // headless, whatever the machine's pace. The frames are still shown at the display's.

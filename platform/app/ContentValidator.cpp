@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "platform/app/Engine.h"
 #include "platform/app/SceneCatalog.h"
 #include "platform/core/Log.h"
 #include "platform/resources/Fields.h"
@@ -107,7 +108,7 @@ class Validation {
     ctx.CollectReferences(references);
     auto json = ReadJsonFile(file, ctx);
     if (!json) return;
-    Scene scratch("validate");
+    Scene scratch(_engine, "validate");
     if (scene) {
       BuildScene(scratch, *json, ctx);
     } else if (!json->is_object()) {
@@ -130,6 +131,8 @@ class Validation {
   }
 
   std::vector<ContentError>& _errors;
+  // The scratch scenes' world: an engine of the validation's own, never ticked.
+  Engine _engine;
   std::deque<Visit> _queue;
   std::set<std::pair<std::type_index, std::string>> _done;
   std::set<std::string> _reached;

@@ -13,14 +13,14 @@ Engine* g_current = nullptr;
 }
 
 Engine::Engine(EngineConfig config)
-    : _config(config),
+    : RunState(*this),
+      _config(config),
       _audio(std::make_unique<Audio>(config.audio)),
       _replays(std::make_unique<ReplaySession>()),
-      _scene(std::make_unique<Scene>("Empty", -1)) {
+      _scene(std::make_unique<Scene>(*this, "Empty", -1)) {
   if (g_current) Log::Warning("[Engine] a second engine replaces the current one");
   g_current = this;
   Scene::SetActive(_scene.get());
-  Time::Reset();
   RoutineScheduler::Instance().Clear();
   RoutineScheduler::Instance().SetClock(0, 0);
 }
@@ -58,7 +58,7 @@ bool Engine::LoadSceneNow(int buildIndex) {
 }
 
 bool Engine::DoLoadScene(int buildIndex) {
-  auto next = std::make_unique<Scene>("Scene", buildIndex);
+  auto next = std::make_unique<Scene>(*this, "Scene", buildIndex);
   _scene->HandOverKeptObjects(*next);
   _scene->Clear();
   _scene = std::move(next);
@@ -76,16 +76,17 @@ void Engine::NotifyPause(bool paused) {
 void Engine::Tick(float dt) {
   // A replay decides the frame's time, and what the window did before it.
   dt = _replays->BeginFrame(*this, dt);
-  Time::BeginFrame(dt);
+  Time& time = GetTime();
+  time.BeginFrame(dt);
   auto& routines = RoutineScheduler::Instance();
-  routines.SetClock(Time::FrameCount(), Time::GameTime());
+  routines.SetClock(time.FrameCount(), time.GameTime());
 
   for (size_t i = 0; i < _hooks.size(); ++i) _hooks[i]->OnInput(*this);
 
-  int steps = _clock.Advance(Time::DeltaTime());
-  Time::SetInFixedStep(true);
+  int steps = _clock.Advance(time.DeltaTime());
+  time.SetInFixedStep(true);
   for (int i = 0; i < steps; ++i) _scene->RunFixedStep(Time::kFixedDeltaTime);
-  Time::SetInFixedStep(false);
+  time.SetInFixedStep(false);
 
   _scene->RunStarts();
   _scene->RunUpdates();

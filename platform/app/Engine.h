@@ -18,6 +18,7 @@
 #include "platform/app/DisplayControl.h"
 #include "platform/audio/Audio.h"
 #include "platform/core/Time.h"
+#include "platform/scene/RunState.h"
 #include "platform/scene/Scene.h"
 
 namespace platform {
@@ -39,7 +40,7 @@ struct EngineConfig {
   AudioOptions audio = {};
 };
 
-class Engine {
+class Engine : public RunState {
  public:
   explicit Engine(EngineConfig config = {});
   ~Engine();

@@ -30,11 +30,11 @@ ReplayEvent Event(ReplayEvent::Type type) {
 }
 
 // The engine's own part of the state beside the scene: the clock.
-void AppendClock(StateBytes& out) {
-  double gameTime = Time::GameTime();
+void AppendClock(const Time& time, StateBytes& out) {
+  double gameTime = time.GameTime();
   uint64_t bits = 0;
   std::memcpy(&bits, &gameTime, sizeof bits);
-  out.Text("clock").I64(Time::FrameCount()).U64(bits).F32(Time::TimeScale());
+  out.Text("clock").I64(time.FrameCount()).U64(bits).F32(time.TimeScale());
 }
 
 }  // namespace
@@ -165,7 +165,7 @@ void ReplaySession::AttemptEnded(Engine& engine, const nlohmann::json& result, s
   StateBytes bytes;
   AppendSceneState(engine.ActiveScene(),
                    {static_cast<float>(Screen::Width()), static_cast<float>(Screen::Height())}, bytes);
-  AppendClock(bytes);
+  AppendClock(engine.GetTime(), bytes);
   bytes.Text(gameState);
   report.hash = Sha256Hex(bytes.Bytes());
   nlohmann::json line = result;

@@ -9,15 +9,6 @@ void Time::BeginFrame(float unscaledDt) {
   ++_frameCount;
 }
 
-void Time::Reset() {
-  _deltaTime = _unscaledDeltaTime = 0;
-  _gameTime = 0;
-  _frameCount = 0;
-  _timeScale = 1;
-  _targetFrameRate = -1;
-  _inFixedStep = false;
-}
-
 int FixedStepClock::Advance(float dt) {
   if (!(dt > 0)) return 0;
   _accumulator += dt;

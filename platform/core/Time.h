@@ -1,5 +1,5 @@
 #pragma once
-// Frame time, sampled once per frame by the engine and read by everyone else.
+// Frame time of one engine, sampled once per frame by it and read by what it runs.
 #include <cstdint>
 
 namespace platform {
@@ -9,30 +9,29 @@ class Time {
   static constexpr float kFixedDeltaTime = 0.02f;
   static constexpr int kMaxFixedStepsPerFrame = 5;
 
-  static float DeltaTime() { return _deltaTime; }              // scaled
-  static float UnscaledDeltaTime() { return _unscaledDeltaTime; }
-  static float FixedDeltaTime() { return kFixedDeltaTime; }
-  static double GameTime() { return _gameTime; }                // scaled seconds since start
-  static int64_t FrameCount() { return _frameCount; }
-  static float TimeScale() { return _timeScale; }
-  static void SetTimeScale(float s) { _timeScale = s < 0 ? 0 : s; }
-  static int TargetFrameRate() { return _targetFrameRate; }
-  static void SetTargetFrameRate(int fps) { _targetFrameRate = fps; }
-  static bool InFixedStep() { return _inFixedStep; }
+  float DeltaTime() const { return _deltaTime; }  // scaled
+  float UnscaledDeltaTime() const { return _unscaledDeltaTime; }
+  static constexpr float FixedDeltaTime() { return kFixedDeltaTime; }
+  double GameTime() const { return _gameTime; }  // scaled seconds since the engine started
+  int64_t FrameCount() const { return _frameCount; }
+  float TimeScale() const { return _timeScale; }
+  void SetTimeScale(float s) { _timeScale = s < 0 ? 0 : s; }
+  int TargetFrameRate() const { return _targetFrameRate; }
+  void SetTargetFrameRate(int fps) { _targetFrameRate = fps; }
+  bool InFixedStep() const { return _inFixedStep; }
 
   // Engine only.
-  static void BeginFrame(float unscaledDt);
-  static void SetInFixedStep(bool v) { _inFixedStep = v; }
-  static void Reset();
+  void BeginFrame(float unscaledDt);
+  void SetInFixedStep(bool v) { _inFixedStep = v; }
 
  private:
-  static inline float _deltaTime = 0;
-  static inline float _unscaledDeltaTime = 0;
-  static inline double _gameTime = 0;
-  static inline int64_t _frameCount = 0;
-  static inline float _timeScale = 1;
-  static inline int _targetFrameRate = -1;
-  static inline bool _inFixedStep = false;
+  float _deltaTime = 0;
+  float _unscaledDeltaTime = 0;
+  double _gameTime = 0;
+  int64_t _frameCount = 0;
+  float _timeScale = 1;
+  int _targetFrameRate = -1;
+  bool _inFixedStep = false;
 };
 
 // Turns measured frame time into whole fixed steps; pure, so it can be tested without a

@@ -8,6 +8,9 @@ namespace platform {
 
 Component::~Component() = default;
 
+Engine& Component::GetEngine() const { return _object->GetScene().GetEngine(); }
+RunState& Component::GetRun() const { return _object->GetScene().GetRun(); }
+
 void Component::SetEnabled(bool enabled) {
   if (_enabled == enabled) return;
   _enabled = enabled;

@@ -13,6 +13,8 @@
 
 namespace platform {
 
+class Engine;
+class RunState;
 struct Contact;
 struct PointerEvent;
 
@@ -24,6 +26,10 @@ class Component : public Object {
   SceneObject& GetObject() const { return *_object; }
   SceneNode& Node() const { return _object->Node(); }
   Scene& GetScene() const { return _object->GetScene(); }
+  // The engine that runs this component's scene; GetRun() is the same engine for the
+  // rooms below the frame loop (see RunState.h).
+  Engine& GetEngine() const;
+  RunState& GetRun() const;
 
   // A disabled component gets no Update or FixedUpdate; its routines go on.
   bool Enabled() const { return _enabled; }

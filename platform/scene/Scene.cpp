@@ -4,7 +4,6 @@
 #include <atomic>
 
 #include "platform/core/Log.h"
-#include "platform/core/Time.h"
 
 namespace platform {
 
@@ -12,7 +11,8 @@ namespace {
 std::atomic<uint64_t> g_structureVersions{0};
 }
 
-Scene::Scene(std::string name, int buildIndex) : _name(std::move(name)), _buildIndex(buildIndex) {
+Scene::Scene(RunState& run, std::string name, int buildIndex)
+    : _run(&run), _name(std::move(name)), _buildIndex(buildIndex) {
   NoteStructureChange();
 }
 
@@ -113,7 +113,8 @@ void Scene::ForEachRunningComponent(uint8_t frameStep, Step step) {
 
 void Scene::RunFixedStep(float dt) {
   ForEachRunningComponent(Component::kFixedUpdateStep, [](Component& c) { c.FixedUpdate(); });
-  for (auto& [type, sys] : _systems) sys->FixedStep(*this, dt);
+  // By index: a step may make a system of its own (a controller's first use).
+  for (size_t i = 0; i < _systems.size(); ++i) _systems[i].second->FixedStep(*this, dt);
 }
 
 void Scene::RunStarts() {

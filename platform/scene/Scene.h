@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/scene/Component.h"
+#include "platform/scene/RunState.h"
 #include "platform/scene/SceneObject.h"
 
 namespace platform {
@@ -27,13 +28,20 @@ class SceneSystem {
 
 class Scene {
  public:
-  explicit Scene(std::string name = "Untitled", int buildIndex = -1);
+  // Every scene belongs to the engine that runs it: its time, screen, input and the rest
+  // are that engine's. A test that needs a bare scene makes a fresh Engine (a fresh world)
+  // and builds in its active scene, or in a scene of its own on that engine.
+  explicit Scene(RunState& run, std::string name = "Untitled", int buildIndex = -1);
   ~Scene();
   Scene(const Scene&) = delete;
   Scene& operator=(const Scene&) = delete;
 
   const std::string& Name() const { return _name; }
   int BuildIndex() const { return _buildIndex; }
+
+  Engine& GetEngine() const { return _run->GetEngine(); }
+  // The same engine, for the rooms below the frame loop (see RunState.h).
+  RunState& GetRun() const { return *_run; }
 
   // The scene the running engine plays, for lookups that have no scene at hand (the main
   // camera); null while no engine runs. Set by the engine alone.
@@ -128,6 +136,7 @@ class Scene {
   void CallOnDestroy(SceneObject& o);
 
   static inline Scene* _active = nullptr;
+  RunState* _run;
   std::string _name;
   int _buildIndex;
   std::vector<std::unique_ptr<SceneObject>> _objects;

@@ -41,7 +41,7 @@ class AppBootTest : public ::testing::Test {
     std::vector<std::string> paths = game->catalog.Paths();
     game->engine.SetSceneLoader(
         [this, paths](platform::Scene& scene, int index) {
-          loads.emplace_back(index, platform::Time::FrameCount());
+          loads.emplace_back(index, game->engine.GetTime().FrameCount());
           return platform::SceneCatalog::LoadInto(scene, paths[static_cast<size_t>(index)]);
         },
         static_cast<int>(paths.size()));
@@ -76,7 +76,7 @@ TEST_F(AppBootTest, FlagRisesInTheFourthFrameAndTheLoaderLoadsTheIngameSceneOnce
   }
   game->Frames(1);
   EXPECT_TRUE(App::IsInitialized());
-  EXPECT_EQ(platform::Time::TargetFrameRate(), 60);
+  EXPECT_EQ(game->engine.GetTime().TargetFrameRate(), 60);
 
   game->Frames(30);
   ASSERT_EQ(loads.size(), 2u);

@@ -47,13 +47,6 @@ class ContentValidationTest : public ::testing::Test {
     std::string error;
     ASSERT_TRUE(platform::WritePng(content.Root() / "UI/Art/AppIcon.png",
                                    platform::Picture(2, 2, std::vector<uint8_t>(16, 255)), &error)) << error;
-    Unload();
-  }
-  void TearDown() override { Unload(); }
-  static void Unload() {
-    StageSettings::Unload();
-    PuzzleSettings::Unload();
-    BuildSetting::Unload();
   }
   std::vector<std::string> Problems() {
     std::vector<std::string> lines;
@@ -82,8 +75,8 @@ TEST_F(ContentValidationTest, EachBadSoundFileIsNamedWithWhatIsWrong) {
 
 TEST_F(ContentValidationTest, AFolderWithTheGamesOwnFilesIsSound) {
   EXPECT_EQ(Problems(), std::vector<std::string>{});
-  EXPECT_NE(StageSettings::Instance(), nullptr);
-  EXPECT_NE(PuzzleSettings::Instance(), nullptr);
+  EXPECT_NE(StageSettings::Get(), nullptr);
+  EXPECT_NE(PuzzleSettings::Get(), nullptr);
 }
 
 // The file's own "$type" said PuzzleSettings and passed as one; the game loads a
@@ -92,7 +85,7 @@ TEST_F(ContentValidationTest, ASettingsFileIsCheckedAsTheTypeTheGameLoadsFromIts
   content.Write("Settings/StageSettings.json", kPuzzleSettings);
   EXPECT_EQ(Problems(), (std::vector<std::string>{
                             "Settings/StageSettings.json: $type: this file does not hold a StageSettings"}));
-  EXPECT_EQ(StageSettings::Instance(), nullptr) << "and the game refuses it alike";
+  EXPECT_EQ(StageSettings::Get(), nullptr) << "and the game refuses it alike";
   content.Write("Settings/StageSettings.json", R"({"_stageIds": [1]})");
   EXPECT_EQ(Problems(), (std::vector<std::string>{
                             "Settings/StageSettings.json: _curvesForSuccessShake: at least one curve is needed",
@@ -262,18 +255,14 @@ TEST_F(StageValidationTest, EveryListedStageIdNeedsItsTemplate) {
 // files it loads by path.
 TEST(ShippedContentTest, ValidatesCleanAndTheGameLoadsWhatItLoadsByPath) {
   platform::Resources::SetRoot(kContent);
-  StageSettings::Unload();
-  PuzzleSettings::Unload();
   LogRecorder log;
   auto errors = platform::ContentValidator::ValidateAll();
   std::vector<std::string> lines;
   for (const auto& e : errors) lines.push_back(e.Line());
   EXPECT_EQ(lines, std::vector<std::string>{});
-  EXPECT_NE(StageSettings::Instance(), nullptr);
-  EXPECT_NE(PuzzleSettings::Instance(), nullptr);
+  EXPECT_NE(StageSettings::Get(), nullptr);
+  EXPECT_NE(PuzzleSettings::Get(), nullptr);
   EXPECT_EQ(log.Errors(), std::vector<std::string>{});
-  StageSettings::Unload();
-  PuzzleSettings::Unload();
   platform::Resources::SetRoot("content");
 }
 

@@ -74,6 +74,43 @@ TEST(PuzzleAutoplayTest, APersonsPaceSolvesEveryPuzzleToo) {
   }
 }
 
+// The situation of a person's pace made certain: the wide piece B is parked (first, in the
+// low row's middle) right where the turn handle of A shows while A stands above its place,
+// so B's move handle, drawn later, covers all of A's turn handle. A must be turned
+// elsewhere along the lane and then lowered from above its place.
+TEST(PuzzleAutoplayTest, APieceWhoseTurnHandleIsCoveredWhereItStandsIsTurnedElsewhere) {
+  const std::vector<BoxPiece> pieces = {
+      // The turn marker stands 1.4 above the centre: over the lane (3.1) that is the low
+      // park row (4.5), where B waits.
+      {.name = "A", .position = {0, 0.3f, 0}, .rotZ = 90, .marker = 1.4f},
+      {.name = "B", .position = {1.3f, 0.3f, 0}, .size = {1.4f, 0.6f, 0.6f}},
+  };
+  PuzzleContent content(std::vector<json>{PuzzleJson(1, pieces, {})});
+  PuzzleGame game(content.Root());
+  std::FILE* out = std::tmpfile();
+  autoplay::AutoPlayer player(game.game.engine, {.mode = autoplay::Mode::Puzzle, .stages = 1, .out = out});
+  gametest::LogRecorder log;
+  const std::string groups = "UI/Ingame/StuffUIRoot";
+  int coveredFrames = 0;
+  for (int i = 0; i < 60 * 60 * 5 && !player.Done() && !player.Failed(); ++i) {
+    game.Frames(1);
+    platform::SceneObject* root = game.Find(groups);
+    if (!root || root->Node().ChildCount() != 2) continue;
+    platform::SceneNode* turnA = root->Node().Children()[0]->Find("Align/HandleRotationZ");
+    platform::SceneNode* moveB = root->Node().Children()[1]->Find("Align/HandleTranslate");
+    if (!turnA || !moveB || !turnA->Object().ActiveInHierarchy() || !moveB->Object().ActiveInHierarchy()) continue;
+    platform::ScreenRect a = turnA->Object().GetComponent<platform::UiRect>()->OnScreen();
+    platform::ScreenRect b = moveB->Object().GetComponent<platform::UiRect>()->OnScreen();
+    if (b.Contains(a.min) && b.Contains(a.max)) ++coveredFrames;
+  }
+  std::fclose(out);
+  EXPECT_GT(coveredFrames, 0) << "B's move handle never covered A's turn handle: the case did not arise";
+  ASSERT_FALSE(player.Failed()) << player.Failure();
+  ASSERT_EQ(player.Results().size(), 1u);
+  EXPECT_TRUE(player.Results()[0].success);
+  EXPECT_EQ(log.Errors(), std::vector<std::string>{});
+}
+
 TEST(PuzzleAutoplayTest, KeysReadTheAuthoredPoseAndOrderSupportsFirst) {
   platform::Resources::SetRoot(gametest::kContent);
   autoplay::PuzzleKey key;

@@ -71,7 +71,7 @@ TEST_F(StageAnswerBakerTest, ShippedStagesAreWhatTheBakerMeasuresAndRendersAndAR
     EXPECT_EQ(decoded->Width(), bake::StageAnswerBaker::kAnswerSize);
     EXPECT_EQ(decoded->Height(), bake::StageAnswerBaker::kAnswerSize);
   }
-  for (int id : StageSettings::Instance()->StageIds()) EXPECT_TRUE(baked.count(id)) << "listed stage " << id;
+  for (int id : StageSettings::Get()->StageIds()) EXPECT_TRUE(baked.count(id)) << "listed stage " << id;
   EXPECT_TRUE(baked.count(900) && baked.count(901)) << "the test stages";
   ASSERT_TRUE(bake::StageAnswerBaker::BakeAll(&second));
   for (const auto& r : second) EXPECT_FALSE(r.templateWritten || r.pictureWritten) << r.stageId << " changed on a rerun";

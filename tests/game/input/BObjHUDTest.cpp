@@ -180,7 +180,7 @@ TEST_F(BObjHUDTest, AHudWhoseObjectIsGoneDoesNothing) {
   rig.Frames(3);
   EXPECT_EQ(hud->SelfRtf()->AnchoredPosition, at);
   rig.TapCentre(hud);
-  EXPECT_EQ(TouchController_WithStage::Instance()->HandlingObject(), nullptr);
+  EXPECT_EQ(TouchController_WithStage::Of(rig.Scene())->HandlingObject(), nullptr);
   // The next stage hides it and binds it to its own object.
   BalancingStage* next = rig.Load(900);
   rig.Frames(1);

@@ -14,7 +14,7 @@ namespace {
 
 class StageTouchControllerTest : public StageHudTest {
  protected:
-  static TouchController_WithStage* Controller() { return TouchController_WithStage::Instance(); }
+  TouchController_WithStage* Controller() { return TouchController_WithStage::Of(rig.Scene()); }
 };
 
 TEST_F(StageTouchControllerTest, HoldingTheCentreMovesTheObjectToTheTouchOnThePlaneKeepingItsDepth) {
@@ -186,7 +186,7 @@ TEST_F(StageTouchControllerTest, ItsObjectIsMadeAgainOnceItIsGone) {
   tc->StartHandling(object);
   rig.Scene().Destroy(rig.Scene().Find(TouchController_WithStage::kObjectName));
   rig.Frames(1);
-  EXPECT_EQ(TouchController_WithStage::Current(), nullptr);
+  EXPECT_EQ(TouchController_WithStage::Current(rig.Scene()), nullptr);
   ASSERT_NE(Controller(), nullptr);
   EXPECT_NE(rig.Scene().Find(TouchController_WithStage::kObjectName), nullptr);
   EXPECT_EQ(Controller()->HandlingObject(), nullptr) << "a new controller holds nothing";
@@ -197,11 +197,28 @@ TEST_F(StageTouchControllerTest, ItsObjectIsMadeAgainOnceItIsGone) {
   EXPECT_NEAR(object->MainModelPosition().y, StageRig::OnPlane(from + Vec2(0, 80)).y, 0.01f);
 }
 
-TEST(StageTouchControllerWithoutEngine, SaysItCannotMakeItsObject) {
-  poise_test::LogRecorder log;
-  EXPECT_EQ(TouchController_WithStage::Instance(), nullptr);
-  EXPECT_EQ(log.Errors(),
-            std::vector<std::string>{"[TouchController_WithStage.Instance] 터치 컨트롤러 SceneObject 생성에 실패했습니다."});
+// Each scene has a controller of its own, with its object in that scene: one made for
+// another scene holds nothing and leaves this scene's hold alone.
+TEST_F(StageTouchControllerTest, EachSceneHasAControllerOfItsOwn) {
+  Open(900);
+  rig.Script().Down(0, StageRig::CentreOf(hud->Center())).Wait(2);
+  rig.Play();
+  ASSERT_EQ(Controller()->HandlingObject(), object);
+  {
+    platform::Scene other(rig.engine, "Other");
+    EXPECT_EQ(TouchController_WithStage::Current(other), nullptr) << "none before its first use";
+    TouchController_WithStage* there = TouchController_WithStage::Of(other);
+    ASSERT_NE(there, nullptr);
+    EXPECT_NE(there, Controller());
+    EXPECT_EQ(TouchController_WithStage::Current(other), there);
+    EXPECT_NE(other.Find(TouchController_WithStage::kObjectName), nullptr);
+    EXPECT_EQ(there->HandlingObject(), nullptr);
+    there->StopHandling();
+  }
+  EXPECT_EQ(Controller()->HandlingObject(), object) << "the other scene's controller let go of nothing here";
+  EXPECT_EQ(rig.log.Errors(), std::vector<std::string>{});
+  rig.Script().Up(0);
+  rig.Play();
 }
 
 }  // namespace

@@ -17,15 +17,7 @@ using S = EBObjPhysicState;
 
 // A headless engine over the shipped content.
 struct ShippedLibrary {
-  ShippedLibrary() {
-    Resources::SetRoot(gametest::kContent);
-    StageSettings::Unload();
-    PuzzleSettings::Unload();
-  }
-  ~ShippedLibrary() {
-    StageSettings::Unload();
-    PuzzleSettings::Unload();
-  }
+  ShippedLibrary() { Resources::SetRoot(gametest::kContent); }
   poise_test::LogRecorder log;
   Engine engine;
 };
@@ -183,7 +175,7 @@ TEST_F(ShippedStageLooks, EachObjectBreaksIntoPiecesOfItsOwnColours) {
     ASSERT_NE(o, nullptr) << path;
     library.merge(tints(o->GetObject()));
   }
-  auto settings = StageSettings::Instance();
+  auto settings = StageSettings::Get();
   ASSERT_NE(settings, nullptr);
   std::vector<int> ids = settings->StageIds();
   ids.insert(ids.end(), {900, 901});  // the test stages

@@ -107,15 +107,9 @@ class ObjectsTest : public ::testing::Test {
   ObjectsTest() {
     content.Write("Settings/StageSettings.json", kStageSettings);
     content.Write("Settings/PuzzleSettings.json", kPuzzleSettings);
-    StageSettings::Unload();
-    PuzzleSettings::Unload();
     Random::Seed(20240611);
   }
-  ~ObjectsTest() override {
-    StageSettings::Unload();
-    PuzzleSettings::Unload();
-    CollisionMatrix::Reset();
-  }
+  ~ObjectsTest() override { CollisionMatrix::Reset(); }
 
   Scene& scene() { return engine.ActiveScene(); }
   void Frames(int n) {

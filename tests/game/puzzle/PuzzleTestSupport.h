@@ -115,9 +115,6 @@ inline std::vector<json> RowAndSoloPuzzles() { return {PuzzleJson(1, RowPuzzle()
 
 // The settings and singletons that outlive a test, put back to a fresh launch's state.
 inline void FreshSettings() {
-  PuzzleSettings::Unload();
-  StageSettings::Unload();
-  StuffSettings::Unload();
   platform::Resources::ClearCache();
   UserDataManager::Instance().Init();
 }

@@ -142,15 +142,15 @@ TEST(StuffSettingsTest, AMissingFileIsReportedOnEveryAccessAndRetried) {
   ASSERT_TRUE(std::filesystem::remove(file));
   LogRecorder log;
   for (int access = 1; access <= 3; ++access) {
-    EXPECT_EQ(StuffSettings::Instance(), nullptr);
+    EXPECT_EQ(StuffSettings::Get(), nullptr);
     EXPECT_EQ(log.Count(kLine), access);
   }
   std::filesystem::copy_file(gametest::kContent / "Settings/StuffSettings.json", file);
   log.Clear();
-  auto settings = StuffSettings::Instance();
+  auto settings = StuffSettings::Get();
   ASSERT_NE(settings, nullptr);
   EXPECT_NE(settings->Template_SuffUI(), nullptr);
-  EXPECT_EQ(StuffSettings::Instance(), settings) << "loaded once and held";
+  EXPECT_EQ(StuffSettings::Get(), settings) << "loaded once and held";
   EXPECT_EQ(log.Errors(), std::vector<std::string>{});
 }
 

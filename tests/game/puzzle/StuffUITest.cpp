@@ -117,7 +117,7 @@ TEST_F(StuffUITest, ZHandleDraggedStraightLeftTurnsThePieceToPlusNinety) {
   game->Play();
   EXPECT_NEAR(PieceOf(g)->ZAngle(), 90, 0.01f);
   EXPECT_NEAR(g->Align()->Node().EulerAngles().z, 90, 0.01f);
-  EXPECT_EQ(TouchController::Instance()->HandleType(), EStuffHandleType::RotationZ);
+  EXPECT_EQ(TouchController::Of(game->game.Scene())->HandleType(), EStuffHandleType::RotationZ);
   // Straight right is -90, straight below 180.
   game->Script().MoveTo(0, {c.x + 150, c.y}).Wait(1);
   game->Play();

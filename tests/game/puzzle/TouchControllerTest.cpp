@@ -47,6 +47,7 @@ class TouchControllerTest : public ::testing::Test {
     return ray.origin + ray.direction * t;
   }
   Vec3 BodyAt() const { return stuff->RigidBody()->Node().Position(); }
+  TouchController* Controller() { return TouchController::Of(game->game.Scene()); }
 
   PuzzleContent content{std::vector<json>{DeepPiecePuzzle()}};
   std::unique_ptr<PuzzleGame> game;
@@ -65,8 +66,8 @@ TEST_F(TouchControllerTest, TheMoveHandleDragsTheBodyOverThePlaneKeepingItsDepth
   EXPECT_NEAR(BodyAt().x, hit.x, 1e-3f);
   EXPECT_NEAR(BodyAt().y, hit.y, 1e-3f);
   EXPECT_NEAR(BodyAt().z, 0.2f, 1e-5f);
-  EXPECT_EQ(TouchController::Instance()->HandlingStuff(), stuff);
-  EXPECT_EQ(TouchController::Instance()->HandleType(), EStuffHandleType::Translate);
+  EXPECT_EQ(Controller()->HandlingStuff(), stuff);
+  EXPECT_EQ(Controller()->HandleType(), EStuffHandleType::Translate);
 
   // Released: the next steps move nothing, and the type is kept.
   game->Script().Up(0);
@@ -75,8 +76,8 @@ TEST_F(TouchControllerTest, TheMoveHandleDragsTheBodyOverThePlaneKeepingItsDepth
   game->Script().Down(1, to + Vec2(200, 0)).Wait(3).Up(1);  // a finger elsewhere
   game->Play();
   EXPECT_NEAR((BodyAt() - after).Length(), 0, 1e-3f);
-  EXPECT_EQ(TouchController::Instance()->HandlingStuff(), nullptr);
-  EXPECT_EQ(TouchController::Instance()->HandleType(), EStuffHandleType::Translate);
+  EXPECT_EQ(Controller()->HandlingStuff(), nullptr);
+  EXPECT_EQ(Controller()->HandleType(), EStuffHandleType::Translate);
 }
 
 TEST_F(TouchControllerTest, ATurningHandleRegistersButMovesNothing) {
@@ -86,8 +87,8 @@ TEST_F(TouchControllerTest, ATurningHandleRegistersButMovesNothing) {
   Vec2 z = PuzzleGame::CentreOf(group->HandleRotationZ());
   game->Script().Down(0, z).Wait(3);
   game->Play();
-  EXPECT_EQ(TouchController::Instance()->HandlingStuff(), stuff);
-  EXPECT_EQ(TouchController::Instance()->HandleType(), EStuffHandleType::RotationZ);
+  EXPECT_EQ(Controller()->HandlingStuff(), stuff);
+  EXPECT_EQ(Controller()->HandleType(), EStuffHandleType::RotationZ);
   EXPECT_NEAR((BodyAt() - before).Length(), 0, 1e-3f);
   game->Script().Up(0);
   game->Play();
@@ -95,7 +96,7 @@ TEST_F(TouchControllerTest, ATurningHandleRegistersButMovesNothing) {
 
 TEST_F(TouchControllerTest, WithoutATouchOrOffThePlaneThePieceStays) {
   Vec3 before = BodyAt();
-  TouchController::Instance()->StartHandling(stuff, EStuffHandleType::Translate);
+  Controller()->StartHandling(stuff, EStuffHandleType::Translate);
   game->Frames(5);
   EXPECT_NEAR((BodyAt() - before).Length(), 0, 1e-3f) << "no touch";
 
@@ -142,29 +143,32 @@ TEST_F(TouchControllerTest, TheRayReachesTheFirstHundredUnits) {
 }
 
 TEST_F(TouchControllerTest, ItsObjectIsMadeAgainInTheNextScene) {
-  ASSERT_NE(TouchController::Instance(), nullptr);
+  ASSERT_NE(Controller(), nullptr);
   ASSERT_NE(game->Find(TouchController::kObjectName), nullptr);
   ASSERT_TRUE(game->game.engine.LoadSceneNow(1));
   EXPECT_EQ(game->Find(TouchController::kObjectName), nullptr);
-  ASSERT_NE(TouchController::Instance(), nullptr);
+  ASSERT_NE(Controller(), nullptr);
   EXPECT_NE(game->Find(TouchController::kObjectName), nullptr);
-  EXPECT_EQ(TouchController::Instance()->HandlingStuff(), nullptr);
-  EXPECT_EQ(TouchController::Instance()->PickingLayerMask(), 1 << 2);
+  EXPECT_EQ(Controller()->HandlingStuff(), nullptr);
+  EXPECT_EQ(Controller()->PickingLayerMask(), 1 << 2);
 }
 
-TEST(TouchControllerWithoutEngine, SaysItCannotMakeItsObjectAndTriesAgainAtTheNextAccess) {
-  ASSERT_EQ(platform::Engine::Current(), nullptr);
+// Each scene has a controller of its own, with its object in that scene: one made for
+// another scene holds nothing and leaves this scene's hold alone.
+TEST_F(TouchControllerTest, EachSceneHasAControllerOfItsOwn) {
+  Controller()->StartHandling(stuff, EStuffHandleType::RotationZ);
   {
-    LogRecorder log;
-    EXPECT_EQ(TouchController::Instance(), nullptr);
-    EXPECT_EQ(log.Errors(),
-              std::vector<std::string>{"[TouchController.Instance] 터치 컨트롤러 SceneObject 생성에 실패했습니다."});
+    platform::Scene other(game->game.engine, "Other");
+    TouchController* there = TouchController::Of(other);
+    ASSERT_NE(there, nullptr);
+    EXPECT_NE(there, Controller());
+    EXPECT_NE(other.Find(TouchController::kObjectName), nullptr);
+    EXPECT_EQ(there->HandlingStuff(), nullptr);
+    EXPECT_EQ(there->HandleType(), EStuffHandleType::Translate);
+    there->StopHandling();
   }
-  PuzzleGame game;
-  LogRecorder log;
-  ASSERT_NE(TouchController::Instance(), nullptr);
-  EXPECT_NE(game.Find(TouchController::kObjectName), nullptr);
-  EXPECT_EQ(log.Errors(), std::vector<std::string>{});
+  EXPECT_EQ(Controller()->HandlingStuff(), stuff);
+  EXPECT_EQ(Controller()->HandleType(), EStuffHandleType::RotationZ);
 }
 
 }  // namespace

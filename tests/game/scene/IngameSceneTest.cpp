@@ -65,7 +65,7 @@ TEST_F(IngameSceneTest, StartRoutineRaisesTheCoverBuildsTheTableAndEntersTheLobb
   EXPECT_FALSE(Ingame().ActiveSelf());
   EXPECT_EQ(main->CurrentState(), EIngameSceneState::None);
   EXPECT_EQ(main->FindStateMachine(EIngameSceneState::Lobby), nullptr);
-  EXPECT_EQ(platform::Time::TargetFrameRate(), 60);
+  EXPECT_EQ(game.engine.GetTime().TargetFrameRate(), 60);
 
   game.Frames(1);
   ASSERT_NE(main->FindStateMachine(EIngameSceneState::Lobby), nullptr);

@@ -179,7 +179,7 @@ TEST_F(KeyboardPlayTest, EachKeyPressesWhatATapWouldOnEachScreen) {
         EXPECT_TRUE(game->FramesUntil([&] { return stagePlay->CurrentStage() && !game->Shows(kLoading); }, 60))
             << "the first stage is played and the cover taken down";
         ASSERT_NE(stagePlay->CurrentStage(), nullptr);
-        EXPECT_EQ(stagePlay->CurrentStage()->Id(), StageSettings::Instance()->StageIds()[0]);
+        EXPECT_EQ(stagePlay->CurrentStage()->Id(), StageSettings::Get()->StageIds()[0]);
         break;
       }
       case Outcome::Quits:

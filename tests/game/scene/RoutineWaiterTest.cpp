@@ -15,7 +15,7 @@ class RoutineWaiterTest : public ::testing::Test {
   Routine WaitOnce() {
     Routine w = waiter.Wait();
     co_await w;
-    endedInFrame = Time::FrameCount();
+    endedInFrame = engine.GetTime().FrameCount();
     ++rounds;
   }
   Routine WaitTwice() {

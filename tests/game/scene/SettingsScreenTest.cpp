@@ -47,7 +47,6 @@ class SettingsScreenTest : public ::testing::Test {
     game.reset();
     GameSettings::Instance().Reset();
     platform::Strings::SetLanguage(platform::Strings::DefaultLanguage());
-    platform::Time::SetTimeScale(1);
     FreshSettings();
   }
   void Launch() {
@@ -140,16 +139,16 @@ TEST_F(SettingsScreenTest, PauseInPlayStopsTheGameUntilClose) {
   game->Tap(kPause);
   ASSERT_TRUE(game->Shows(kPanel));
   ASSERT_TRUE(Screen()->Pausing());
-  const double paused = platform::Time::GameTime();
+  const double paused = game->game.engine.GetTime().GameTime();
   game->Frames(30);
-  EXPECT_EQ(platform::Time::GameTime(), paused) << "no game time passes under the pause screen";
+  EXPECT_EQ(game->game.engine.GetTime().GameTime(), paused) << "no game time passes under the pause screen";
   // Escape closes the pause screen; it does not press Exit under it.
   platform::Keyboard::Push(platform::Key::Escape);
   game->Frames(2);
   EXPECT_FALSE(game->Shows(kPanel));
   EXPECT_EQ(game->main->CurrentState(), EIngameSceneState::Ingame);
   game->Frames(30);
-  EXPECT_GT(platform::Time::GameTime(), paused + 0.4) << "play goes on after Close";
+  EXPECT_GT(game->game.engine.GetTime().GameTime(), paused + 0.4) << "play goes on after Close";
 }
 
 // The real window, whose event path turns SDL's window events into the pause flag.
@@ -198,9 +197,9 @@ TEST_F(SettingsWindowTest, LosingTheFocusInPlayComesBackToThePauseScreen) {
     ASSERT_FALSE(paused);
     EXPECT_TRUE(game->Shows(kPanel)) << "back to the pause screen";
     EXPECT_TRUE(Screen()->Pausing());
-    const double t = platform::Time::GameTime();
+    const double t = game->game.engine.GetTime().GameTime();
     for (int i = 0; i < 10; ++i) WindowFrame();
-    EXPECT_EQ(platform::Time::GameTime(), t) << "the game waits for the player";
+    EXPECT_EQ(game->game.engine.GetTime().GameTime(), t) << "the game waits for the player";
     game->Tap(std::string(kCard) + "BTN_Close");
     EXPECT_FALSE(game->Shows(kPanel));
   }

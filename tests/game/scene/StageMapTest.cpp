@@ -24,7 +24,7 @@ class StageMapTest : public ::testing::Test {
   void SetUp() override {
     game = std::make_unique<puzzletest::PuzzleGame>();
     ASSERT_TRUE(game->FramesUntil([this] { return game->Shows(kLobby) && !game->Shows(kLoading); }));
-    stageIds = StageSettings::Instance()->StageIds();
+    stageIds = StageSettings::Get()->StageIds();
   }
   void TearDown() override {
     game.reset();
@@ -104,7 +104,7 @@ TEST_F(StageMapTest, ThePuzzleTabListsThePuzzlesAndPlaysThePickedOne) {
   progress.RecordPuzzle("Puzzle/Puzzle_001", 0.8f, true);
   game->Tap(kMapButton);
   game->Tap("UI/Map/BTN_PuzzleTab");
-  const size_t puzzles = PuzzleSettings::Instance()->PuzzleList().size();
+  const size_t puzzles = PuzzleSettings::Get()->PuzzleList().size();
   ASSERT_EQ(Map()->Tiles().size(), puzzles);
   EXPECT_EQ(Map()->TXT_Title->Text, "퍼즐");
   EXPECT_EQ(Tile(0)->Stars(), 2);

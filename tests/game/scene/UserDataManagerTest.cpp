@@ -39,8 +39,6 @@ class UserDataManagerTest : public ::testing::Test {
   }
   static void Use(const std::filesystem::path& root) {
     platform::Resources::SetRoot(root);
-    StageSettings::Unload();
-    PuzzleSettings::Unload();
     UserDataManager::Instance().Init();
   }
   static void WriteSettings(const TempDir& dir, const std::string& ids, const std::string& puzzles) {
@@ -73,7 +71,7 @@ TEST_F(UserDataManagerTest, EachModeWrapsItsOwnPlaceAndNeverMovesTheOther) {
   WriteSettings(content, "[5, 9, 14]", R"(["Puzzle/P", "Puzzle/Q"])");
   Use(content.Path());
   auto& progress = UserDataManager::Instance();
-  ASSERT_EQ(StageSettings::Instance()->StageIds().size(), 3u);
+  ASSERT_EQ(StageSettings::Get()->StageIds().size(), 3u);
   std::vector<int> stages, puzzles;
   for (int i = 0; i < 4; ++i) {
     progress.ClearStage();
@@ -192,7 +190,7 @@ TEST_F(UserDataManagerTest, SavedProgressSurvivesARestart) {
   auto& progress = UserDataManager::Instance();
   progress.Load();
   for (int i = 0; i < 3; ++i) {
-    progress.RecordStage(StageSettings::Instance()->StageIds()[static_cast<size_t>(i)], 0.8f + 0.05f * i, true);
+    progress.RecordStage(StageSettings::Get()->StageIds()[static_cast<size_t>(i)], 0.8f + 0.05f * i, true);
     progress.ClearStage();
   }
   progress.RecordPuzzle("Puzzle/Puzzle_001", 0.7f, true);
@@ -213,7 +211,7 @@ TEST_F(UserDataManagerTest, SavedProgressSurvivesARestart) {
   auto* stagePlay = static_cast<IngameScene::StateMachine_IngameWithStage*>(
       game.main->FindStateMachine(EIngameSceneState::IngameWithStage));
   ASSERT_TRUE(game.FramesUntil([&] { return stagePlay->CurrentStage() != nullptr; }, 60));
-  EXPECT_EQ(stagePlay->CurrentStage()->Id(), StageSettings::Instance()->StageIds()[3]);
+  EXPECT_EQ(stagePlay->CurrentStage()->Id(), StageSettings::Get()->StageIds()[3]);
 }
 
 // Each unsound file: one warning naming it and what is wrong, the file moved aside whole,
@@ -305,7 +303,7 @@ TEST_F(UserDataManagerTest, AnUnwritableFolderKeepsPlayGoingAndSaysSoOnce) {
   LogRecorder log;
   progress.Load();
   for (int i = 0; i < 3; ++i) {
-    progress.RecordStage(StageSettings::Instance()->StageIds()[static_cast<size_t>(i)], 0.9f, true);
+    progress.RecordStage(StageSettings::Get()->StageIds()[static_cast<size_t>(i)], 0.9f, true);
     progress.ClearStage();
   }
   EXPECT_EQ(progress.CurrentStageIndex(), 3) << "play goes on";

@@ -42,9 +42,6 @@ class SettingsTest : public ::testing::Test {
   void TearDown() override { Use(kContent); }
   static void Use(const std::filesystem::path& root) {
     platform::Resources::SetRoot(root);
-    StageSettings::Unload();
-    PuzzleSettings::Unload();
-    BuildSetting::Unload();
     UserDataManager::Instance().Init();
   }
   TempDir content;
@@ -67,14 +64,14 @@ void ExpectDefaultThresholds(const PuzzleSettings& puzzle) {
 TEST_F(SettingsTest, ShippedSettingsLoadWithTheirAuthoredValues) {
   Use(kContent);
   LogRecorder log;
-  auto stage = StageSettings::Instance();
+  auto stage = StageSettings::Get();
   ASSERT_NE(stage, nullptr);
   EXPECT_FALSE(stage->StageIds().empty());
   for (int id : stage->StageIds())
     EXPECT_TRUE(std::filesystem::is_regular_file(kContent / (StageSettings::StagePath(id) + ".json"))) << id;
   EXPECT_FLOAT_EQ(stage->ShowTimeLimitSeconds(), 10);
-  EXPECT_EQ(StageSettings::Instance(), stage) << "loaded once and held";
-  auto puzzle = PuzzleSettings::Instance();
+  EXPECT_EQ(StageSettings::Get(), stage) << "loaded once and held";
+  auto puzzle = PuzzleSettings::Get();
   ASSERT_NE(puzzle, nullptr);
   ExpectDefaultThresholds(*puzzle);
   EXPECT_TRUE(BuildSetting::IS_DEV());
@@ -83,7 +80,7 @@ TEST_F(SettingsTest, ShippedSettingsLoadWithTheirAuthoredValues) {
 
 TEST_F(SettingsTest, DefaultsOfANewPuzzleSettingsAsset) {
   content.Write("Settings/PuzzleSettings.json", R"({"$type": "PuzzleSettings"})");
-  auto puzzle = PuzzleSettings::Instance();
+  auto puzzle = PuzzleSettings::Get();
   ASSERT_NE(puzzle, nullptr);
   ExpectDefaultThresholds(*puzzle);
   EXPECT_TRUE(puzzle->PuzzleList().empty());
@@ -109,18 +106,17 @@ TEST_F(SettingsTest, ABrokenStageSettingsFileIsRetriedAndReportedOnEveryAccess) 
     SCOPED_TRACE(c.name);
     std::filesystem::remove(file);
     if (c.text) content.Write("Settings/StageSettings.json", c.text);
-    StageSettings::Unload();
     platform::Resources::ClearCache();  // the previous round's mended asset
     LogRecorder log;
     for (int access = 1; access <= 3; ++access) {
-      EXPECT_EQ(StageSettings::Instance(), nullptr);
+      EXPECT_EQ(StageSettings::Get(), nullptr);
       EXPECT_EQ(log.Count(kStageLine), access);
       EXPECT_EQ(log.CountContaining(c.loaderLine, platform::LogType::Error), access);
     }
     // Mended content is picked up by the next access, which then stays quiet.
     content.Write("Settings/StageSettings.json", good);
     log.Clear();
-    auto settings = StageSettings::Instance();
+    auto settings = StageSettings::Get();
     ASSERT_NE(settings, nullptr);
     EXPECT_EQ(settings->StageIds(), (std::vector<int>{4, 5}));
     EXPECT_TRUE(log.lines.empty());
@@ -130,7 +126,7 @@ TEST_F(SettingsTest, ABrokenStageSettingsFileIsRetriedAndReportedOnEveryAccess) 
 TEST_F(SettingsTest, AMissingPuzzleSettingsFileIsReportedOnEveryAccess) {
   LogRecorder log;
   for (int access = 1; access <= 2; ++access) {
-    EXPECT_EQ(PuzzleSettings::Instance(), nullptr);
+    EXPECT_EQ(PuzzleSettings::Get(), nullptr);
     EXPECT_EQ(log.Count(kPuzzleLine), access);
   }
   EXPECT_EQ(log.CountContaining("Settings/PuzzleSettings.json: (file): file not found"), 2);
@@ -159,9 +155,8 @@ TEST_F(SettingsTest, StageSettingsWithNothingToPlayAreRefusedAtLoad) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     content.Write("Settings/StageSettings.json", c.text);
-    StageSettings::Unload();
     LogRecorder log;
-    EXPECT_EQ(StageSettings::Instance(), nullptr);
+    EXPECT_EQ(StageSettings::Get(), nullptr);
     const std::string file = (content.Path() / "Settings/StageSettings.json").generic_string();
     EXPECT_EQ(log.Count(file + ": " + c.line), 1) << ::testing::PrintToString(log.Errors());
     EXPECT_EQ(log.Count(kStageLine), 1);
@@ -190,9 +185,9 @@ TEST_F(SettingsTest, PuzzleSettingsWhoseTolerancesLeaveNoRoomAreRefusedAtLoad) {
     SCOPED_TRACE(std::string(c.field) + " = " + c.value);
     content.Write("Settings/PuzzleSettings.json",
                   fmt::format(R"({{"$type": "PuzzleSettings", "{}": {}}})", c.field, c.value));
-    PuzzleSettings::Unload();
+    platform::Resources::ClearCache();  // the previous case's file may have loaded
     LogRecorder log;
-    auto loaded = PuzzleSettings::Instance();
+    auto loaded = PuzzleSettings::Get();
     if (c.line.empty()) {
       EXPECT_NE(loaded, nullptr) << ::testing::PrintToString(log.Errors());
       continue;
@@ -207,7 +202,7 @@ TEST_F(SettingsTest, PuzzleSettingsWhoseTolerancesLeaveNoRoomAreRefusedAtLoad) {
 TEST_F(SettingsTest, TheCurvePickNeverReturnsTheLastOfSeveralCurves) {
   content.Write("Settings/StageSettings.json",
                 StageFile("[1]", "[" + Curve(10) + ", " + Curve(20) + ", " + Curve(30) + "]", "[" + Curve(7) + "]"));
-  auto settings = StageSettings::Instance();
+  auto settings = StageSettings::Get();
   ASSERT_NE(settings, nullptr);
   platform::Random::Seed(1234);
   std::map<float, int> success, defeat;
@@ -227,7 +222,7 @@ TEST_F(SettingsTest, CurrentPuzzleFallsBackToTheFirstOutsideTheList) {
   content.Write("Puzzle/A.json", R"({"name": "A"})");
   content.Write("Puzzle/B.json", R"({"name": "B"})");
   content.Write("Settings/PuzzleSettings.json", R"({"$type": "PuzzleSettings", "_puzzles": ["Puzzle/A", "Puzzle/B"]})");
-  auto puzzles = PuzzleSettings::Instance();
+  auto puzzles = PuzzleSettings::Get();
   ASSERT_NE(puzzles, nullptr);
   auto& progress = UserDataManager::Instance();
   EXPECT_EQ(puzzles->GetCurrentPuzzle()->Description()["name"], "A");

@@ -106,6 +106,39 @@ TEST(StageFraming, AStageTintsTheSkyWhileItLivesAndTheSceneGetsItsSkyBack) {
   EXPECT_TRUE(rig.log.Errors().empty());
 }
 
+// Each scene keeps its own framings: a stage that comes to life in another scene frames
+// that scene's camera, and leaves this one's where its own stage put it.
+TEST(StageFraming, EachSceneFramesItsOwnCamera) {
+  StageRig rig;
+  BalancingStage* here = rig.Load(901);
+  ASSERT_NE(here, nullptr);
+  rig.Frames(1);
+  const Vec3 framedHere = StageRig::Camera()->Node().Position();
+
+  platform::Scene other(rig.engine, "Other");
+  platform::Template cameraTemplate(nlohmann::json::parse(R"({"name": "Main Camera", "position": [0, 0, -20],
+      "components": [{"type": "Camera", "FieldOfView": 40}]})"),
+                                    "other.json");
+  platform::Camera* otherCamera = platform::Instantiate(cameraTemplate, other)->GetComponent<platform::Camera>();
+  ASSERT_NE(otherCamera, nullptr);
+  auto stageTemplate = platform::Resources::Load<platform::Template>("Stage/Stage_900");
+  ASSERT_NE(stageTemplate, nullptr);
+  platform::SceneObject* there = platform::Instantiate(*stageTemplate, other);
+  ASSERT_NE(there, nullptr);
+  EXPECT_NEAR((StageRig::Camera()->Node().Position() - framedHere).Length(), 0, 1e-4f)
+      << "this scene's camera stays on its own stage";
+  EXPECT_GT(otherCamera->Node().Position().z, 1.5f) << "the other scene's camera frames the other stage";
+  EXPECT_FLOAT_EQ(otherCamera->FieldOfView, kSceneFieldOfView);
+
+  other.Destroy(there);
+  other.FlushDestroyed();
+  EXPECT_NEAR((otherCamera->Node().Position() - Vec3(0, 0, -20)).Length(), 0, 1e-4f);
+  EXPECT_FLOAT_EQ(otherCamera->FieldOfView, 40);
+  EXPECT_NEAR((StageRig::Camera()->Node().Position() - framedHere).Length(), 0, 1e-4f);
+  rig.Destroy(here);
+  ExpectSceneFraming();
+}
+
 TEST(StageFraming, AFramingWithoutARegionSaysSoAndLeavesTheCamera) {
   StageContent content;
   nlohmann::json stage = nlohmann::json::parse(std::ifstream(content.Root() / "Stage/Stage_900.json"));

@@ -47,11 +47,7 @@ constexpr float kSceneFieldOfView = 60;
 // The plane the shipped stages stand on.
 constexpr float kStageZ = 30;
 
-inline void FreshSettings() {
-  StageSettings::Unload();
-  PuzzleSettings::Unload();
-  platform::Resources::ClearCache();
-}
+inline void FreshSettings() { platform::Resources::ClearCache(); }
 
 // A copy of the shipped content that a test may change: settings fields, stage templates
 // of its own. Make it before the rig, which takes its root.

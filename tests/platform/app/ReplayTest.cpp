@@ -157,8 +157,8 @@ TEST(ReplayFormatTest, AFileThatIsNoFileIsRefusedByName) {
 // Frames of one run: what the game saw of its input each frame, and how long each was.
 struct Seen {
   std::vector<std::string> frames;
-  void Note() {
-    std::string s = std::to_string(Time::DeltaTime()) + ":";
+  void Note(const Engine& engine) {
+    std::string s = std::to_string(engine.GetTime().DeltaTime()) + ":";
     for (const platform::Touch& t : Input::Touches())
       s += std::to_string(t.fingerId) + "@" + std::to_string(t.position.x) + "," + std::to_string(t.position.y) + ";";
     s += "turn " + std::to_string(Input::Turn());
@@ -197,7 +197,7 @@ TEST(ReplaySessionTest, APlayedRunMeetsTheRecordedInputAndEndsWithTheSameHash) {
       if (i == 4) Input::Push({TouchEvent::Kind::Up, 3, {120, 180}});
       engine.Tick(times[i]);
       if (i == 3) engine.Replays().AttemptStarted();  // as the game does, inside frame 3
-      recorded.Note();
+      recorded.Note(engine);
     }
     engine.Replays().AttemptEnded(engine, {{"outcome", "success"}}, "game part");
     ASSERT_TRUE(engine.Replays().LastAttempt());
@@ -228,7 +228,7 @@ TEST(ReplaySessionTest, APlayedRunMeetsTheRecordedInputAndEndsWithTheSameHash) {
       Input::Push({TouchEvent::Kind::Down, 9, {5, 5}});
       Keyboard::Push(Key::Escape);
       engine.Tick(1 / 30.0f);
-      played.Note();
+      played.Note(engine);
     }
     engine.Replays().AttemptEnded(engine, {{"outcome", "success"}}, "game part");
     EXPECT_TRUE(engine.QuitRequested());

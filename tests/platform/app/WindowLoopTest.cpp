@@ -27,7 +27,7 @@ class TurnBlueAt : public Component {
  public:
   int64_t frame = 0;
   void Update() override {
-    if (Time::FrameCount() == frame) GetComponent<MeshRenderer>()->Tint = {0.1f, 0.2f, 0.9f, 1};
+    if (GetEngine().GetTime().FrameCount() == frame) GetComponent<MeshRenderer>()->Tint = {0.1f, 0.2f, 0.9f, 1};
   }
 };
 
@@ -67,8 +67,8 @@ class StepRecorder : public Component {
  public:
   std::vector<float>* steps = nullptr;
   void Update() override {
-    steps->push_back(Time::UnscaledDeltaTime());
-    if (Time::FrameCount() % 4 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    steps->push_back(GetEngine().GetTime().UnscaledDeltaTime());
+    if (GetEngine().GetTime().FrameCount() % 4 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(40));
   }
 };
 

@@ -111,7 +111,7 @@ TEST_F(CameraTest, MainCameraIsTheFirstEnabledMarkedMainElseTheFirstEnabled) {
   b->GetObject().SetActive(true);
   EXPECT_EQ(Camera::Main(), b);
   // A camera in another scene (a validation scratch scene, say) is never the main one.
-  Scene other("other");
+  Scene other(engine, "other");
   other.CreateObject("cam")->AddComponent<Camera>();
   engine.ActiveScene().Destroy(&b->GetObject());
   EXPECT_EQ(Camera::Main(), nullptr) << "destroyed at the end of the frame, already out";

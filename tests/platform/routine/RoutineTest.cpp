@@ -30,11 +30,11 @@ Routine Counter(int steps) {
   g_trace.push_back("end");
 }
 
-Routine WaitSeconds(float s) {
+Routine WaitSeconds(const Time& time, float s) {
   FrameGuard guard;
   g_trace.push_back("before");
   co_await Seconds{s};
-  g_trace.push_back("after@" + std::to_string(Time::FrameCount()));
+  g_trace.push_back("after@" + std::to_string(time.FrameCount()));
 }
 
 Routine Inner() {
@@ -48,14 +48,14 @@ Routine Immediate() {
   co_return;
 }
 
-Routine Outer() {
+Routine Outer(const Time& time) {
   g_trace.push_back("outer-a");
   Routine first = Immediate();
   co_await first;
   g_trace.push_back("outer-b");
   Routine inner = Inner();
   co_await inner;
-  g_trace.push_back("outer-c@" + std::to_string(Time::FrameCount()));
+  g_trace.push_back("outer-c@" + std::to_string(time.FrameCount()));
 }
 
 Routine Forever() {
@@ -88,18 +88,18 @@ TEST_F(RoutineTest, FirstStepRunsInsideStartThenOnePerFrame) {
 
 TEST_F(RoutineTest, SecondsCountGameTime) {
   Frame();  // frame 1
-  host->StartRoutine(WaitSeconds(0.125f));
+  host->StartRoutine(WaitSeconds(engine.GetTime(), 0.125f));
   for (int i = 0; i < 10; ++i) Frame();
   // 0.125 s at 60 frames a second is 7.5 frames: the wait ends in the 8th frame after.
   EXPECT_EQ(g_trace, (std::vector<std::string>{"before", "after@9"}));
   g_trace.clear();
-  host->StartRoutine(WaitSeconds(2.0f));
+  host->StartRoutine(WaitSeconds(engine.GetTime(), 2.0f));
   for (int i = 0; i < 125; ++i) Frame();
   EXPECT_EQ(g_trace[1], "after@131") << "120 frames of 1/60 s make 2 s despite float sums";
 }
 
 TEST_F(RoutineTest, AwaitingARoutineRunsItAndResumesWhenItEnds) {
-  host->StartRoutine(Outer());
+  host->StartRoutine(Outer(engine.GetTime()));
   EXPECT_EQ(g_trace, (std::vector<std::string>{"outer-a", "immediate", "outer-b", "inner-a"}));
   Frame();
   EXPECT_EQ(g_trace.size(), 6u);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/app/Engine.h"
 #include "platform/resources/Resources.h"
 #include "platform/scene/Scene.h"
 #include "platform/ui/Strings.h"
@@ -56,7 +57,8 @@ TEST_F(StringsTest, AKeyReadsInTheLanguageOfTheRunAndFallsBackTellingOnce) {
 }
 
 TEST_F(StringsTest, LabelsByKeyFollowTheLanguageHiddenOnesToo) {
-  platform::Scene scene("s", 0);
+  platform::Engine engine;
+  platform::Scene& scene = engine.ActiveScene();
   auto* shown = scene.CreateObject("shown")->AddComponent<platform::UiText>();
   shown->TextKey = "start";
   auto* hiddenObject = scene.CreateObject("hidden");

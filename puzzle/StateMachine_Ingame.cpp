@@ -174,11 +174,8 @@ platform::Routine StateMachine_Ingame::Co_TryFinish() {
   if (result) progress.ClearPuzzle();
   _ui->ShowResultUI(result);
   _ui->ShowResultScore(recorded);
-  std::vector<platform::SceneObject*> pieces;
-  if (Puzzle* puzzle = _currentPuzzle.Get())
-    for (const PuzzlePiece& p : puzzle->PieceList())
-      if (p.Stuff) pieces.push_back(&p.Stuff->GetObject());
-  _ui->PlaceResult(ResultPlacement::ScreenBoundsOf(pieces));
+  // Everything the puzzle draws is its arrangement: the pieces and whatever they stand on.
+  if (Puzzle* puzzle = _currentPuzzle.Get()) _ui->PlaceResult(ResultPlacement::ScreenBoundsOf({&puzzle->GetObject()}));
   co_await platform::Seconds{kResultSeconds};
   _ui->HideResultUI();
   _ui->VisibleNextButton(result);

@@ -54,36 +54,63 @@ std::vector<platform::UiRect*> IngameSceneUI_Ingame::ResultRects() const {
   auto rectOf = [](const platform::Component* c) {
     return c ? c->GetObject().GetComponent<platform::UiRect>() : nullptr;
   };
-  return {rectOf(TXT_Success.Get()), rectOf(TXT_Defeat.Get()), rectOf(BTN_Next.Get()), rectOf(BTN_Retry.Get()),
-          OBJ_ResultScore ? OBJ_ResultScore->GetComponent<platform::UiRect>() : nullptr};
+  return {OBJ_ResultScore ? OBJ_ResultScore->GetComponent<platform::UiRect>() : nullptr, rectOf(TXT_Success.Get()),
+          rectOf(TXT_Defeat.Get()), rectOf(BTN_Next.Get()), rectOf(BTN_Retry.Get())};
 }
+
+size_t IngameSceneUI_Ingame::ResultPartOf(size_t widget) { return widget == 0 ? 0 : 1; }
 
 void IngameSceneUI_Ingame::PlaceResult(std::optional<platform::ScreenRect> arrangement) {
   const std::vector<platform::UiRect*> rects = ResultRects();
   if (rects.size() != _resultHome.size()) return;
-  for (size_t i = 0; i < rects.size(); ++i)
-    if (rects[i]) rects[i]->AnchoredPosition = _resultHome[i];
+  for (size_t i = 0; i < rects.size(); ++i) {
+    if (!rects[i]) continue;
+    rects[i]->AnchoredPosition = _resultHome[i];
+    rects[i]->GetObject().Node().SetLocalScale(platform::Vec3::One());
+  }
   const platform::UiCanvas* canvas = GetObject().GetComponentInParent<platform::UiCanvas>();
   const platform::UiRect* canvasRect = canvas ? canvas->GetObject().GetComponent<platform::UiRect>() : nullptr;
   if (!arrangement || !canvasRect) return;
   const float scale = canvas->GetObject().Node().LocalScale().x;
   const platform::Vec2 units = canvasRect->Size;
   if (!(scale > 0) || !(units.x > 0) || !(units.y > 0)) return;
-  // The group where it is authored: each widget anchored at the bottom's middle.
-  platform::ScreenRect group{{1e9f, 1e9f}, {-1e9f, -1e9f}};
+  // Each part where it is authored (each widget anchored at the bottom's middle): the
+  // score panel, and the verdict with Next and Retry, which take its place.
+  std::vector<platform::ScreenRect> parts(kResultParts, platform::ScreenRect{{1e9f, 1e9f}, {-1e9f, -1e9f}});
   for (size_t i = 0; i < rects.size(); ++i) {
     const platform::UiRect* r = rects[i];
     if (!r) continue;
     const platform::Vec2 at{units.x * r->AnchorMin.x + _resultHome[i].x, units.y * r->AnchorMin.y + _resultHome[i].y};
     const platform::Vec2 lo = at - platform::Vec2{r->Size.x * r->Pivot.x, r->Size.y * r->Pivot.y};
-    group.min = {std::min(group.min.x, lo.x), std::min(group.min.y, lo.y)};
-    group.max = {std::max(group.max.x, lo.x + r->Size.x), std::max(group.max.y, lo.y + r->Size.y)};
+    platform::ScreenRect& part = parts[ResultPartOf(i)];
+    part.min = {std::min(part.min.x, lo.x), std::min(part.min.y, lo.y)};
+    part.max = {std::max(part.max.x, lo.x + r->Size.x), std::max(part.max.y, lo.y + r->Size.y)};
   }
-  const platform::ScreenRect avoid{arrangement->min / scale, arrangement->max / scale};
-  const platform::Vec2 d =
-      ResultPlacement::ChooseOffset(group, units, avoid, units.x > units.y ? kTopBarUnitsLandscape : kTopBarUnits);
-  for (size_t i = 0; i < rects.size(); ++i)
-    if (rects[i]) rects[i]->AnchoredPosition = _resultHome[i] + d;
+  std::erase_if(parts, [](const platform::ScreenRect& p) { return p.min.x > p.max.x; });
+  if (parts.size() != kResultParts) return;
+  auto inUnits = [scale](const platform::ScreenRect& r) { return platform::ScreenRect{r.min / scale, r.max / scale}; };
+  std::vector<platform::ScreenRect> keepClear = {inUnits(*arrangement)};
+  // The top bar reaches down to the lowest of its row (exit, pause, the gauge); the answer
+  // panel hangs below it in a corner and is kept clear of as a panel, so the room beside
+  // it can hold part of the result.
+  float topBar = units.x > units.y ? kTopBarUnitsLandscape : kTopBarUnits;
+  if (BTN_Exit && OBJ_Gauge) {
+    float lowest = units.y;
+    std::vector<platform::UiRect*> barRects;
+    for (platform::SceneObject* o : {&BTN_Exit->GetObject(), OBJ_Gauge.Get(), BTN_Pause ? &BTN_Pause->GetObject() : nullptr})
+      if (o && o->ActiveInHierarchy()) o->GetComponentsInChildren<platform::UiRect>(barRects);
+    for (const platform::UiRect* r : barRects) lowest = std::min(lowest, inUnits(r->OnScreen()).min.y);
+    if (lowest < units.y) topBar = units.y - lowest + kTopBarGapUnits;
+  }
+  if (const platform::UiRect* r = OBJ_Answer && OBJ_Answer->ActiveInHierarchy() ? OBJ_Answer->GetComponent<platform::UiRect>() : nullptr)
+    keepClear.push_back(inUnits(r->OnScreen()));
+  const std::vector<ResultPlacement::PartPlace> places = ResultPlacement::PlaceParts(parts, units, keepClear, topBar);
+  for (size_t i = 0; i < rects.size(); ++i) {
+    if (!rects[i]) continue;
+    const ResultPlacement::PartPlace& at = places[ResultPartOf(i)];
+    rects[i]->AnchoredPosition = _resultHome[i] + at.offset;
+    rects[i]->GetObject().Node().SetLocalScale({at.scale, at.scale, 1});
+  }
 }
 
 void IngameSceneUI_Ingame::Init(std::function<void()> onExit, std::function<void()> onTryFinish,

@@ -52,6 +52,7 @@ class IngameSceneUI_Ingame : public platform::Component {
         .Field("TXT_ResultScore", &T::TXT_ResultScore)
         .Field("TXT_ResultBest", &T::TXT_ResultBest)
         .Field("_resultStars", &T::_resultStars)
+        .Field("BTN_Pause", &T::BTN_Pause)
         .Private("_hudTemplate", &T::_hudTemplate)
         .Private("_hudRoot", &T::_hudRoot);
   }
@@ -76,8 +77,11 @@ class IngameSceneUI_Ingame : public platform::Component {
   // The space the top bar and the answer panel keep, in canvas units from the top: on an
   // upright screen the panel hangs under the bar; on a landscape one it stands in the top
   // corner and the bar is the gauge's row.
+  // (What the result keeps clear of when the bar's widgets are not wired.)
   static constexpr float kTopBarUnits = 430;
   static constexpr float kTopBarUnitsLandscape = 160;
+  // Between the lowest widget of the top bar and the result under it.
+  static constexpr float kTopBarGapUnits = 16;
   // A gauge value as the whole percentage shown (rounded down).
   static int PercentOf(float gaugeNormal);
   void SetPuzzleIcon(std::shared_ptr<platform::Picture> icon);
@@ -111,11 +115,18 @@ class IngameSceneUI_Ingame : public platform::Component {
   platform::Ref<platform::SceneObject> OBJ_ResultScore;
   platform::Ref<platform::UiText> TXT_ResultScore;
   platform::Ref<platform::UiText> TXT_ResultBest;
+  // The pause button of the top bar (the settings screen binds it), which the result keeps
+  // clear of.
+  platform::Ref<platform::UiButton> BTN_Pause;
 
  private:
   platform::Ref<ResultStars> _resultStars;
-  // The result's widgets and where each is authored.
+  // The result's widgets and where each is authored. They move in two parts: the score
+  // panel (widget 0), and the verdict with Next and Retry in its place; apart only when
+  // no place keeps both clear of the arrangement together.
   std::vector<platform::UiRect*> ResultRects() const;
+  static constexpr size_t kResultParts = 2;
+  static size_t ResultPartOf(size_t widget);
   std::vector<platform::Vec2> _resultHome;
   platform::Ref<platform::SceneObject> _rootForStuffUI;
   // The object HUD's template; its component type joins with the stage input.

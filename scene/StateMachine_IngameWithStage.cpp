@@ -161,12 +161,8 @@ platform::Routine StateMachine_IngameWithStage::Co_TryFinish() {
   const RecordedResult result = RecordOutcome(success);
   _ui->ShowResultUI(success);
   _ui->ShowResultScore(result);
-  // Clear of what the show left standing (or lying).
-  std::vector<platform::SceneObject*> objects;
-  if (BalancingStage* stage = _stage.Get())
-    for (const auto& o : stage->BalancingObjects())
-      if (o) objects.push_back(&o->GetObject());
-  _ui->PlaceResult(ResultPlacement::ScreenBoundsOf(objects));
+  // Clear of what the show left standing (or lying), and of the stand it is built on.
+  if (BalancingStage* stage = _stage.Get()) _ui->PlaceResult(ResultPlacement::ScreenBoundsOf(stage->ArrangementParts()));
   co_await platform::Seconds{kResultSeconds};
 
   _ui->HideResultUI();

@@ -104,6 +104,14 @@ void BalancingStage::SetVisibleWalls(bool visible) {
 
 // --- Finishing ------------------------------------------------------------------------
 
+std::vector<platform::SceneObject*> BalancingStage::ArrangementParts() const {
+  std::vector<platform::SceneObject*> parts;
+  for (const auto& o : _balancingObjects)
+    if (o) parts.push_back(&o->GetObject());
+  if (BalancingStageGoalChecker* goal = _successGoal.Get()) parts.push_back(&goal->GetObject());
+  return parts;
+}
+
 void BalancingStage::EndPlay() {
   SetVisibleWalls(false);
   HideAllHUDs(true);

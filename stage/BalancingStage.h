@@ -74,6 +74,11 @@ class BalancingStage : public platform::Component {
   // Start points are authored as objects; an object's start is its node's world position.
   const std::vector<platform::Ref<platform::SceneObject>>& StartPoints() const { return _startPoints; }
   BalancingStageGoalChecker* SuccessGoal() const { return _successGoal.Get(); }
+  // Every drawn part of the arrangement being judged: each balancing object with all it
+  // holds (joint sub-models, fragments once broken) and the fixed stand the pieces are
+  // built on (the success goal with its post). The board, walls, plinth and gravity
+  // source are the stage's setting, not part of it.
+  std::vector<platform::SceneObject*> ArrangementParts() const;
   BalancingStageGoalChecker* DefeatBoard() const { return _defeatBoard.Get(); }
   // The HUD pool of this stage; the first N are bound to the N objects in order.
   const std::vector<platform::Ref<BObjHUD>>& HUDs() const { return _huds; }

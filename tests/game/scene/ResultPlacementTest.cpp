@@ -3,6 +3,7 @@
 // screen; with no place clear, the one that covers least of it; never off the canvas nor
 // into the top bar.
 #include <optional>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -61,6 +62,54 @@ TEST(ResultPlacementTest, WithNoPlaceClearTheLeastCoveringOneWithinTheCanvas) {
   EXPECT_LE(at.max.y, 1280 - 430);
   // Low against the bottom covers 100..363 of it; where authored 175..514; under the bar 511..850.
   EXPECT_NEAR(at.min.y, 24, 1e-3f);
+}
+
+// A group of two parts (the score panel over the verdict, as authored on a 720 × 1280
+// canvas under a top bar of 230): together where one place keeps both clear; apart, each in
+// a room of its own and at most a little smaller, where the arrangement leaves no room for
+// both; beside a panel of the top bar that must stay seen; and where nothing is clear, the
+// whole group where it covers least.
+TEST(ResultPlacementTest, APanelAndAVerdictTooLargeTogetherTakeARoomEach) {
+  const std::vector<ScreenRect> parts = {{{100, 337}, {620, 487}}, {{100, 175}, {620, 325}}};
+  const Vec2 canvas{720, 1280};
+  const float topBar = 230;
+  const ScreenRect answer{{480, 865}, {700, 1130}};
+  const struct Row {
+    const char* name;
+    std::vector<ScreenRect> keepClear;
+    bool together;
+    bool clear;
+  } rows[] = {
+      {"a low arrangement: together above it", {{{200, 0}, {500, 170}}}, true, true},
+      {"a tall arrangement: panel and verdict apart", {{{225, 209}, {548, 780}}}, false, true},
+      {"a tall one, with the answer panel: one beside the panel, one under the arrangement",
+       {{{210, 209}, {532, 767}}, answer}, false, true},
+      {"a wall of pieces: nowhere clear", {{{0, 0}, {720, 1050}}}, true, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::vector<ResultPlacement::PartPlace> at = ResultPlacement::PlaceParts(parts, canvas, row.keepClear, topBar);
+    ASSERT_EQ(at.size(), parts.size());
+    std::vector<ScreenRect> placed;
+    for (size_t i = 0; i < parts.size(); ++i) {
+      const Vec2 c = parts[i].Center() + at[i].offset, half = parts[i].Size() * (0.5f * at[i].scale);
+      placed.push_back({c - half, c + half});
+      EXPECT_GE(at[i].scale, ResultPlacement::kSmallestScale);
+      EXPECT_LE(at[i].scale, 1.0f);
+      EXPECT_TRUE(placed[i].min.x >= -0.5f && placed[i].min.y >= -0.5f && placed[i].max.x <= canvas.x + 0.5f &&
+                  placed[i].max.y <= canvas.y - topBar + 0.5f)
+          << "part " << i << " off the canvas or in the top bar";
+    }
+    auto apart = [](const ScreenRect& a, const ScreenRect& b) {
+      return a.max.x <= b.min.x || b.max.x <= a.min.x || a.max.y <= b.min.y || b.max.y <= a.min.y;
+    };
+    EXPECT_EQ(at[0].offset == at[1].offset && at[0].scale == 1 && at[1].scale == 1, row.together);
+    EXPECT_TRUE(apart(placed[0], placed[1])) << "the parts over each other";
+    bool clear = true;
+    for (const ScreenRect& p : placed)
+      for (const ScreenRect& k : row.keepClear) clear = clear && apart(p, k);
+    EXPECT_EQ(clear, row.clear);
+  }
 }
 
 }  // namespace

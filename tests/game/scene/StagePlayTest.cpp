@@ -142,9 +142,7 @@ TEST_F(StagePlayTest, ASuccessAdvancesProgressAndNextLoadsTheNextStageThenWrapsT
   EXPECT_EQ(screen->ResultStarsRow()->FilledCount(), 3) << "every band is 0 here";
   EXPECT_EQ(UserDataManager::Instance().StageRecord(901)->bestStars, 3);
   // None of it covers the arrangement being judged.
-  std::vector<platform::SceneObject*> objects;
-  for (const auto& o : Stage()->BalancingObjects()) objects.push_back(&o->GetObject());
-  const std::optional<platform::ScreenRect> arrangement = ResultPlacement::ScreenBoundsOf(objects);
+  const std::optional<platform::ScreenRect> arrangement = ResultPlacement::ScreenBoundsOf(Stage()->ArrangementParts());
   ASSERT_TRUE(arrangement.has_value());
   EXPECT_GT(arrangement->Size().x, 10);
   for (const char* path : {"UI/Ingame/OBJ_ResultScore", kNext}) {

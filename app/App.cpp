@@ -34,11 +34,9 @@ void App::Awake() {
   engine->GetTime().SetTargetFrameRate(60);
   if (!singleton) singleton = this;
   else if (singleton.Get() != this) GetScene().Destroy(&GetObject());
-  // Completions of the services are handed to the main thread; let its frames run them.
-  Services::AttachTo(*engine);
   // Taps and music on the engine's mixer, with every sound decoded now rather than at the
   // moment it is first heard.
-  if (singleton.Get() == this) GameSounds::Attach();
+  if (singleton.Get() == this) GameSounds::Attach(*engine);
   ActivateSocial();
   // A second App is on its way out, and a routine cannot start on it; the check still runs.
   if (GetObject().IsDestroyRequested()) StartDependencyCheck();
@@ -55,7 +53,7 @@ platform::Routine App::Co_Start() {
   GetObject().DontDestroyOnLoad();
   co_await platform::NextFrame{};
   co_await platform::NextFrame{};
-  Services::Analytics().Initialize();
+  GetEngine().Services().Analytics().Initialize();
   co_await platform::NextFrame{};
   _isInitialized = true;
 }
@@ -67,7 +65,7 @@ platform::Routine App::InitBackend() {
 
 void App::StartDependencyCheck() {
   // The continuation only logs, so it holds on to nothing that could be gone by then.
-  Services::Backend().CheckDependenciesAsync([](DependencyStatus status) {
+  GetEngine().Services().Backend().CheckDependenciesAsync([](DependencyStatus status) {
     if (status != DependencyStatus::Available)
       platform::Log::Errorf("Could not resolve all Backend dependencies {}",
                             platform::services::DependencyStatusName(status));
@@ -76,23 +74,31 @@ void App::StartDependencyCheck() {
 
 void App::InitErrorSender() {
   if (_logListener) return;
+  // The engine's report outlives this App (the services go after the scenes), and the
+  // listener goes with the App.
+  platform::services::ICrashReport& report = GetEngine().Services().CrashReport();
   // Only what the crash report keeps comes with a stack trace: naming a trace's frames is
   // what costs (see platform/core/Log.h).
-  _logListener = platform::Log::AddListener(&App::LogMessageReceiver,
-                                            {platform::LogType::Error, platform::LogType::Exception});
-  Services::CrashReport().CatchFatalSignals();
+  _logListener = platform::Log::AddListener(
+      [&report](const std::string& condition, const std::string& stackTrace, platform::LogType type) {
+        LogMessageReceiver(report, condition, stackTrace, type);
+      },
+      {platform::LogType::Error, platform::LogType::Exception});
+  report.CatchFatalSignals();
 }
 
-void App::LogMessageReceiver(const std::string& condition, const std::string& stackTrace, platform::LogType type) {
+void App::LogMessageReceiver(platform::services::ICrashReport& report, const std::string& condition,
+                             const std::string& stackTrace, platform::LogType type) {
   if (type != platform::LogType::Error && type != platform::LogType::Exception) return;
   // The condition on a line of its own, its trace below.
-  Services::CrashReport().Log(stackTrace.empty() ? condition : condition + '\n' + stackTrace);
+  report.Log(stackTrace.empty() ? condition : condition + '\n' + stackTrace);
 }
 
 void App::ActivateSocial() {
-  auto& social = Services::Social();
+  auto& social = GetEngine().Services().Social();
   if (social.IsInitialized()) social.ActivateApp();
-  else social.Init([] { Services::Social().ActivateApp(); });
+  // The SDK is the engine's, and a completion still queued is dropped with it.
+  else social.Init([&social] { social.ActivateApp(); });
 }
 
 void App::OnApplicationPause(bool paused) {

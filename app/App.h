@@ -10,6 +10,10 @@
 #include "platform/routine/Routine.h"
 #include "platform/scene/Component.h"
 
+namespace platform::services {
+class ICrashReport;
+}
+
 namespace Quarvendo::Core {
 
 enum class SystemLanguage { English };
@@ -34,8 +38,8 @@ class App : public platform::Component {
   void StartDependencyCheck();
   void InitErrorSender();
   void ActivateSocial();
-  static void LogMessageReceiver(const std::string& condition, const std::string& stackTrace,
-                                 platform::LogType type);
+  static void LogMessageReceiver(platform::services::ICrashReport& report, const std::string& condition,
+                                 const std::string& stackTrace, platform::LogType type);
 
   static inline platform::Ref<App> singleton;
   bool _isInitialized = false;

@@ -19,14 +19,14 @@ AutoPlayer::AutoPlayer(platform::Engine& engine, AutoPlayOptions options)
     : _engine(engine),
       _options(options),
       _pace(options.paced ? Pace::Person() : Pace::Headless()),
-      _hands(_pace) {
+      _hands(engine, _pace) {
   if (options.humanSeed) _human.emplace(*options.humanSeed);
   if (options.mode == Mode::Puzzle) _mode = std::make_unique<PuzzlePlayer>();
   else _mode = std::make_unique<StagePlayer>();
   engine.AddHook(this);
   // Watched in a window, the player shows where its finger is.
   if (options.paced)
-    if (platform::FrameServices* services = platform::FrameServices::Current()) services->SetShowScriptFingers(true);
+    if (platform::FrameServices* services = engine.GetFrameServices()) services->SetShowScriptFingers(true);
 }
 
 AutoPlayer::~AutoPlayer() {

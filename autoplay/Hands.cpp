@@ -9,7 +9,7 @@
 namespace autoplay {
 
 platform::TouchScript* Hands::Script() const {
-  platform::FrameServices* services = platform::FrameServices::Current();
+  platform::FrameServices* services = _engine.GetFrameServices();
   return services ? &services->Script() : nullptr;
 }
 

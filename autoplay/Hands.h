@@ -6,6 +6,7 @@
 #include "platform/math/Vec.h"
 
 namespace platform {
+class Engine;
 class TouchScript;
 }
 
@@ -22,7 +23,7 @@ struct Pace {
 
 class Hands {
  public:
-  explicit Hands(const Pace& pace) : _pace(pace) {}
+  Hands(platform::Engine& engine, const Pace& pace) : _engine(engine), _pace(pace) {}
   // Whether a gesture is still playing (or resting after one).
   bool Busy() const;
   // Counts down the rest after a gesture; called once per frame.
@@ -44,6 +45,7 @@ class Hands {
   platform::TouchScript* Script() const;
   // One leg per point, each cut into the pace's frames; then the hold and the lift.
   void Legs(platform::TouchScript& s, platform::Vec2 at, const std::vector<platform::Vec2>& points);
+  platform::Engine& _engine;
   const Pace& _pace;
   int _rest = 0;
 };

@@ -227,7 +227,6 @@ void BM_LobbyIdleFrame(benchmark::State& state) {
     if (g_clearSeconds > 0) state.counters["x_clear_only"] = frame / g_clearSeconds;
     services.SetRenderer(nullptr);
   }
-  services::Services::Reset();  // joins the services' workers
 }
 BENCHMARK(BM_LobbyIdleFrame)->Unit(benchmark::kMicrosecond);
 

@@ -154,13 +154,13 @@ void BObjHUD::OnDownCenter(BObjHUDHandle* handle, Vec2) {
   if (tc && tc->HeldByOther(PointerOf(handle))) return;
   if (TouchedCallback touched = _onTouched) touched(this);
   if (tc) tc->StartHandling(_balancingObject.Get(), PointerOf(handle));
-  if (tc && tc->HandlingObject()) GameSounds::Play(SoundCue::Pick);
+  if (tc && tc->HandlingObject()) GameSounds::Play(GetScene(), SoundCue::Pick);
 }
 
 void BObjHUD::OnUpCenter(BObjHUDHandle* handle, Vec2) {
   TouchController_WithStage* tc = TouchController_WithStage::Of(GetScene());
   if (!tc || tc->HeldByOther(PointerOf(handle))) return;
-  if (tc->HandlingObject()) GameSounds::Play(SoundCue::Place);
+  if (tc->HandlingObject()) GameSounds::Play(GetScene(), SoundCue::Place);
   tc->StopHandling();
 }
 

@@ -286,7 +286,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (!o.size.empty()) ParseSize(o.size, o.width, o.height);
-  platform::services::Services::CrashReport().CatchFatalSignals();
+  platform::services::FileCrashReport().CatchFatalSignals();
 
   if (std::string why; !o.logFile.empty() && !platform::Log::SetFile(o.logFile, &why)) {
     std::fprintf(stderr, "poise: cannot open the log file: %s\n", why.c_str());

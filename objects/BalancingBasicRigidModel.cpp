@@ -9,7 +9,6 @@
 #include "platform/math/Curve.h"
 #include "platform/math/Quat.h"
 #include "platform/math/Random.h"
-#include "platform/routine/RoutineScheduler.h"
 #include "sound/GameSounds.h"
 #include "platform/scene/Scene.h"
 #include "stage/BalancingStage.h"
@@ -40,7 +39,7 @@ platform::SceneNode* BalancingBasicRigidModel::OwnerNode() const {
 }
 
 bool BalancingBasicRigidModel::IsShaking() const {
-  return platform::RoutineScheduler::Instance().IsRunning(_coShake);
+  return IsRoutineRunning(_coShake);
 }
 
 void BalancingBasicRigidModel::SetDrag(float drag, float angularDrag) {
@@ -130,7 +129,7 @@ void BalancingBasicRigidModel::SoundImpact(const platform::Contact& contact) {
   // Against another piece it is wood on wood; the board, the post and the walls are stone.
   const bool stone = !contact.object || !contact.object->GetComponent<BalancingBasicRigidModel>();
   const void* other = contact.body ? static_cast<const void*>(contact.body) : static_cast<const void*>(contact.node);
-  GameSounds::Impact(GetEngine(), body, other, contact.impulse / body->Mass(), stone);
+  GameSounds::Impact(GetScene(), body, other, contact.impulse / body->Mass(), stone);
 }
 
 void BalancingBasicRigidModel::FixedUpdate() {

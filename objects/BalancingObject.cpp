@@ -6,7 +6,6 @@
 #include "platform/core/Log.h"
 #include "platform/math/Quat.h"
 #include "platform/math/Random.h"
-#include "platform/routine/RoutineScheduler.h"
 #include "sound/GameSounds.h"
 
 using platform::Vec3;
@@ -125,7 +124,7 @@ void BalancingObject::BreakApart() {
     }
     model->GetObject().SetActive(false);
   }
-  GameSounds::Break(fragments);
+  GameSounds::Break(GetScene(), fragments);
 }
 
 void BalancingObject::SetVisibleFractureRigidModels(bool visible) {
@@ -146,7 +145,7 @@ void BalancingObject::SetModelsDrag(float drag) {
 // --- Settle phase ---------------------------------------------------------------------
 
 bool BalancingObject::IsSettling() const {
-  return platform::RoutineScheduler::Instance().IsRunning(_coChangePhysicStateToIngame);
+  return IsRoutineRunning(_coChangePhysicStateToIngame);
 }
 
 void BalancingObject::BeginIngame(DoneCallback doneCallback) {

@@ -4,6 +4,8 @@
 #include "puzzle/StuffSettings.h"
 #include "scene/IngameSceneMain.h"
 #include "scene/IngameScreenBinding.h"
+#include "platform/app/Engine.h"
+#include "scene/AttemptReplay.h"
 #include "scene/PlayEvents.h"
 #include "scene/ResultPlacement.h"
 #include "scene/UserDataManager.h"
@@ -62,7 +64,8 @@ platform::Routine StateMachine_Ingame::Co_Began() {
     co_return;
   }
   _ui->SetPuzzleIcon(_currentPuzzle->Icon());
-  PlayEvents::Start(_ui->GetEngine(), Attempt());
+  PlayEvents::Start(Analytics(), Attempt());
+  AttemptReplay::Started(_ui->GetEngine());
   CreatePuzzleAnswer();
   InitStuffList();
   co_await platform::NextFrame{};
@@ -156,7 +159,7 @@ void StateMachine_Ingame::Update() {
 void StateMachine_Ingame::OnClickTryFinish() {
   // Only an attempt with an answer can be finished.
   if (!_currentPuzzleAnswer) return;
-  GameSounds::Play(SoundCue::Finish);
+  if (_owner) GameSounds::Play(_owner->GetScene(), SoundCue::Finish);
   StartOnScreen(Co_TryFinish());
 }
 
@@ -168,9 +171,10 @@ platform::Routine StateMachine_Ingame::Co_TryFinish() {
   // The outcome stands from here: progress moves on now, not on Next, so leaving keeps it.
   UserDataManager& progress = UserDataManager::Instance();
   const PlayEvents::Attempt attempt = Attempt();
-  PlayEvents::Finish(attempt, score);
+  PlayEvents::Finish(Analytics(), attempt, score);
   const RecordedResult recorded = progress.RecordPuzzle(attempt.puzzlePath, score, result);
-  PlayEvents::Result(_ui->GetEngine(), attempt, recorded, result);
+  PlayEvents::Result(Analytics(), attempt, recorded, result);
+  AttemptReplay::Ended(_ui->GetEngine(), attempt, recorded, result);
   if (result) progress.ClearPuzzle();
   _ui->ShowResultUI(result);
   _ui->ShowResultScore(recorded);
@@ -180,6 +184,10 @@ platform::Routine StateMachine_Ingame::Co_TryFinish() {
   _ui->HideResultUI();
   _ui->VisibleNextButton(result);
   _ui->VisibleRetryButton(!result);
+}
+
+platform::services::IAnalytics* StateMachine_Ingame::Analytics() const {
+  return _owner ? &_owner->GetEngine().Services().Analytics() : nullptr;
 }
 
 PlayEvents::Attempt StateMachine_Ingame::Attempt() const {

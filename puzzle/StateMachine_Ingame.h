@@ -61,6 +61,7 @@ class StateMachine_Ingame final : public IStateMachine {
   void OnTouchedStuffUI(StuffUI* group);
   // What the play events and progress name the puzzle by.
   PlayEvents::Attempt Attempt() const;
+  platform::services::IAnalytics* Analytics() const;
 
   platform::Ref<IngameSceneMain> _owner;
   platform::Ref<IngameSceneUI_Ingame> _ui;

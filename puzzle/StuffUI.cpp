@@ -109,14 +109,14 @@ void StuffUI::OnDownPoint(UI_StuffHandle* ui, Vec2 point) {
   _yTravel = 0;
   if (TouchController* tc = TouchController::Of(GetScene()); tc && ui) {
     tc->StartHandling(ui->GetStuff(), ui->StuffHandleType());
-    GameSounds::Play(SoundCue::Pick);
+    GameSounds::Play(GetScene(), SoundCue::Pick);
   }
 }
 
 void StuffUI::OnUpPoint(UI_StuffHandle* ui, Vec2) {
   if (ui && ui == _handleRotationY.Get()) ui->SetAnchoredPosition(_yHome);
   _yTravel = 0;
-  if (_handlingUI) GameSounds::Play(SoundCue::Place);
+  if (_handlingUI) GameSounds::Play(GetScene(), SoundCue::Place);
   _handlingUI.Reset();
   if (TouchController* tc = TouchController::Of(GetScene())) tc->StopHandling();
 }

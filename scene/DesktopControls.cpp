@@ -27,7 +27,7 @@ StuffUI* DesktopControls::PuzzleTarget() const {
 
 void DesktopControls::Update() {
   const float turn = platform::Input::Turn();
-  platform::FrameServices* services = platform::FrameServices::Current();
+  platform::FrameServices* services = GetEngine().GetFrameServices();
   const bool keys = services && !services->UnclaimedKeys().empty();
   if (turn == 0 && !keys) return;
   if (BObjHUD* hud = StageTarget()) Apply(*hud, turn, keys ? &services->UnclaimedKeys() : nullptr);

@@ -136,7 +136,7 @@ void IngameSceneUI_Ingame::SetGauge(float gaugeNormal) {
   if (BTN_TryFinish) BTN_TryFinish->SetInteractable(v >= kFinishThreshold);
   // Heard once on the way up; a score hovering over the mark must drop clearly below it
   // before it chimes again.
-  if (v >= kFinishThreshold && !_gaugePassed) GameSounds::Play(SoundCue::GaugePass);
+  if (v >= kFinishThreshold && !_gaugePassed) GameSounds::Play(GetScene(), SoundCue::GaugePass);
   if (v >= kFinishThreshold) _gaugePassed = true;
   else if (v < kFinishThreshold - kGaugeChimeHysteresis) _gaugePassed = false;
   if (TXT_GaugeValue) TXT_GaugeValue->Text = PlayTexts::Percent(PercentOf(v));
@@ -166,7 +166,7 @@ void IngameSceneUI_Ingame::HideResultScore() {
 }
 
 void IngameSceneUI_Ingame::ShowResultUI(bool success) {
-  GameSounds::Play(success ? SoundCue::Success : SoundCue::Defeat);
+  GameSounds::Play(GetScene(), success ? SoundCue::Success : SoundCue::Defeat);
   ShowOwner(TXT_Success, success);
   ShowOwner(TXT_Defeat, !success);
 }

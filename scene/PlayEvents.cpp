@@ -2,11 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/app/Engine.h"
-#include "platform/app/ReplaySession.h"
-#include "platform/app/StateHash.h"
-#include "platform/services/Services.h"
-#include "stage/StageSettings.h"
+#include "platform/services/Analytics.h"
 #include "scene/UserDataManager.h"
 
 namespace PlayEvents {
@@ -20,8 +16,8 @@ nlohmann::json Fields(const Attempt& a) {
   return f;
 }
 
-void Send(const Attempt& a, const char* what, nlohmann::json fields) {
-  platform::services::Services::Analytics().RecordEvent(std::string(a.puzzle ? "puzzle_" : "stage_") + what, fields);
+void Send(platform::services::IAnalytics* analytics, const Attempt& a, const char* what, nlohmann::json fields) {
+  if (analytics) analytics->RecordEvent(std::string(a.puzzle ? "puzzle_" : "stage_") + what, fields);
 }
 
 // Four places are enough to tell scores apart and keep lines short.
@@ -29,36 +25,22 @@ double Rounded(float score) { return static_cast<long>(static_cast<double>(score
 
 }  // namespace
 
-void Start(platform::Engine& engine, const Attempt& attempt) {
-  Send(attempt, "start", Fields(attempt));
-  engine.Replays().AttemptStarted();
-}
+void Start(platform::services::IAnalytics* analytics, const Attempt& attempt) { Send(analytics, attempt, "start", Fields(attempt)); }
 
-void Finish(const Attempt& attempt, float score) {
+void Finish(platform::services::IAnalytics* analytics, const Attempt& attempt, float score) {
   nlohmann::json f = Fields(attempt);
   f["score"] = Rounded(score);
-  Send(attempt, "finish", f);
+  Send(analytics, attempt, "finish", f);
 }
 
-void Result(platform::Engine& engine, const Attempt& attempt, const RecordedResult& result, bool success) {
+void Result(platform::services::IAnalytics* analytics, const Attempt& attempt, const RecordedResult& result,
+            bool success) {
   nlohmann::json f = Fields(attempt);
   f["score"] = Rounded(result.score);
   f["outcome"] = success ? "success" : "defeat";
   f["stars"] = result.stars;
   f["newBest"] = result.newBest;
-  Send(attempt, "result", f);
-  {
-    // The result line a replay of this attempt must end with too.
-    nlohmann::json line = {{"mode", attempt.puzzle ? "puzzle" : "stage"}, {"index", attempt.index}};
-    if (!attempt.puzzle) line["id"] = attempt.stageId;
-    line["path"] = attempt.puzzle ? attempt.puzzlePath : StageSettings::StagePath(attempt.stageId);
-    line["score"] = Rounded(result.score);
-    line["outcome"] = success ? "success" : "defeat";
-    line["stars"] = result.stars;
-    platform::StateBytes game;
-    game.Text("result").F32(result.score).I64(result.stars).Flag(success).Flag(result.newBest);
-    engine.Replays().AttemptEnded(engine, line, game.Bytes());
-  }
+  Send(analytics, attempt, "result", f);
 }
 
 }  // namespace PlayEvents

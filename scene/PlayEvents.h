@@ -10,8 +10,8 @@
 
 struct RecordedResult;
 
-namespace platform {
-class Engine;
+namespace platform::services {
+class IAnalytics;
 }
 
 namespace PlayEvents {
@@ -24,9 +24,10 @@ struct Attempt {
   std::string puzzlePath;
 };
 
-// Start and Result also mark the attempt for the engine's replays (its state hash and file).
-void Start(platform::Engine& engine, const Attempt& attempt);
-void Finish(const Attempt& attempt, float score);
-void Result(platform::Engine& engine, const Attempt& attempt, const RecordedResult& result, bool success);
+// Each goes to the analytics of the engine that plays the attempt (none: nothing is recorded).
+void Start(platform::services::IAnalytics* analytics, const Attempt& attempt);
+void Finish(platform::services::IAnalytics* analytics, const Attempt& attempt, float score);
+void Result(platform::services::IAnalytics* analytics, const Attempt& attempt, const RecordedResult& result,
+            bool success);
 
 }  // namespace PlayEvents

@@ -44,7 +44,7 @@ platform::Routine ResultStars::Co_Fill(int stars) {
   for (int i = 1; i <= stars; ++i) {
     Paint(i);
     // Each star a step higher than the one before.
-    GameSounds::Play(SoundCue::Star, 0.8f, 1.0f + 0.12f * static_cast<float>(i - 1));
+    GameSounds::Play(GetScene(), SoundCue::Star, 0.8f, 1.0f + 0.12f * static_cast<float>(i - 1));
     if (i < stars) co_await platform::Seconds{kStepSeconds};
   }
 }

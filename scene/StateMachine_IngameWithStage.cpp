@@ -7,6 +7,8 @@
 #include "platform/core/Log.h"
 #include "scene/IngameSceneMain.h"
 #include "scene/IngameScreenBinding.h"
+#include "platform/app/Engine.h"
+#include "scene/AttemptReplay.h"
 #include "scene/PlayEvents.h"
 #include "scene/ResultPlacement.h"
 #include "scene/RoutineWaiter.h"
@@ -89,7 +91,8 @@ platform::Routine StateMachine_IngameWithStage::Co_Began() {
     OnLoadFailed();
     co_return;
   }
-  PlayEvents::Start(_ui->GetEngine(), Attempt());
+  PlayEvents::Start(Analytics(), Attempt());
+  AttemptReplay::Started(_ui->GetEngine());
   co_await platform::NextFrame{};
 
   _stage->InitForIngame(_ui->HUDTemplate(), _ui->HUDRoot());
@@ -114,6 +117,10 @@ void StateMachine_IngameWithStage::OnLoadFailed() {
   _ui->GetObject().Node().SetAsLastSibling();
 }
 
+platform::services::IAnalytics* StateMachine_IngameWithStage::Analytics() const {
+  return _owner ? &_owner->GetEngine().Services().Analytics() : nullptr;
+}
+
 PlayEvents::Attempt StateMachine_IngameWithStage::Attempt() const {
   return {.puzzle = false, .index = UserDataManager::Instance().CurrentStageIndex(), .stageId = _stageId, .puzzlePath = {}};
 }
@@ -136,7 +143,7 @@ void StateMachine_IngameWithStage::OnClickTryFinish() {
   // Only a stage in play can be finished, and only once.
   if (!_stage || _finishing) return;
   _finishing = true;
-  GameSounds::Play(SoundCue::Finish);
+  if (_owner) GameSounds::Play(_owner->GetScene(), SoundCue::Finish);
   StartOnScreen(Co_TryFinish());
 }
 
@@ -148,7 +155,7 @@ platform::Routine StateMachine_IngameWithStage::Co_TryFinish() {
   };
   auto outcome = std::make_shared<Outcome>();
   _finishScore = _stage->CurrentScore();
-  PlayEvents::Finish(Attempt(), _finishScore);
+  PlayEvents::Finish(Analytics(), Attempt(), _finishScore);
   _stage->ShowFinish([outcome](bool success) {
     outcome->success = success;
     outcome->waiter.Signal();
@@ -176,7 +183,8 @@ RecordedResult StateMachine_IngameWithStage::RecordOutcome(bool success) {
   UserDataManager& progress = UserDataManager::Instance();
   const PlayEvents::Attempt attempt = Attempt();  // before a success moves the place on
   _lastResult = progress.RecordStage(_stageId, _finishScore, success);
-  PlayEvents::Result(_ui->GetEngine(), attempt, _lastResult, success);
+  PlayEvents::Result(Analytics(), attempt, _lastResult, success);
+  AttemptReplay::Ended(_ui->GetEngine(), attempt, _lastResult, success);
   if (success) progress.ClearStage();
   return _lastResult;
 }

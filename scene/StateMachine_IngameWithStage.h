@@ -66,6 +66,7 @@ class StateMachine_IngameWithStage final : public IStateMachine {
   void HideAllHuds();
   // What the play events name the stage by.
   PlayEvents::Attempt Attempt() const;
+  platform::services::IAnalytics* Analytics() const;
   // Records the finished attempt once (a success also moves progress on).
   RecordedResult RecordOutcome(bool success);
 

@@ -52,25 +52,19 @@ Bank& TheBank() {
   return bank;
 }
 
-// Recent impacts, per mixer (so per engine): a fixed ring, nothing allocated while playing.
+// Recent impacts, per scene (so per engine): a fixed ring, nothing allocated while playing.
 struct Recent {
   const void* a = nullptr;
   const void* b = nullptr;
   double at = -1e9;
 };
-struct ImpactState {
-  uint64_t audio = 0;
+struct ImpactState : platform::SceneSystem {
+  explicit ImpactState(platform::Scene&) {}
   std::array<Recent, 32> ring;
   size_t next = 0;
   int64_t frame = -1;
   int thisFrame = 0;
 };
-
-ImpactState& Impacts(const platform::Audio& audio) {
-  static ImpactState state;
-  if (state.audio != audio.Id()) state = ImpactState{audio.Id(), {}, 0, -1, 0};
-  return state;
-}
 
 }  // namespace
 
@@ -96,20 +90,20 @@ std::shared_ptr<const platform::Sound> GameSounds::SoundOf(SoundCue cue) {
   return bank.sounds[i];
 }
 
-bool GameSounds::Play(SoundCue cue, float gain, float pitch) {
-  platform::Audio* audio = platform::Audio::Current();
-  if (!audio || !audio->IsOn()) return false;
+bool GameSounds::Play(const platform::Scene& scene, SoundCue cue, float gain, float pitch) {
+  platform::Audio* audio = &scene.GetEngine().GetAudio();
+  if (!audio->IsOn()) return false;
   return audio->Play(SoundOf(cue), gain, pitch);
 }
 
-bool GameSounds::Impact(platform::Engine& engine, const void* a, const void* b, float speed, bool stone) {
+bool GameSounds::Impact(platform::Scene& scene, const void* a, const void* b, float speed, bool stone) {
   if (!(speed >= kQuietSpeed) || a == b) return false;
-  platform::Audio* audio = platform::Audio::Current();
-  if (!audio || !audio->IsOn() || audio->Muted()) return false;
+  platform::Audio* audio = &scene.GetEngine().GetAudio();
+  if (!audio->IsOn() || audio->Muted()) return false;
   if (a > b) std::swap(a, b);
-  ImpactState& s = Impacts(*audio);
-  const double now = engine.GetTime().GameTime();
-  const int64_t frame = engine.GetTime().FrameCount();
+  ImpactState& s = scene.System<ImpactState>();
+  const double now = scene.GetEngine().GetTime().GameTime();
+  const int64_t frame = scene.GetEngine().GetTime().FrameCount();
   if (frame != s.frame) {
     s.frame = frame;
     s.thisFrame = 0;
@@ -120,25 +114,24 @@ bool GameSounds::Impact(platform::Engine& engine, const void* a, const void* b, 
   const float t = std::clamp((speed - kQuietSpeed) / (kLoudSpeed - kQuietSpeed), 0.0f, 1.0f);
   const float gain = 0.25f + 0.75f * std::sqrt(t);
   const float pitch = 0.9f + 0.25f * t;
-  if (!Play(stone ? SoundCue::KnockStone : SoundCue::KnockWood, gain, pitch)) return false;
+  if (!Play(scene, stone ? SoundCue::KnockStone : SoundCue::KnockWood, gain, pitch)) return false;
   s.ring[s.next] = {a, b, now};
   s.next = (s.next + 1) % s.ring.size();
   ++s.thisFrame;
   return true;
 }
 
-bool GameSounds::Break(int fragments) {
+bool GameSounds::Break(const platform::Scene& scene, int fragments) {
   if (fragments <= 0) return false;
   const bool big = fragments >= kBigBreakFragments;
   // More fragments, a fuller crack: loudness grows with the count up to the big break.
   const float gain = std::min(1.0f, 0.6f + 0.4f * static_cast<float>(fragments) / kBigBreakFragments);
-  return Play(big ? SoundCue::CrackBig : SoundCue::CrackSmall, gain);
+  return Play(scene, big ? SoundCue::CrackBig : SoundCue::CrackSmall, gain);
 }
 
-void GameSounds::Attach() {
-  platform::Engine* engine = platform::Engine::Current();
-  if (!engine || !engine->GetAudio().IsOn()) return;
-  platform::Audio& audio = engine->GetAudio();
+void GameSounds::Attach(platform::Engine& engine) {
+  platform::Audio& audio = engine.GetAudio();
+  if (!audio.IsOn()) return;
   for (size_t i = 0; i < kPaths.size(); ++i) audio.Prepare(SoundOf(static_cast<SoundCue>(i)));
   audio.SetTapSound(SoundOf(SoundCue::Tap));
   audio.PlayMusic(SoundOf(SoundCue::Music));

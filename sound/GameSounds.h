@@ -12,6 +12,7 @@
 
 namespace platform {
 class Engine;
+class Scene;
 class Sound;
 }
 
@@ -46,13 +47,13 @@ class GameSounds {
   // The cue's sound, or null when it cannot be used (said once).
   static std::shared_ptr<const platform::Sound> SoundOf(SoundCue cue);
 
-  // Plays on the running engine's mixer; false when nothing started.
-  static bool Play(SoundCue cue, float gain = 1, float pitch = 1);
-  // An impact between two bodies (any two distinct keys naming the pair, in either order)
-  // in `engine`'s run; `stone` when one side is the board, the post or a wall.
-  static bool Impact(platform::Engine& engine, const void* a, const void* b, float speed, bool stone);
-  // A piece broken into `fragments` pieces.
-  static bool Break(int fragments);
-  // The engine's button taps and the music loop, once the engine runs.
-  static void Attach();
+  // Plays on the mixer of the engine that runs `scene`; false when nothing started.
+  static bool Play(const platform::Scene& scene, SoundCue cue, float gain = 1, float pitch = 1);
+  // An impact between two bodies of `scene` (any two distinct keys naming the pair, in
+  // either order); `stone` when one side is the board, the post or a wall.
+  static bool Impact(platform::Scene& scene, const void* a, const void* b, float speed, bool stone);
+  // A piece of `scene` broken into `fragments` pieces.
+  static bool Break(const platform::Scene& scene, int fragments);
+  // The engine's button taps and the music loop.
+  static void Attach(platform::Engine& engine);
 };

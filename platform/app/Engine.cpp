@@ -4,7 +4,6 @@
 
 #include "platform/app/ReplaySession.h"
 #include "platform/core/Log.h"
-#include "platform/routine/RoutineScheduler.h"
 
 namespace platform {
 
@@ -16,24 +15,25 @@ Engine::Engine(EngineConfig config)
     : RunState(*this),
       _config(config),
       _audio(std::make_unique<Audio>(config.audio)),
+      _services(!config.headless),
       _replays(std::make_unique<ReplaySession>()),
       _scene(std::make_unique<Scene>(*this, "Empty", -1)) {
   if (g_current) Log::Warning("[Engine] a second engine replaces the current one");
   g_current = this;
+  SetAudio(*_audio);
   Scene::SetActive(_scene.get());
-  RoutineScheduler::Instance().Clear();
-  RoutineScheduler::Instance().SetClock(0, 0);
 }
 
 Engine::~Engine() {
   _scene->Clear();
-  RoutineScheduler::Instance().Clear();
+  Routines().Clear();
   if (Scene::Active() == _scene.get()) Scene::SetActive(nullptr);
   _scene.reset();
   if (g_current == this) g_current = nullptr;
 }
 
 Engine* Engine::Current() { return g_current; }
+
 
 void Engine::SetSceneLoader(SceneLoader loader, int sceneCount) {
   _loader = std::move(loader);
@@ -78,10 +78,10 @@ void Engine::Tick(float dt) {
   dt = _replays->BeginFrame(*this, dt);
   Time& time = GetTime();
   time.BeginFrame(dt);
-  auto& routines = RoutineScheduler::Instance();
-  routines.SetClock(time.FrameCount(), time.GameTime());
+  Routines().SetClock(time.FrameCount(), time.GameTime());
 
   for (size_t i = 0; i < _hooks.size(); ++i) _hooks[i]->OnInput(*this);
+  _services.Queue().Drain();
 
   int steps = _clock.Advance(time.DeltaTime());
   time.SetInFixedStep(true);
@@ -90,7 +90,7 @@ void Engine::Tick(float dt) {
 
   _scene->RunStarts();
   _scene->RunUpdates();
-  routines.ResumeDue();
+  Routines().ResumeDue();
 
   for (size_t i = 0; i < _hooks.size(); ++i) _hooks[i]->OnRender(*this);
 

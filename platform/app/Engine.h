@@ -20,10 +20,12 @@
 #include "platform/core/Time.h"
 #include "platform/scene/RunState.h"
 #include "platform/scene/Scene.h"
+#include "platform/services/Services.h"
 
 namespace platform {
 
 class ReplaySession;
+class FrameServices;
 
 class FrameHook {
  public:
@@ -50,7 +52,12 @@ class Engine : public RunState {
   static Engine* Current();
 
   Scene& ActiveScene() { return *_scene; }
-  Audio& GetAudio() { return *_audio; }
+  // The frame services attached to this engine (touches, UI events, drawing), or null.
+  FrameServices* GetFrameServices() const { return _frameServices; }
+  void SetFrameServices(FrameServices* services) { _frameServices = services; }
+  // The platform services of this run (dependency check, social SDK, analytics); their
+  // completions run in this engine's frames, after the input step.
+  services::Services& Services() { return _services; }
   // The window's controls while one shows this engine (not owned); null headless.
   DisplayControl* Display() const { return _display; }
   void SetDisplay(DisplayControl* display) { _display = display; }
@@ -90,8 +97,11 @@ class Engine : public RunState {
 
   EngineConfig _config;
   std::unique_ptr<Audio> _audio;
+  // Before the scene: its components may still log (into the services' reports) when they go.
+  services::Services _services;
   std::unique_ptr<ReplaySession> _replays;
   DisplayControl* _display = nullptr;
+  FrameServices* _frameServices = nullptr;
   std::unique_ptr<Scene> _scene;
   FixedStepClock _clock;
   std::vector<FrameHook*> _hooks;

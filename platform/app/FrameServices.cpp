@@ -19,8 +19,6 @@
 namespace platform {
 
 namespace {
-FrameServices* g_current = nullptr;
-
 Vec2 ScreenPixels() { return {static_cast<float>(Screen::Width()), static_cast<float>(Screen::Height())}; }
 
 // Whether an upright, opaque quad of the UI covers the whole screen: then nothing of the 3D
@@ -49,15 +47,13 @@ FrameServices::FrameServices(Engine& engine) : _engine(engine) {
   Input::Reset();
   Keyboard::Reset();
   engine.AddHook(this);
-  g_current = this;
+  engine.SetFrameServices(this);
 }
 
 FrameServices::~FrameServices() {
   _engine.RemoveHook(this);
-  if (g_current == this) g_current = nullptr;
+  if (_engine.GetFrameServices() == this) _engine.SetFrameServices(nullptr);
 }
-
-FrameServices* FrameServices::Current() { return g_current; }
 
 void FrameServices::OnInput(Engine& engine) {
   _script.Step();

@@ -34,9 +34,6 @@ class FrameServices : public FrameHook {
   FrameServices(const FrameServices&) = delete;
   FrameServices& operator=(const FrameServices&) = delete;
 
-  // The services of the running engine, or null.
-  static FrameServices* Current();
-
   // Not owned; null draws nothing. Another renderer draws its first frame in any case.
   void SetRenderer(Renderer* renderer) {
     if (renderer != _renderer) _presented.Clear();

@@ -18,7 +18,6 @@
 namespace platform {
 
 namespace {
-Audio* g_current = nullptr;
 
 // The null backend of the library opens where no device is: that is no device to us.
 constexpr const char* kNullDeviceName = "No Output";
@@ -208,15 +207,11 @@ Audio::Audio(const AudioOptions& options) : _impl(std::make_unique<AudioImpl>())
     const char* name = alcGetString(a.device, ALC_DEVICE_SPECIFIER);
     Log::Infof("[Audio] sound on {} ({} voices)", name ? name : "the default device", a.options.voices);
   }
-  g_current = this;
 }
 
 Audio::~Audio() {
   Close();
-  if (g_current == this) g_current = nullptr;
 }
-
-Audio* Audio::Current() { return g_current; }
 
 bool Audio::IsOn() const { return _impl->On(); }
 int Audio::VoiceCount() const { return static_cast<int>(_impl->voices.size()); }

@@ -41,9 +41,6 @@ class Audio {
   Audio(const Audio&) = delete;
   Audio& operator=(const Audio&) = delete;
 
-  // The running engine's mixer, or null.
-  static Audio* Current();
-
   // Whether anything is heard (or written): false when off, or when the device could not
   // be opened.
   bool IsOn() const;

@@ -25,23 +25,24 @@ void Routine::promise_type::unhandled_exception() noexcept {
 std::coroutine_handle<> Routine::FinalAwaiter::await_suspend(Handle h) noexcept {
   auto& p = h.promise();
   if (p.continuation) return p.continuation;
-  if (p.record != RoutineHandle::kNone) RoutineScheduler::Instance().RootFinished(p.record);
+  if (p.record != RoutineHandle::kNone && p.scheduler) p.scheduler->RootFinished(p.record);
   return std::noop_coroutine();
 }
 
 void Routine::FrameAwaiter::await_suspend(Handle h) noexcept {
-  RoutineScheduler::Instance().WaitFrame(h.promise().record, h);
+  if (auto* s = h.promise().scheduler) s->WaitFrame(h.promise().record, h);
 }
 
 void Routine::SecondsAwaiter::await_suspend(Handle h) noexcept {
-  RoutineScheduler::Instance().WaitSeconds(h.promise().record, h, seconds);
+  if (auto* s = h.promise().scheduler) s->WaitSeconds(h.promise().record, h, seconds);
 }
 
 std::coroutine_handle<> Routine::ChildAwaiter::await_suspend(Handle parent) noexcept {
   auto& cp = child.promise();
   cp.record = parent.promise().record;
+  cp.scheduler = parent.promise().scheduler;
   cp.continuation = parent;
-  RoutineScheduler::Instance().WaitChild(cp.record, parent);
+  if (cp.scheduler) cp.scheduler->WaitChild(cp.record, parent);
   return child;
 }
 

@@ -18,6 +18,8 @@
 
 namespace platform {
 
+class RoutineScheduler;
+
 struct NextFrame {};
 struct Seconds {
   float seconds = 0;
@@ -61,6 +63,7 @@ class Routine {
 
   struct promise_type {
     uint32_t record = RoutineHandle::kNone;  // the top-level routine this frame runs under
+    RoutineScheduler* scheduler = nullptr;   // the engine's scheduler that record lives in
     std::coroutine_handle<> continuation;    // the routine waiting for this one, if any
     Routine get_return_object() { return Routine(Handle::from_promise(*this)); }
     std::suspend_always initial_suspend() noexcept { return {}; }

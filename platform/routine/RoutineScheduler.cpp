@@ -12,11 +12,6 @@ namespace {
 constexpr double kTimeEpsilon = 1e-6;
 }
 
-RoutineScheduler& RoutineScheduler::Instance() {
-  static RoutineScheduler s;
-  return s;
-}
-
 RoutineHandle RoutineScheduler::Start(Routine routine, Component* owner) {
   if (!routine.Valid() || routine.Done()) return {};
   uint32_t index;
@@ -35,6 +30,7 @@ RoutineHandle RoutineScheduler::Start(Routine routine, Component* owner) {
   r.inUse = true;
   r.stopRequested = false;
   r.root.RawHandle().promise().record = index;
+  r.root.RawHandle().promise().scheduler = this;
   ++_running;
   RoutineHandle handle{index, r.generation};
   if (owner) owner->_routines.push_back(handle);

@@ -1,6 +1,7 @@
 #pragma once
-// Keeps every running routine of the process and resumes them once per frame, in the order
-// they were started. Records live in a pool reused through a free list, so a steady frame
+// Keeps the running routines of one engine and resumes them once per frame, in the order
+// they were started. Each engine owns one (Engine::Routines); a routine's frame knows the
+// scheduler it runs under, so its waits land there whichever engine ticks first. Records live in a pool reused through a free list, so a steady frame
 // allocates nothing.
 #include <cstdint>
 #include <vector>
@@ -13,7 +14,10 @@ class Component;
 
 class RoutineScheduler {
  public:
-  static RoutineScheduler& Instance();
+  RoutineScheduler() = default;
+  ~RoutineScheduler() { Clear(); }
+  RoutineScheduler(const RoutineScheduler&) = delete;
+  RoutineScheduler& operator=(const RoutineScheduler&) = delete;
 
   // Runs the first step at once. The owner is told when the routine ends.
   RoutineHandle Start(Routine routine, Component* owner);

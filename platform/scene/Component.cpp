@@ -30,13 +30,18 @@ RoutineHandle Component::StartRoutine(Routine routine) {
                 _object->Name());
     return {};
   }
-  return RoutineScheduler::Instance().Start(std::move(routine), this);
+  return GetRun().Routines().Start(std::move(routine), this);
 }
 
-void Component::StopRoutine(RoutineHandle handle) { RoutineScheduler::Instance().Stop(handle); }
+void Component::StopRoutine(RoutineHandle handle) {
+  if (_object) GetRun().Routines().Stop(handle);
+}
+
+bool Component::IsRoutineRunning(RoutineHandle handle) const { return _object && GetRun().Routines().IsRunning(handle); }
 
 void Component::StopAllRoutines() {
-  auto& scheduler = RoutineScheduler::Instance();
+  if (_routines.empty()) return;
+  RoutineScheduler& scheduler = GetRun().Routines();
   // Stopping removes the handle from _routines, except for a routine that is running now.
   std::vector<RoutineHandle> copy = _routines;
   for (RoutineHandle h : copy) scheduler.Stop(h);

@@ -36,10 +36,12 @@ class Component : public Object {
   void SetEnabled(bool enabled);
   bool IsActiveAndEnabled() const { return _enabled && _object->ActiveInHierarchy(); }
 
-  // Runs the routine's first step inside this call. Refused (empty handle, error line)
-  // while the object is hidden or being destroyed.
+  // Runs the routine's first step inside this call, under the routines of the engine that
+  // runs the scene. Refused (empty handle, error line) while the object is hidden or being
+  // destroyed.
   RoutineHandle StartRoutine(Routine routine);
   void StopRoutine(RoutineHandle handle);
+  bool IsRoutineRunning(RoutineHandle handle) const;
   void StopAllRoutines();
 
   template <typename T>

@@ -5,7 +5,6 @@
 
 #include <system_error>
 
-#include "platform/app/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/resources/Resources.h"
 #include "platform/services/MainThreadQueue.h"
@@ -77,8 +76,7 @@ void LocalDependencyCheck::CheckDependenciesAsync(Continuation then) {
   DependencyRequirements req;
   req.contentRoot = Resources::Root();
   req.fontCandidates = FontCandidates();
-  Engine* engine = Engine::Current();
-  req.needGraphics = engine && !engine->Config().headless;
+  req.needGraphics = _graphics;
   CheckDependenciesAsync(std::move(req), std::move(then));
 }
 
@@ -93,11 +91,11 @@ void LocalDependencyCheck::CheckDependenciesAsync(DependencyRequirements req, Co
     return true;
   });
   auto done = std::make_shared<std::atomic<bool>>(false);
-  std::thread thread([req = std::move(req), then = std::move(then), done]() mutable {
+  std::thread thread([req = std::move(req), then = std::move(then), done, &queue = _queue]() mutable {
     std::string detail;
     DependencyStatus status = CheckDependencies(req, &detail);
     // The log belongs to the main thread too, so the verdict is told from there.
-    MainThreadQueue::Instance().Post([status, detail = std::move(detail), then = std::move(then)] {
+    queue.Post([status, detail = std::move(detail), then = std::move(then)] {
       if (status == DependencyStatus::Available) Log::Info("[Backend] dependencies available");
       else Log::Warningf("[Backend] {}: {}", DependencyStatusName(status), detail);
       if (then) then(status);

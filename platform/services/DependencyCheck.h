@@ -2,7 +2,7 @@
 // The backend dependency check: makes sure, off the main thread, that what the game needs
 // on this machine is there (the content root, the Korean font, OpenGL ES when a window is
 // to be opened). It completes with a status whose continuation runs on the main thread
-// (through MainThreadQueue). Nothing here touches the network.
+// (through the run's MainThreadQueue). Nothing here touches the network.
 #include <atomic>
 #include <filesystem>
 #include <functional>
@@ -13,6 +13,8 @@
 #include <vector>
 
 namespace platform::services {
+
+class MainThreadQueue;
 
 enum class DependencyStatus : int {
   Available = 0,
@@ -46,12 +48,13 @@ class IBackendDependencies {
 
 class LocalDependencyCheck final : public IBackendDependencies {
  public:
-  LocalDependencyCheck() = default;
+  // Completions go to `queue`; `graphics`: the run opens a window (OpenGL ES is needed).
+  explicit LocalDependencyCheck(MainThreadQueue& queue, bool graphics = false) : _queue(queue), _graphics(graphics) {}
   ~LocalDependencyCheck() override { WaitIdle(); }
   LocalDependencyCheck(const LocalDependencyCheck&) = delete;
   LocalDependencyCheck& operator=(const LocalDependencyCheck&) = delete;
 
-  // Requirements from the current engine and content root.
+  // Requirements from the content root, the font search and whether a window is opened.
   void CheckDependenciesAsync(Continuation then) override;
   void CheckDependenciesAsync(DependencyRequirements req, Continuation then);
   // Waits for the checks under way; their continuations are queued when this returns.
@@ -62,6 +65,8 @@ class LocalDependencyCheck final : public IBackendDependencies {
     std::thread thread;
     std::shared_ptr<std::atomic<bool>> done;
   };
+  MainThreadQueue& _queue;
+  bool _graphics;
   std::mutex _mutex;
   std::vector<Worker> _workers;
 };

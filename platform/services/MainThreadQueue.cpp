@@ -2,11 +2,6 @@
 
 namespace platform::services {
 
-MainThreadQueue& MainThreadQueue::Instance() {
-  static MainThreadQueue* queue = new MainThreadQueue();  // never destroyed, see the header
-  return *queue;
-}
-
 void MainThreadQueue::Post(std::function<void()> task) {
   if (!task) return;
   std::lock_guard lock(_mutex);

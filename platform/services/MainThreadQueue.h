@@ -1,20 +1,20 @@
 #pragma once
-// Work handed to the main thread from any thread. The engine drains the queue once per
-// frame, before input, once the queue is attached to it as a frame hook; every task runs on
-// the thread that ticks the engine.
+// Work handed to the main thread from any thread. The engine that owns the queue (through
+// its services) drains it once per frame, after the input step; every task runs on the
+// thread that ticks the engine. Whoever posts from a worker joins the worker before the
+// queue goes (the dependency check does, in its destructor).
 #include <cstddef>
 #include <deque>
 #include <functional>
 #include <mutex>
 
-#include "platform/app/Engine.h"
-
 namespace platform::services {
 
-class MainThreadQueue final : public FrameHook {
+class MainThreadQueue final {
  public:
-  // Lives for the whole process (worker threads may post while statics are torn down).
-  static MainThreadQueue& Instance();
+  MainThreadQueue() = default;
+  MainThreadQueue(const MainThreadQueue&) = delete;
+  MainThreadQueue& operator=(const MainThreadQueue&) = delete;
 
   void Post(std::function<void()> task);
   // Runs the tasks posted before this call, in posting order; tasks they post wait for the
@@ -24,11 +24,8 @@ class MainThreadQueue final : public FrameHook {
   // Drops everything queued without running it.
   void Clear();
 
-  void AttachTo(Engine& engine) { engine.AddHook(this); }
-  void OnInput(Engine&) override { Drain(); }
 
  private:
-  MainThreadQueue() = default;
   mutable std::mutex _mutex;
   std::deque<std::function<void()>> _tasks;
 };

@@ -1,60 +1,37 @@
 #include "platform/services/Services.h"
 
-#include "platform/app/Engine.h"
-
 namespace platform::services {
 
-namespace {
-struct Room {
-  std::unique_ptr<ICrashReport> crash;
-  std::unique_ptr<IBackendDependencies> backend;
-  std::unique_ptr<ISocialSdk> social;
-  std::unique_ptr<IAnalytics> analytics;
-};
-Room& R() {
-  static Room room;
-  return room;
+Services::Services(bool graphics) : _graphics(graphics) {}
+
+Services::~Services() {
+  _backend.reset();  // joins its workers, whose completions are then dropped with the queue
+  _queue.Clear();
 }
-}  // namespace
 
 ICrashReport& Services::CrashReport() {
-  auto& s = R().crash;
-  if (!s) s = std::make_unique<FileCrashReport>();
-  return *s;
+  if (!_crash) _crash = std::make_unique<FileCrashReport>();
+  return *_crash;
 }
 
 IBackendDependencies& Services::Backend() {
-  auto& s = R().backend;
-  if (!s) s = std::make_unique<LocalDependencyCheck>();
-  return *s;
+  if (!_backend) _backend = std::make_unique<LocalDependencyCheck>(_queue, _graphics);
+  return *_backend;
 }
 
 ISocialSdk& Services::Social() {
-  auto& s = R().social;
-  if (!s) s = std::make_unique<LocalSocialSdk>();
-  return *s;
+  if (!_social) _social = std::make_unique<LocalSocialSdk>(_queue);
+  return *_social;
 }
 
 IAnalytics& Services::Analytics() {
-  auto& s = R().analytics;
-  if (!s) s = std::make_unique<LocalAnalytics>();
-  return *s;
+  if (!_analytics) _analytics = std::make_unique<LocalAnalytics>();
+  return *_analytics;
 }
 
-void Services::AttachTo(Engine& engine) { MainThreadQueue::Instance().AttachTo(engine); }
-
-void Services::Reset() {
-  Room& r = R();
-  r.backend.reset();  // joins its workers, whose results are then dropped below
-  MainThreadQueue::Instance().Clear();
-  r.crash.reset();
-  r.social.reset();
-  r.analytics.reset();
-}
-
-void Services::Use(std::unique_ptr<ICrashReport> s) { R().crash = std::move(s); }
-void Services::Use(std::unique_ptr<IBackendDependencies> s) { R().backend = std::move(s); }
-void Services::Use(std::unique_ptr<ISocialSdk> s) { R().social = std::move(s); }
-void Services::Use(std::unique_ptr<IAnalytics> s) { R().analytics = std::move(s); }
+void Services::Use(std::unique_ptr<ICrashReport> s) { _crash = std::move(s); }
+void Services::Use(std::unique_ptr<IBackendDependencies> s) { _backend = std::move(s); }
+void Services::Use(std::unique_ptr<ISocialSdk> s) { _social = std::move(s); }
+void Services::Use(std::unique_ptr<IAnalytics> s) { _analytics = std::move(s); }
 
 }  // namespace platform::services

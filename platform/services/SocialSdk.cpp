@@ -5,12 +5,12 @@
 
 namespace platform::services {
 
-LocalSocialSdk::LocalSocialSdk() : _state(std::make_shared<State>()) {}
+LocalSocialSdk::LocalSocialSdk(MainThreadQueue& queue) : _queue(queue), _state(std::make_shared<State>()) {}
 
 void LocalSocialSdk::Init(std::function<void()> onInitComplete) {
   Log::Info("[SocialSdk] initialising");
   std::weak_ptr<State> weak = _state;
-  MainThreadQueue::Instance().Post([weak, done = std::move(onInitComplete)] {
+  _queue.Post([weak, done = std::move(onInitComplete)] {
     auto state = weak.lock();
     if (!state) return;
     if (!state->initialized) Log::Info("[SocialSdk] initialised");

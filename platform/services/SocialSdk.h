@@ -7,6 +7,8 @@
 
 namespace platform::services {
 
+class MainThreadQueue;
+
 class ISocialSdk {
  public:
   virtual ~ISocialSdk() = default;
@@ -18,7 +20,8 @@ class ISocialSdk {
 
 class LocalSocialSdk final : public ISocialSdk {
  public:
-  LocalSocialSdk();
+  // Completions go to `queue`, which outlives the SDK.
+  explicit LocalSocialSdk(MainThreadQueue& queue);
   bool IsInitialized() const override { return _state->initialized; }
   void Init(std::function<void()> onInitComplete) override;
   void ActivateApp() override;
@@ -29,6 +32,7 @@ class LocalSocialSdk final : public ISocialSdk {
     bool initialized = false;
     int activations = 0;
   };
+  MainThreadQueue& _queue;
   // Shared with completions still queued, so they never reach a dropped SDK.
   std::shared_ptr<State> _state;
 };

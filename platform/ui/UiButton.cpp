@@ -1,6 +1,7 @@
 #include "platform/ui/UiButton.h"
 
 #include "platform/audio/Audio.h"
+#include "platform/scene/Scene.h"
 #include "platform/ui/UiRect.h"
 
 namespace platform {
@@ -37,7 +38,7 @@ bool UiButton::OnPointerUp(const PointerEvent& e) {
   if (!wasPressed || !_interactable || e.kind == PointerEvent::Kind::Cancel) return true;
   // A release outside the button cancels the click.
   if (UiRect* r = GetComponent<UiRect>(); r && !r->ContainsScreenPoint(e.position)) return true;
-  if (Audio* audio = Audio::Current()) audio->Tap();
+  GetRun().GetAudio().Tap();
   _onClick.Invoke();
   return true;
 }

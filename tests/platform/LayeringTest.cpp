@@ -113,10 +113,11 @@ const std::set<std::string> kAllowedCycles = {"routine <-> scene"};
 
 // The rooms from the bottom up; a room includes rooms of its own layer or below. Physics
 // makes fragments that the renderer draws, the UI shows pictures the renderer owns, the
-// frame loop (app) drives them all; buttons tap through the mixer (audio), and the services attach to the frame loop.
+// frame loop (app) drives them all; buttons tap through the mixer (audio), and each engine
+// owns the services of its run (their dependency check looks up the UI's font).
 const std::vector<std::set<std::string>> kLayers = {
     {"core", "math"}, {"geometry", "input"}, {"scene", "routine"}, {"resources"}, {"camera", "physics"},
-    {"render", "audio"}, {"ui"},               {"app"},             {"services"},
+    {"render", "audio"}, {"ui"},               {"services"},        {"app"},
 };
 
 int LayerOf(const std::string& room) {

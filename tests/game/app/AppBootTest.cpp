@@ -35,7 +35,6 @@ platform::Routine CountFrames(int* n) {
 class AppBootTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    services::Services::Reset();
     game = std::make_unique<GameEngine>();
     // Each load with the frame it happened in (frame 0: before the first tick).
     std::vector<std::string> paths = game->catalog.Paths();
@@ -48,14 +47,13 @@ class AppBootTest : public ::testing::Test {
   }
   void TearDown() override {
     game.reset();
-    services::Services::Reset();
     services::UninstallFatalSignalHandlers();
   }
   void Boot() { ASSERT_TRUE(game->engine.LoadSceneNow(0)); }
   // The dependency check runs on a worker; waiting for it makes the frame of its report
   // predictable (the next one).
-  static void WaitForBackend() {
-    static_cast<services::LocalDependencyCheck&>(services::Services::Backend()).WaitIdle();
+  void WaitForBackend() {
+    static_cast<services::LocalDependencyCheck&>(game->engine.Services().Backend()).WaitIdle();
   }
   std::filesystem::path CrashLog() const { return state.Path() / "poise" / "crash-report.log"; }
 
@@ -203,8 +201,8 @@ TEST_F(AppBootTest, PauseDoesNothingAndResumeActivatesTheSocialAppAgain) {
   EXPECT_EQ(log.Count("[SocialSdk] app activated (activation 2)"), 1);
 
   // With a fresh SDK the resume initialises it first; the activation follows its completion.
-  services::Services::Reset();
-  services::Services::AttachTo(game->engine);
+  services::Services& run = game->engine.Services();
+  run.Use(std::make_unique<services::LocalSocialSdk>(run.Queue()));
   log.Clear();
   game->engine.NotifyPause(false);
   EXPECT_EQ(log.Count("[SocialSdk] initialising"), 1);

@@ -37,7 +37,6 @@ class ProbeMachine final : public IngameScene::IStateMachine {
 class IngameSceneTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    platform::services::Services::Reset();
     ASSERT_TRUE(game.engine.LoadSceneNow(1));
     main = game.Scene().FindComponent<IngameSceneMain>();
     ASSERT_NE(main, nullptr);

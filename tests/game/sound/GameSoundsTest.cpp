@@ -56,7 +56,7 @@ TEST(GameSoundsTest, AnImpactIsHeardWhenHardAndOncePerPairAtATime) {
   game.engine.RunFrames(1);
   for (const Step& s : steps) {
     game.engine.RunFrames(s.framesBefore);
-    EXPECT_EQ(GameSounds::Impact(game.engine, s.x, s.y, s.speed, false), s.heard) << s.name;
+    EXPECT_EQ(GameSounds::Impact(game.engine.ActiveScene(), s.x, s.y, s.speed, false), s.heard) << s.name;
   }
 }
 
@@ -65,11 +65,11 @@ TEST(GameSoundsTest, NoMoreThanAFewImpactsStartInOneFrame) {
   game.engine.RunFrames(1);
   std::vector<int> bodies(10);
   int started = 0;
-  for (size_t i = 1; i < bodies.size(); ++i) started += GameSounds::Impact(game.engine, &bodies[0], &bodies[i], 3.0f, true);
+  for (size_t i = 1; i < bodies.size(); ++i) started += GameSounds::Impact(game.engine.ActiveScene(), &bodies[0], &bodies[i], 3.0f, true);
   EXPECT_EQ(started, GameSounds::kImpactsPerFrame);
   EXPECT_EQ(game.audio().PlayingVoices(), GameSounds::kImpactsPerFrame);
   game.engine.RunFrames(1);
-  EXPECT_TRUE(GameSounds::Impact(game.engine, &bodies[0], &bodies[9], 3.0f, true)) << "the next frame has room again";
+  EXPECT_TRUE(GameSounds::Impact(game.engine.ActiveScene(), &bodies[0], &bodies[9], 3.0f, true)) << "the next frame has room again";
 }
 
 TEST(GameSoundsTest, AHarderImpactIsLouderAndABreakOfManyFragmentsCracksBig) {
@@ -77,7 +77,7 @@ TEST(GameSoundsTest, AHarderImpactIsLouderAndABreakOfManyFragmentsCracksBig) {
   auto peakOf = [](auto play) {
     FileGame game;
     game.engine.RunFrames(1);
-    play(game.engine);
+    play(game.engine.ActiveScene());
     game.engine.RunFrames(30);
     game.audio().Close();
     RunAudio heard(game.file);
@@ -86,16 +86,17 @@ TEST(GameSoundsTest, AHarderImpactIsLouderAndABreakOfManyFragmentsCracksBig) {
     return std::pair(peak, heard);
   };
   int x = 0, y = 0;
-  const int soft = peakOf([&](platform::Engine& e) { GameSounds::Impact(e, &x, &y, 0.6f, false); }).first;
-  const int hard = peakOf([&](platform::Engine& e) { GameSounds::Impact(e, &x, &y, 3.5f, false); }).first;
+  const int soft = peakOf([&](platform::Scene& scene) { GameSounds::Impact(scene, &x, &y, 0.6f, false); }).first;
+  const int hard = peakOf([&](platform::Scene& scene) { GameSounds::Impact(scene, &x, &y, 3.5f, false); }).first;
   EXPECT_GT(soft, 0);
   EXPECT_GT(hard, 1.8 * soft);
-  auto [small, smallHeard] = peakOf([](platform::Engine&) { GameSounds::Break(2); });
-  auto [big, bigHeard] = peakOf([](platform::Engine&) { GameSounds::Break(GameSounds::kBigBreakFragments); });
+  auto [small, smallHeard] = peakOf([](platform::Scene& scene) { GameSounds::Break(scene, 2); });
+  auto [big, bigHeard] = peakOf([](platform::Scene& scene) { GameSounds::Break(scene, GameSounds::kBigBreakFragments); });
   EXPECT_GT(smallHeard.Match(*GameSounds::SoundOf(SoundCue::CrackSmall), 1), 0.95);
   EXPECT_GT(bigHeard.Match(*GameSounds::SoundOf(SoundCue::CrackBig), 1), 0.95);
   EXPECT_GT(big, small);
-  EXPECT_FALSE(GameSounds::Break(0)) << "nothing broke";
+  FileGame game;
+  EXPECT_FALSE(GameSounds::Break(game.engine.ActiveScene(), 0)) << "nothing broke";
 }
 
 TEST(GameSoundsTest, ABadSoundFileStaysSilentAfterOneWarningNamingIt) {
@@ -106,10 +107,10 @@ TEST(GameSoundsTest, ABadSoundFileStaysSilentAfterOneWarningNamingIt) {
   FileGame game;
   platform::Resources::SetRoot(content.Root());
   for (int i = 0; i < 3; ++i) {
-    EXPECT_FALSE(GameSounds::Play(SoundCue::Tap));
-    EXPECT_TRUE(GameSounds::Play(SoundCue::Pick));
+    EXPECT_FALSE(GameSounds::Play(game.engine.ActiveScene(), SoundCue::Tap));
+    EXPECT_TRUE(GameSounds::Play(game.engine.ActiveScene(), SoundCue::Pick));
   }
-  EXPECT_FALSE(GameSounds::Play(SoundCue::Place)) << "a missing file";
+  EXPECT_FALSE(GameSounds::Play(game.engine.ActiveScene(), SoundCue::Place)) << "a missing file";
   EXPECT_EQ(log.CountContaining("Sounds/Tap stays silent", platform::LogType::Warning), 1);
   EXPECT_EQ(log.CountContaining("Tap.wav", platform::LogType::Warning), 1) << "the warning names the file";
   EXPECT_EQ(log.CountContaining("Sounds/Place stays silent: ", platform::LogType::Warning), 1);

@@ -83,7 +83,7 @@ TEST_F(RoutineTest, FirstStepRunsInsideStartThenOnePerFrame) {
   Frame();
   EXPECT_EQ(g_trace.back(), "end");
   EXPECT_EQ(g_framesFreed, 1);
-  EXPECT_EQ(RoutineScheduler::Instance().RunningCount(), 0u);
+  EXPECT_EQ(engine.Routines().RunningCount(), 0u);
 }
 
 TEST_F(RoutineTest, SecondsCountGameTime) {
@@ -113,7 +113,7 @@ TEST_F(RoutineTest, HidingTheOwnerStopsAndFreesItsRoutines) {
   Frame();
   host->GetObject().SetActive(false);
   EXPECT_EQ(g_framesFreed, 2);
-  EXPECT_EQ(RoutineScheduler::Instance().RunningCount(), 0u);
+  EXPECT_EQ(engine.Routines().RunningCount(), 0u);
   // Starting on a hidden object is refused.
   EXPECT_FALSE(host->StartRoutine(Forever()).Valid());
 }
@@ -150,9 +150,9 @@ TEST_F(RoutineTest, ARoutineThatHidesItsOwnerEndsAtItsNextWait) {
 
 TEST_F(RoutineTest, StopByHandle) {
   RoutineHandle h = host->StartRoutine(Forever());
-  EXPECT_TRUE(RoutineScheduler::Instance().IsRunning(h));
+  EXPECT_TRUE(engine.Routines().IsRunning(h));
   host->StopRoutine(h);
-  EXPECT_FALSE(RoutineScheduler::Instance().IsRunning(h));
+  EXPECT_FALSE(engine.Routines().IsRunning(h));
   EXPECT_EQ(g_framesFreed, 1);
   host->StopRoutine(h);  // a stale handle is harmless
   RoutineHandle next = host->StartRoutine(Forever());
@@ -181,6 +181,35 @@ TEST_F(RoutineTest, ResumesInStartOrderWhateverSlotsWereReused) {
   host->StartRoutine(Tagged("third"));
   Frame();
   EXPECT_EQ(g_trace, (std::vector<std::string>{"first", "second", "third"}));
+}
+
+}  // namespace
+
+namespace {
+
+// Each engine resumes its own routines: a second engine neither clears the first one's nor
+// resumes them in its frames.
+TEST(RoutineEnginesTest, EachEngineResumesOnlyItsOwnRoutines) {
+  g_trace.clear();
+  Engine a;
+  Host* onA = a.ActiveScene().CreateObject("a")->AddComponent<Host>();
+  onA->StartRoutine(Tagged("a"));
+  {
+    Engine b;
+    Host* onB = b.ActiveScene().CreateObject("b")->AddComponent<Host>();
+    RoutineHandle h = onB->StartRoutine(Tagged("b"));
+    EXPECT_EQ(a.Routines().RunningCount(), 1u) << "the second engine left the first one's routine alone";
+    EXPECT_EQ(b.Routines().RunningCount(), 1u);
+    EXPECT_TRUE(b.Routines().IsRunning(h));
+    b.Tick(1 / 60.0f);
+    EXPECT_EQ(g_trace, (std::vector<std::string>{"b"}));
+    a.Tick(1 / 60.0f);
+    b.Tick(1 / 60.0f);
+    EXPECT_EQ(g_trace, (std::vector<std::string>{"b", "a", "b"}));
+  }
+  EXPECT_EQ(a.Routines().RunningCount(), 1u) << "the second engine took only its own routines with it";
+  a.Tick(1 / 60.0f);
+  EXPECT_EQ(g_trace.back(), "a");
 }
 
 }  // namespace

@@ -30,14 +30,10 @@ namespace {
 
 using LogLines = poise_test::LogRecorder;
 
-class ServicesTest : public ::testing::Test {
- protected:
-  void SetUp() override { MainThreadQueue::Instance().Clear(); }
-  void TearDown() override { MainThreadQueue::Instance().Clear(); }
-};
+class ServicesTest : public ::testing::Test {};
 
 TEST_F(ServicesTest, PostedTasksRunInOrderOnTheThreadThatDrains) {
-  auto& queue = MainThreadQueue::Instance();
+  MainThreadQueue queue;
   std::vector<int> order;
   std::vector<std::thread::id> threads;
   std::thread worker([&] {
@@ -55,12 +51,15 @@ TEST_F(ServicesTest, PostedTasksRunInOrderOnTheThreadThatDrains) {
   EXPECT_EQ(order, (std::vector<int>{0, 1, 2}));
   for (auto id : threads) EXPECT_EQ(id, std::this_thread::get_id());
   EXPECT_EQ(queue.Pending(), 1u) << "a task posted while draining waits for the next drain";
-
-  // Attached to an engine, every frame drains it.
-  platform::Engine engine;
-  queue.AttachTo(engine);
-  engine.Tick(1 / 60.0f);
+  queue.Drain();
   EXPECT_EQ(order.back(), 99);
+
+  // An engine's own queue is drained by every frame of that engine.
+  platform::Engine engine;
+  engine.Services().Queue().Post([&] { order.push_back(7); });
+  engine.Tick(1 / 60.0f);
+  EXPECT_EQ(order.back(), 7);
+  EXPECT_EQ(engine.Services().Queue().Pending(), 0u);
 }
 
 TEST_F(ServicesTest, DependencyChecksFindWhatIsMissing) {
@@ -109,9 +108,8 @@ TEST_F(ServicesTest, TheDependencyCheckCompletesOnTheMainThreadAtTheNextFrame) {
   TempDir tmp;
   tmp.Write("content/scenes.json", "{}");
   platform::Engine engine;
-  MainThreadQueue::Instance().AttachTo(engine);
   LogLines log;
-  LocalDependencyCheck check;
+  LocalDependencyCheck check(engine.Services().Queue());
   std::vector<DependencyStatus> results;
   std::vector<std::thread::id> threads;
   auto then = [&](DependencyStatus s) {
@@ -132,7 +130,8 @@ TEST_F(ServicesTest, TheDependencyCheckCompletesOnTheMainThreadAtTheNextFrame) {
 
 TEST_F(ServicesTest, TheSocialSdkIsReadyAfterTheNextDrainAndOnlyThenActivates) {
   LogLines log;
-  LocalSocialSdk sdk;
+  MainThreadQueue queue;
+  LocalSocialSdk sdk(queue);
   sdk.ActivateApp();
   EXPECT_EQ(sdk.ActivationCount(), 0);
   EXPECT_EQ(log.Count("[SocialSdk.ActivateApp] the SDK is not initialised yet; activation skipped"), 1);
@@ -142,7 +141,7 @@ TEST_F(ServicesTest, TheSocialSdkIsReadyAfterTheNextDrainAndOnlyThenActivates) {
     sdk.ActivateApp();
   });
   EXPECT_FALSE(sdk.IsInitialized());
-  MainThreadQueue::Instance().Drain();
+  queue.Drain();
   EXPECT_TRUE(sdk.IsInitialized());
   EXPECT_EQ(completions, 1);
   EXPECT_EQ(sdk.ActivationCount(), 1);
@@ -150,10 +149,10 @@ TEST_F(ServicesTest, TheSocialSdkIsReadyAfterTheNextDrainAndOnlyThenActivates) {
 
   // A completion still queued when its SDK goes does nothing.
   {
-    LocalSocialSdk gone;
+    LocalSocialSdk gone(queue);
     gone.Init([&] { ++completions; });
   }
-  MainThreadQueue::Instance().Drain();
+  queue.Drain();
   EXPECT_EQ(completions, 1);
 }
 
@@ -256,17 +255,53 @@ TEST_F(ServicesTest, TheEventFileIsPrivate) {
       << "appended, not replaced";
 }
 
-TEST_F(ServicesTest, ResetStartsEveryServiceAfresh) {
-  Services::Reset();
-  ISocialSdk& first = Services::Social();
-  first.Init({});
-  MainThreadQueue::Instance().Drain();
-  ASSERT_TRUE(Services::Social().IsInitialized());
-  first.Init({});  // queued, then dropped by the reset
-  Services::Reset();
-  EXPECT_EQ(MainThreadQueue::Instance().Pending(), 0u);
-  EXPECT_FALSE(Services::Social().IsInitialized());
-  Services::Reset();
+// Two engines in one process: each has services of its own, whose completions run in that
+// engine's frames only; an engine that goes drops what is still queued for it, after
+// waiting for its checks under way.
+TEST_F(ServicesTest, EachEngineHasServicesOfItsOwn) {
+  TempDir tmp;
+  tmp.Write("content/scenes.json", "{}");
+  LogLines log;
+  int completions = 0;
+  platform::Engine a;
+  {
+    platform::Engine b;
+    EXPECT_NE(&a.Services().Social(), &b.Services().Social());
+    EXPECT_NE(&a.Services().Queue(), &b.Services().Queue());
+    a.Services().Social().Init([&] { ++completions; });
+    b.Tick(1 / 60.0f);
+    EXPECT_FALSE(a.Services().Social().IsInitialized()) << "another engine's frame ran the completion";
+    a.Tick(1 / 60.0f);
+    EXPECT_TRUE(a.Services().Social().IsInitialized());
+    EXPECT_FALSE(b.Services().Social().IsInitialized());
+    EXPECT_EQ(completions, 1);
+
+    // Left queued in b when b goes: a check on a worker and an SDK's completion.
+    auto& check = static_cast<LocalDependencyCheck&>(b.Services().Backend());
+    check.CheckDependenciesAsync({tmp.Path() / "content", {tmp.Write("f.ttf", "x")}, false},
+                                 [&](DependencyStatus) { ++completions; });
+    b.Services().Social().Init([&] { ++completions; });
+  }
+  a.Tick(1 / 60.0f);
+  EXPECT_EQ(completions, 1) << "what was queued for the engine that went never runs";
+  EXPECT_EQ(log.CountContaining("[Backend] dependencies available"), 0);
+  EXPECT_EQ(a.Services().Queue().Pending(), 0u);
+}
+
+TEST_F(ServicesTest, TheDependencyCheckAsksForGraphicsOnlyForAWindow) {
+  for (bool headless : {true, false}) {
+    LogLines log;
+    platform::EngineConfig config;
+    config.headless = headless;
+    platform::Engine engine(config);
+    auto& check = static_cast<LocalDependencyCheck&>(engine.Services().Backend());
+    check.CheckDependenciesAsync([](DependencyStatus) {});
+    check.WaitIdle();
+    EXPECT_EQ(log.Count(headless ? "[Backend] checking dependencies: content root, font"
+                                 : "[Backend] checking dependencies: content root, font, OpenGL ES"),
+              1)
+        << (headless ? "headless" : "window");
+  }
 }
 
 }  // namespace

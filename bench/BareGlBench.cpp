@@ -574,10 +574,13 @@ void RunBare(benchmark::State& state, bool moving) {
   for (int i = 0; i < 3; ++i) bare->Frame(moving, 0.01f * static_cast<float>(++frames % 50));
   // Allocations are counted in the C allocator too: what the GL driver makes per frame shows
   // here, the floor of the engine's own count.
-  poise_bench::AllocCounter counter;
+  poise_bench::AllocCounter counter(poise_bench::AllocCounter::Attribute::ByCaller);
   for (auto _ : state) bare->Frame(moving, 0.01f * static_cast<float>(++frames % 50));
-  const int64_t allocations = counter.Count();
-  state.counters["allocs_per_frame"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
+  const int64_t allocations = counter.Count(), own = counter.Program();
+  const double iterations = static_cast<double>(state.iterations());
+  state.counters["allocs_per_frame"] = static_cast<double>(allocations) / iterations;
+  state.counters["own_allocs_per_frame"] = static_cast<double>(own) / iterations;
+  state.counters["library_allocs_per_frame"] = static_cast<double>(allocations - own) / iterations;
   state.counters["triangles"] = bare->Triangles();
   state.counters["ui_quads"] = bare->UiQuads();
 }

@@ -141,7 +141,7 @@ void RenderFrames(benchmark::State& state, bool moveABox, bool filtered = true) 
     services.RenderNow(engine);
     renderer->Finish();
   }
-  poise_bench::AllocCounter counter;
+  poise_bench::AllocCounter counter(poise_bench::AllocCounter::Attribute::ByCaller);
   auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
     // From the first timed frame on, each differs from the one before it.
@@ -150,9 +150,13 @@ void RenderFrames(benchmark::State& state, bool moveABox, bool filtered = true) 
     renderer->Finish();
   }
   // Read before the counter's own name is made (see StageBench.cpp).
-  const int64_t allocations = counter.Count();
+  const int64_t allocations = counter.Count(), own = counter.Program();
   const double iterations = static_cast<double>(state.iterations());
   state.counters["allocs_per_frame"] = static_cast<double>(allocations) / iterations;
+  // Whose they are: the engine's own code, or the libraries it draws through (the GL
+  // driver above all; BM_RenderBare's library count is the floor of the same frame).
+  state.counters["own_allocs_per_frame"] = static_cast<double>(own) / iterations;
+  state.counters["library_allocs_per_frame"] = static_cast<double>(allocations - own) / iterations;
   double frame = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / iterations;
   const RenderStats& s = renderer->Stats();
   state.counters["meshes"] = s.meshes;

@@ -15,6 +15,7 @@
 
 #include "bench/BareBullet.h"
 #include "platform/app/Engine.h"
+#include "platform/camera/Camera.h"
 #include "platform/app/FrameServices.h"
 #include "platform/app/SceneCatalog.h"
 #include "platform/core/Log.h"
@@ -114,9 +115,31 @@ class StageInPlay {
   }
   // One frame with the finger a little further along, back and forth.
   void MoveFrame() {
-    step = step >= 40 ? -40 : step + 1;
-    platform::Input::Push({platform::TouchEvent::Kind::Move, 0, {finger.x + 3.0f * static_cast<float>(std::abs(step)) - 60, finger.y}});
+    step = NextStep(step);
+    platform::Input::Push({platform::TouchEvent::Kind::Move, 0, FingerAt(step)});
     engine.Tick(kFrame);
+  }
+  static int NextStep(int s) { return s >= 40 ? -40 : s + 1; }
+  // Where the finger is at each place of its path (-40 to 40).
+  platform::Vec2 FingerAt(int s) const { return {finger.x + 3.0f * static_cast<float>(std::abs(s)) - 60, finger.y}; }
+  // Where the touch controller puts the held object's main model (x and y; it keeps z) at
+  // each place of the finger's path, from its own ray against the picking plane; indexed
+  // by place + 40. Empty when the ray meets no plane.
+  std::vector<btVector3> HoldPath() const {
+    std::vector<btVector3> path;
+    platform::Scene& scene = const_cast<platform::Engine&>(engine).ActiveScene();
+    TouchController_WithStage* tc = TouchController_WithStage::Current(scene);
+    platform::Camera* camera = platform::Camera::MainOf(scene);
+    if (!tc || !camera) return path;
+    for (int s = -40; s <= 40; ++s) {
+      const platform::Vec2 f = FingerAt(s);
+      const platform::Ray ray = camera->ScreenPointToRay({f.x, f.y, 0});
+      auto hit = scene.System<platform::PhysicsWorld>().Raycast(ray, TouchController_WithStage::kMaxRayDistance,
+                                                                 tc->PickingLayerMask());
+      if (!hit) return {};
+      path.emplace_back(hit->point.x, hit->point.y, 0);
+    }
+    return path;
   }
 
   platform::Engine engine;
@@ -234,33 +257,59 @@ struct BareStage : poise_bench::BareBulletWorld {
       bodies.push_back(std::move(rb));
     }
   }
-  // One frame: the held body placed along its path at each fixed step (the controller
-  // puts it under the finger every step), then the world stepped at the engine's fixed
-  // step, as many steps as the engine's clock gives a frame.
-  void Frame(float dx) {
-    accumulated += kFrame;
-    while (accumulated >= platform::Time::kFixedDeltaTime) {
-      accumulated -= platform::Time::kFixedDeltaTime;
+  // As many fixed steps as the engine's clock gives a frame of kFrame (the same sums, in
+  // double, with the same hair of tolerance).
+  int Steps() {
+    accumulated += static_cast<double>(kFrame);
+    int steps = 0;
+    while (accumulated + 1e-7 >= static_cast<double>(platform::Time::kFixedDeltaTime) &&
+           steps < platform::Time::kMaxFixedStepsPerFrame) {
+      accumulated -= static_cast<double>(platform::Time::kFixedDeltaTime);
+      ++steps;
+    }
+    if (accumulated < 0) accumulated = 0;
+    return steps;
+  }
+  // One frame: at each fixed step the held body's node put at `to` (x and y; z kept), as
+  // the controller puts it under the finger every step, then the world stepped at the
+  // engine's fixed step.
+  void FrameTo(const btVector3& to) {
+    for (int steps = Steps(); steps > 0; --steps) {
       if (held) {
-        btVector3 lo0, hi0, lo1, hi1;
-        held->getAabb(lo0, hi0);
-        btTransform t = held->getWorldTransform();
-        t.setOrigin(t.getOrigin() + btVector3(dx, 0, 0));
-        held->setCenterOfMassTransform(t);
-        held->activate(true);
-        world.updateSingleAabb(held);
-        // A body placed by hand wakes what lies about its old and new place, as the
-        // engine's does: one resting on it would otherwise stay asleep in the air.
-        held->getAabb(lo1, hi1);
-        lo0.setMin(lo1);
-        hi0.setMax(hi1);
-        const btVector3 pad(0.05f, 0.05f, 0.05f);
-        broadphase.aabbTest(lo0 - pad, hi0 + pad, waker);
+        btTransform node = held->getWorldTransform() * heldOffset.inverse();
+        node.setOrigin(btVector3(to.x(), to.y(), node.getOrigin().z()));
+        Place(node * heldOffset);
       }
       world.stepSimulation(platform::Time::kFixedDeltaTime, 0, platform::Time::kFixedDeltaTime);
     }
   }
-  float accumulated = 0;
+  // One frame: the held body moved by dx at each fixed step.
+  void Frame(float dx) {
+    for (int steps = Steps(); steps > 0; --steps) {
+      if (held) {
+        btTransform t = held->getWorldTransform();
+        t.setOrigin(t.getOrigin() + btVector3(dx, 0, 0));
+        Place(t);
+      }
+      world.stepSimulation(platform::Time::kFixedDeltaTime, 0, platform::Time::kFixedDeltaTime);
+    }
+  }
+  // The held body placed by hand, as the engine places a body whose node was moved.
+  void Place(const btTransform& t) {
+    btVector3 lo0, hi0, lo1, hi1;
+    held->getAabb(lo0, hi0);
+    held->setCenterOfMassTransform(t);
+    held->activate(true);
+    world.updateSingleAabb(held);
+    // A body placed by hand wakes what lies about its old and new place, as the
+    // engine's does: one resting on it would otherwise stay asleep in the air.
+    held->getAabb(lo1, hi1);
+    lo0.setMin(lo1);
+    hi0.setMax(hi1);
+    const btVector3 pad(0.05f, 0.05f, 0.05f);
+    broadphase.aabbTest(lo0 - pad, hi0 + pad, waker);
+  }
+  double accumulated = 0;
   struct Waker : btBroadphaseAabbCallback {
     bool process(const btBroadphaseProxy* proxy) override {
       auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);

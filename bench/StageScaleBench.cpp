@@ -19,6 +19,8 @@
 // Goal: BreakFrameN / BreakBareN <= 1.3 at every N.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -157,13 +159,49 @@ class LayeredContent {
   }
 };
 
-// What Bullet has to do in the engine's world.
-void CountWork(benchmark::State& state, StageInPlay& play) {
+// What Bullet has to do, frame by frame over one swing of the finger (81 frames, after the
+// timed ones and not timed): the mean and the most of the awake bodies and touching pairs.
+struct Work {
+  double awake = 0, touching = 0;
+  int awakeMost = 0, touchingMost = 0;
+  int frames = 0;
+  void Add(int a, int t) {
+    awake += a;
+    touching += t;
+    awakeMost = std::max(awakeMost, a);
+    touchingMost = std::max(touchingMost, t);
+    ++frames;
+  }
+  void Report(benchmark::State& state) const {
+    state.counters["awake_bodies"] = frames ? awake / frames : 0;
+    state.counters["awake_most"] = awakeMost;
+    state.counters["touching_pairs"] = frames ? touching / frames : 0;
+    state.counters["touching_most"] = touchingMost;
+  }
+};
+constexpr int kSwing = 81;
+
+int AwakeBodies(StageInPlay& play) {
   int awake = 0;
-  for (const platform::PhysicsBody* b : play.engine.ActiveScene().FindComponents<platform::PhysicsBody>())
-    awake += b->IsSimulated() && !b->IsKinematic() && !b->IsSleeping();
-  state.counters["awake_bodies"] = awake;
-  state.counters["touching_pairs"] = play.engine.ActiveScene().System<platform::PhysicsWorld>().TouchingPairCount();
+  for (const platform::PhysicsBody* b : play.engine.ActiveScene().FindComponents<platform::PhysicsBody>()) {
+    const bool on = b->IsSimulated() && !b->IsKinematic() && !b->IsSleeping();
+    awake += on;
+    if (on && std::getenv("POISE_BENCH_AWAKE")) {
+      std::string path;
+      for (const platform::SceneNode* n = &b->Node(); n; n = n->Parent()) path = n->Object().Name() + "/" + path;
+      std::fprintf(stderr, "engine awake %s\n", path.c_str());
+    }
+  }
+  return awake;
+}
+
+void CountWork(benchmark::State& state, StageInPlay& play) {
+  Work work;
+  for (int i = 0; i < kSwing; ++i) {
+    play.MoveFrame();
+    work.Add(AwakeBodies(play), play.engine.ActiveScene().System<platform::PhysicsWorld>().TouchingPairCount());
+  }
+  work.Report(state);
 }
 
 // The layered stage in play, its first object held up in free air and swaying; false (with
@@ -207,24 +245,27 @@ void BM_StageBareN(benchmark::State& state) {
   BalancingObject& object = *TouchController_WithStage::Of(play.engine.ActiveScene())->HandlingObject();
   const platform::PhysicsBody* held = nullptr;
   if (platform::SceneObject* main = object.MainBasicModel()) held = main->GetComponent<platform::PhysicsBody>();
-  // How far the engine moves the held object in a frame of the finger's path, and where on
-  // the path it is.
-  const float x0 = object.MainModelPosition().x;
-  play.MoveFrame();
-  const float perFrame = std::abs(object.MainModelPosition().x - x0);
-  const int step = play.step;
+  // Where the controller puts the held object at each place of the finger's path, and the
+  // place the engine's finger is at.
+  const std::vector<btVector3> path = play.HoldPath();
+  if (path.size() != 81) {
+    state.SkipWithError("the finger's ray meets no picking plane");
+    return;
+  }
   BareStage bare(play.engine.ActiveScene(), held);
-  const float perStep = perFrame * kFrame / platform::Time::kFixedDeltaTime;
-  // The path of the engine's finger, from the same place on it.
-  int at = step;
+  int at = play.step;
   auto frame = [&] {
-    at = at >= 40 ? -40 : at + 1;
-    bare.Frame(at < 0 ? -perStep : perStep);
+    at = StageInPlay::NextStep(at);
+    bare.FrameTo(path[static_cast<size_t>(at + 40)]);
   };
   for (int i = 0; i < 400; ++i) frame();
   for (auto _ : state) frame();
-  state.counters["awake_bodies"] = bare.Awake();
-  state.counters["touching_pairs"] = bare.TouchingPairs();
+  Work work;
+  for (int i = 0; i < kSwing; ++i) {
+    frame();
+    work.Add(bare.Awake(), bare.TouchingPairs());
+  }
+  work.Report(state);
   state.counters["objects"] = n;
 }
 BENCHMARK(BM_StageBareN)->Arg(8)->Arg(32)->Arg(128)->Arg(256)->Unit(benchmark::kMicrosecond);
@@ -299,27 +340,46 @@ std::vector<Breakable> ReadBreakables(platform::Scene& scene) {
   return out;
 }
 
+// What voro++ keeps from one solid to the next, as the engine keeps it: the cell, its
+// vertex buffer and the container while the bounds and blocks repeat.
+struct BareVoro {
+  std::unique_ptr<voro::container> con;
+  double key[9] = {};
+  voro::voronoicell cell;
+  std::vector<double> verts;
+  voro::container& For(platform::Vec3 lo, platform::Vec3 hi, int nx, int ny, int nz) {
+    const double want[9] = {lo.x, lo.y, lo.z, hi.x, hi.y, hi.z, double(nx), double(ny), double(nz)};
+    if (con && std::equal(want, want + 9, key)) {
+      con->clear();
+      return *con;
+    }
+    con = std::make_unique<voro::container>(lo.x, hi.x, lo.y, hi.y, lo.z, hi.z, nx, ny, nz, false, false, false, 8);
+    std::copy(want, want + 9, key);
+    return *con;
+  }
+};
+
 // The cells of one solid, each a hull shape and a body of its share of the mass.
-int BreakBare(const Breakable& b, BareStage& bare) {
+int BreakBare(const Breakable& b, BareStage& bare, BareVoro& keep) {
   platform::Vec3 lo, hi;
   b.solid.Bounds(lo, hi);
   const platform::Vec3 size = hi - lo;
   const float volume = b.solid.Volume();
   const float block = std::cbrt(size.x * size.y * size.z * 5.0f / static_cast<float>(b.seeds.size()));
   auto blocks = [&](float extent) { return std::clamp(static_cast<int>(std::ceil(extent / block)), 1, 32); };
-  voro::container con(lo.x, hi.x, lo.y, hi.y, lo.z, hi.z, blocks(size.x), blocks(size.y), blocks(size.z), false, false,
-                      false, 8);
+  voro::container& con = keep.For(lo, hi, blocks(size.x), blocks(size.y), blocks(size.z));
   voro::particle_order order;
   for (size_t i = 0; i < b.seeds.size(); ++i) con.put(order, static_cast<int>(i), b.seeds[i].x, b.seeds[i].y, b.seeds[i].z);
   voro::c_loop_order loop(con, order);
-  voro::voronoicell cell;
-  std::vector<double> verts;
+  voro::voronoicell& cell = keep.cell;
+  std::vector<double>& verts = keep.verts;
   struct Cell {
     btConvexHullShape* shape;
     btVector3 centroid;
     double volume;
   };
   std::vector<Cell> cells;
+  cells.reserve(b.seeds.size());
   double total = 0;
   if (loop.start()) do {
       if (!con.compute_cell(cell, loop)) continue;
@@ -376,7 +436,8 @@ void BM_BreakBareN(benchmark::State& state) {
     auto bare = std::make_unique<BareStage>(play->engine.ActiveScene(), nullptr);
     state.ResumeTiming();
     fragments = 0;
-    for (const Breakable& b : breakables) fragments += BreakBare(b, *bare);
+    BareVoro keep;
+    for (const Breakable& b : breakables) fragments += BreakBare(b, *bare, keep);
     bare->world.stepSimulation(platform::Time::kFixedDeltaTime, 0, platform::Time::kFixedDeltaTime);
     state.PauseTiming();
     bodies = std::count_if(bare->bodies.begin(), bare->bodies.end(),

@@ -43,8 +43,9 @@ void BalancingObject::Awake() {
 // hinge cannot pull a held sub along, since the hold's drag stops whatever the joint would
 // give it; so the sub is carried, at every step and again before the frame is drawn.
 void BalancingObject::HoldJointSubs() {
+  if (_physicState != EBObjPhysicState::Ingame || _subPoses.empty()) return;
   const platform::SceneObject* main = _mainBasicModel.Get();
-  if (_physicState != EBObjPhysicState::Ingame || _subPoses.empty() || !main) return;
+  if (!main) return;
   const Vec3 at = main->Node().Position();
   const platform::Quat turn = main->Node().Rotation();
   for (const SubPose& pose : _subPoses) {

@@ -64,7 +64,14 @@ void FrameServices::OnInput(Engine& engine) {
   _unclaimed.clear();
   if (!_changes.empty()) {
     // Hit-test what the player saw: the layout as it stands after the last frame's updates.
-    UiLayout::Run(engine.ActiveScene(), ScreenPixels(), &_order);
+    // A drag goes to the element its press found and reads no placement, so a frame of
+    // drags alone keeps the placements the render step left, unless the screen or the
+    // scene's shape changed since.
+    Scene& scene = engine.ActiveScene();
+    const bool dragsOnly = std::all_of(_changes.begin(), _changes.end(),
+                                       [](const PointerChange& c) { return c.kind == PointerChange::Kind::Drag; });
+    if (!dragsOnly || !(ScreenPixels() == _laidOutScreen) || scene.StructureVersion() != _laidOutVersion)
+      LayOut(scene);
     for (const PointerChange& c : _changes) {
       switch (c.kind) {
         case PointerChange::Kind::Down: _events.PointerDown(_order, c.fingerId, c.position); break;
@@ -82,13 +89,19 @@ void FrameServices::OnInput(Engine& engine) {
       Log::Infof("[Audio] sound {}", audio.Muted() ? "muted" : "unmuted");
       continue;
     }
-    UiLayout::Run(engine.ActiveScene(), ScreenPixels(), &_order);
+    LayOut(engine.ActiveScene());
     if (UiFocusGroup::Dispatch(_order, _events, key)) continue;
     const UiShortcut::Outcome outcome = UiShortcut::Dispatch(_order, _events, key);
     if (outcome == UiShortcut::Outcome::Quit) engine.RequestQuit();
     else if (outcome == UiShortcut::Outcome::Nothing) _unclaimed.push_back(key);
   }
   _order.clear();
+}
+
+void FrameServices::LayOut(Scene& scene) {
+  _laidOutScreen = ScreenPixels();
+  UiLayout::Run(scene, _laidOutScreen, &_order);
+  _laidOutVersion = scene.StructureVersion();
 }
 
 void FrameServices::Gather(Scene& scene) {
@@ -152,7 +165,7 @@ void FrameServices::RenderNow(Engine& engine) { Render(engine, true); }
 void FrameServices::Render(Engine& engine, bool always) {
   Scene& scene = engine.ActiveScene();
   _drawn = false;
-  UiLayout::Run(scene, ScreenPixels(), &_order);
+  LayOut(scene);
   if (_renderer) {
     Gather(scene);
     if (always || _presented.Empty() || !(_key == _presented)) Draw();

@@ -66,6 +66,8 @@ class FrameServices : public FrameHook {
  private:
   // Lays out the UI and draws, if `always` or the frame differs from the last one drawn.
   void Render(Engine& engine, bool always);
+  // Lays out the UI of the scene for the screen into _order.
+  void LayOut(Scene& scene);
   // Builds both draw lists and the key of the frame they make.
   void Gather(Scene& scene);
   void AddFingerDots();
@@ -78,6 +80,9 @@ class FrameServices : public FrameHook {
   std::vector<PointerChange> _changes;
   std::vector<Key> _keys, _unclaimed;
   std::vector<UiElement> _order;
+  // The screen and the scene's shape of the last layout.
+  Vec2 _laidOutScreen{-1, -1};
+  uint64_t _laidOutVersion = 0;
   UiDrawList _drawList;
   TextLayoutCache _textLayouts;
   SceneDrawList _sceneList;

@@ -1,6 +1,8 @@
 #include "platform/camera/Camera.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 #include <vector>
 
@@ -82,9 +84,31 @@ Vec3 Camera::WorldToScreenPoint(Vec3 world) const { return WorldToScreenPoint(wo
 Vec3 Camera::ScreenToWorldPoint(Vec3 screen) const { return ScreenToWorldPoint(screen, ScreenSize()); }
 Ray Camera::ScreenPointToRay(Vec3 screen) const { return ScreenPointToRay(screen, ScreenSize()); }
 
+namespace {
+bool Same(float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); }
+}  // namespace
+
+bool Camera::ViewKey::operator==(const ViewKey& o) const {
+  return Same(position.x, o.position.x) && Same(position.y, o.position.y) && Same(position.z, o.position.z) &&
+         Same(rotation.x, o.rotation.x) && Same(rotation.y, o.rotation.y) && Same(rotation.z, o.rotation.z) &&
+         Same(rotation.w, o.rotation.w) && Same(aspect, o.aspect) && Same(fieldOfView, o.fieldOfView) &&
+         Same(orthographicSize, o.orthographicSize) && Same(nearClip, o.nearClip) && Same(farClip, o.farClip) &&
+         orthographic == o.orthographic;
+}
+
 Vec3 Camera::WorldToScreenPoint(Vec3 world, Vec2 size) const {
-  Vec3 view = ViewMatrix().TransformPoint(world);
-  Vec4 clip = ProjectionMatrix(size.y > 0 ? size.x / size.y : 1) * Vec4{view.x, view.y, view.z, 1};
+  // Every HUD asks once a frame: the matrices are made again only when what they are made
+  // of changed, bit for bit, so the answer is the one a fresh pair would give.
+  const ViewKey key{Node().Position(), Node().Rotation(), size.y > 0 ? size.x / size.y : 1, FieldOfView,
+                    OrthographicSize,  NearClip,         FarClip,                          Orthographic};
+  if (!_viewCached || !(key == _viewKey)) {
+    _view = Mat4::View(key.position, key.rotation);
+    _projection = ProjectionMatrix(key.aspect);
+    _viewKey = key;
+    _viewCached = true;
+  }
+  Vec3 view = _view.TransformPoint(world);
+  Vec4 clip = _projection * Vec4{view.x, view.y, view.z, 1};
   // A point on the camera plane has no screen position; keep the arithmetic finite.
   float w = std::fabs(clip.w) < 1e-12f ? 1e-12f : clip.w;
   float nx = clip.x / w, ny = clip.y / w;

@@ -5,6 +5,7 @@
 // camera marked IsMain in the running scene (else the first enabled one).
 #include "platform/math/Color.h"
 #include "platform/math/Mat4.h"
+#include "platform/math/Quat.h"
 #include "platform/math/Ray.h"
 #include "platform/math/Vec.h"
 #include "platform/resources/Fields.h"
@@ -71,6 +72,19 @@ class Camera : public Component {
   void OnEnable() override;
   void OnDisable() override;
   ~Camera() override;
+
+ private:
+  // What the view and projection of WorldToScreenPoint were last made from.
+  struct ViewKey {
+    Vec3 position;
+    Quat rotation;
+    float aspect, fieldOfView, orthographicSize, nearClip, farClip;
+    bool orthographic;
+    bool operator==(const ViewKey& o) const;
+  };
+  mutable ViewKey _viewKey{};
+  mutable Mat4 _view, _projection;
+  mutable bool _viewCached = false;
 };
 
 }  // namespace platform

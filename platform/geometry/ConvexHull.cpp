@@ -123,7 +123,15 @@ bool ConvexHull::Contains(Vec3 p, float tolerance) const {
   return !normals.empty();
 }
 
-std::vector<Vec3> ConvexHull::Inset(float amount, float* applied) const {
+struct ConvexClipper::Cell {
+  voro::voronoicell cell;
+  std::vector<double> vertices;
+};
+
+ConvexClipper::ConvexClipper() : _cell(std::make_unique<Cell>()) {}
+ConvexClipper::~ConvexClipper() = default;
+
+std::vector<Vec3> ConvexHull::Inset(float amount, float* applied, ConvexClipper* keep) const {
   if (applied) *applied = 0;
   if (!(amount > 0) || faces.empty()) return vertices;
   const Vec3 c = Centroid();
@@ -135,14 +143,18 @@ std::vector<Vec3> ConvexHull::Inset(float amount, float* applied) const {
   // coordinates about the centroid) and cut it by every face plane moved inwards.
   Vec3 lo, hi;
   Bounds(lo, hi);
-  voro::voronoicell cell;
+  // init starts the kept cell afresh: only its buffers carry over.
+  std::unique_ptr<ConvexClipper::Cell> own;
+  if (!keep) own = std::make_unique<ConvexClipper::Cell>();
+  ConvexClipper::Cell& kept = keep ? *keep->_cell : *own;
+  voro::voronoicell& cell = kept.cell;
   cell.init(lo.x - c.x - 1, hi.x - c.x + 1, lo.y - c.y - 1, hi.y - c.y + 1, lo.z - c.z - 1, hi.z - c.z + 1);
   for (size_t f = 0; f < normals.size(); ++f) {
     const Vec3& n = normals[f];
     double h = static_cast<double>(offsets[f]) - Vec3::Dot(n, c) - amount;
     if (!cell.plane(n.x, n.y, n.z, 2 * h)) return vertices;
   }
-  std::vector<double> v;
+  std::vector<double>& v = kept.vertices;
   cell.vertices(c.x, c.y, c.z, v);
   std::vector<Vec3> out;
   out.reserve(v.size() / 3);

@@ -2,12 +2,28 @@
 // The convex hull of a point set: vertices, planar faces and their planes. Physics builds
 // hull colliders and fracture fragments from it; Mesh::ConvexHull turns it into a mesh.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
 #include "platform/math/Vec.h"
 
 namespace platform {
+
+// What clipping one hull after another can keep: the cell that Inset cuts down, with the
+// buffers it grew. Main thread only, like the world that holds one.
+class ConvexClipper {
+ public:
+  ConvexClipper();
+  ~ConvexClipper();
+  ConvexClipper(const ConvexClipper&) = delete;
+  ConvexClipper& operator=(const ConvexClipper&) = delete;
+
+ private:
+  friend struct ConvexHull;
+  struct Cell;
+  std::unique_ptr<Cell> _cell;
+};
 
 struct ConvexHull {
   std::vector<Vec3> vertices;
@@ -27,7 +43,8 @@ struct ConvexHull {
   // The vertices of the hull with every face moved inwards by `amount`, clamped to a quarter
   // of the distance from the centroid to the nearest face; `applied` receives the amount
   // used. Physics shrinks hulls by the collision margin that the library adds back.
-  std::vector<Vec3> Inset(float amount, float* applied = nullptr) const;
+  // `keep`, when given, lends the cell (the same result, without making one).
+  std::vector<Vec3> Inset(float amount, float* applied = nullptr, ConvexClipper* keep = nullptr) const;
   // Moves the hull by `offset`.
   void Translate(Vec3 offset);
 

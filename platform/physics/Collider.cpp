@@ -319,7 +319,7 @@ bool ConvexHullCollider::CreateShape(Vec3 scale, ShapeInfo& info, std::string& p
   const Vec3 centroid = hull->Centroid();
   hull->Translate(-centroid);
   float margin = 0;
-  std::vector<Vec3> inner = hull->Inset(kHullRounding, &margin);
+  std::vector<Vec3> inner = hull->Inset(kHullRounding, &margin, info.clipper);
   auto* shape = new btConvexHullShape();
   for (const Vec3& v : inner) shape->addPoint(ToBt(v), false);
   shape->recalcLocalAabb();

@@ -39,6 +39,8 @@ class Collider : public Component {
     btCollisionShape* shape = nullptr;  // owned by the caller, who takes it into a unique_ptr at once
     float volume = 0;
     Vec3 centroid;  // where the shape's own origin (its centre of mass) lies
+    // In: what the world keeps for clipping hulls, or null (the same shape either way).
+    ConvexClipper* clipper = nullptr;
   };
   // Fills `info`; false with `problem` set when the shape is degenerate (no shape created).
   virtual bool CreateShape(Vec3 scale, ShapeInfo& info, std::string& problem) const = 0;

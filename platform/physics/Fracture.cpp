@@ -58,11 +58,47 @@ std::shared_ptr<Mesh> Fragment::MakeMesh() const {
   return Mesh::FromTriangles(corners);
 }
 
+struct FractureScratch::Impl {
+  // The bounds and blocks `container` was made for.
+  double lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
+  int blocks[3] = {0, 0, 0};
+  std::unique_ptr<voro::container> container;
+  voro::voronoicell cell;
+  std::vector<double> verts;
+  std::vector<int> faceList;
+
+  voro::container& ContainerFor(Vec3 l, Vec3 h, int nx, int ny, int nz) {
+    const double want[6] = {l.x, l.y, l.z, h.x, h.y, h.z};
+    const bool same = container && want[0] == lo[0] && want[1] == lo[1] && want[2] == lo[2] && want[3] == hi[0] &&
+                      want[4] == hi[1] && want[5] == hi[2] && nx == blocks[0] && ny == blocks[1] && nz == blocks[2];
+    if (same) {
+      container->clear();
+      return *container;
+    }
+    container = std::make_unique<voro::container>(l.x, h.x, l.y, h.y, l.z, h.z, nx, ny, nz, false, false, false, 8);
+    lo[0] = want[0], lo[1] = want[1], lo[2] = want[2];
+    hi[0] = want[3], hi[1] = want[4], hi[2] = want[5];
+    blocks[0] = nx, blocks[1] = ny, blocks[2] = nz;
+    return *container;
+  }
+};
+
+FractureScratch::FractureScratch() : _impl(std::make_unique<Impl>()) {}
+FractureScratch::~FractureScratch() = default;
+
 std::vector<Fragment> FractureHull(const ConvexHull& hull, int count, uint32_t seed, std::string& problem) {
-  std::vector<Fragment> out;
+  FractureScratch scratch;
+  const size_t n = FractureHull(hull, count, seed, problem, scratch);
+  scratch.fragments.resize(n);
+  return std::move(scratch.fragments);
+}
+
+size_t FractureHull(const ConvexHull& hull, int count, uint32_t seed, std::string& problem, FractureScratch& scratch) {
+  std::vector<Fragment>& out = scratch.fragments;
+  size_t made = 0;
   if (count < 2 || count > kMaxFragments) {
     problem = fmt::format("a fragment count of {} is outside 2..{}", count, kMaxFragments);
-    return out;
+    return made;
   }
   Vec3 lo, hi;
   hull.Bounds(lo, hi);
@@ -70,24 +106,24 @@ std::vector<Fragment> FractureHull(const ConvexHull& hull, int count, uint32_t s
   const float volume = hull.Volume();
   if (!(size.x > 0 && size.y > 0 && size.z > 0) || !(volume > 0)) {
     problem = "the solid spans no volume";
-    return out;
+    return made;
   }
   std::vector<Vec3> seeds = Seeds(hull, lo, hi, count, seed);
   if (seeds.size() < 2) {
     problem = "the solid is too thin to place fragment seeds in";
-    return out;
+    return made;
   }
   // About five seeds per container block, as voro++ recommends.
   const float block = std::cbrt(size.x * size.y * size.z * 5.0f / static_cast<float>(seeds.size()));
-  voro::container con(lo.x, hi.x, lo.y, hi.y, lo.z, hi.z, Blocks(size.x, block), Blocks(size.y, block),
-                      Blocks(size.z, block), false, false, false, 8);
+  FractureScratch::Impl& keep = *scratch._impl;
+  voro::container& con = keep.ContainerFor(lo, hi, Blocks(size.x, block), Blocks(size.y, block), Blocks(size.z, block));
   voro::particle_order order;
   for (size_t i = 0; i < seeds.size(); ++i) con.put(order, static_cast<int>(i), seeds[i].x, seeds[i].y, seeds[i].z);
 
   voro::c_loop_order loop(con, order);
-  voro::voronoicell cell;
-  std::vector<double> verts;
-  std::vector<int> faceList;
+  voro::voronoicell& cell = keep.cell;
+  std::vector<double>& verts = keep.verts;
+  std::vector<int>& faceList = keep.faceList;
   if (loop.start()) do {
       if (!con.compute_cell(cell, loop)) continue;
       double px, py, pz;
@@ -105,7 +141,9 @@ std::vector<Fragment> FractureHull(const ConvexHull& hull, int count, uint32_t s
       if (!(cellVolume > 1e-4 * volume)) continue;
       double cx, cy, cz;
       cell.centroid(cx, cy, cz);
-      Fragment frag;
+      if (made == out.size()) out.emplace_back();
+      Fragment& frag = out[made];
+      frag.vertices.clear();
       frag.centroid = {static_cast<float>(px + cx), static_cast<float>(py + cy), static_cast<float>(pz + cz)};
       frag.volume = static_cast<float>(cellVolume);
       cell.vertices(px, py, pz, verts);
@@ -114,9 +152,13 @@ std::vector<Fragment> FractureHull(const ConvexHull& hull, int count, uint32_t s
                                      static_cast<float>(verts[i + 2])} -
                                 frag.centroid);
       cell.face_vertices(faceList);
+      // The face lists are kept with their buffers: the first `faces` of them are this cell's.
+      size_t faces = 0;
       for (size_t i = 0; i < faceList.size();) {
         const size_t k = static_cast<size_t>(faceList[i]);
-        std::vector<uint32_t> face;
+        if (faces == frag.faces.size()) frag.faces.emplace_back();
+        std::vector<uint32_t>& face = frag.faces[faces];
+        face.clear();
         for (size_t j = 1; j <= k && i + j < faceList.size(); ++j) face.push_back(static_cast<uint32_t>(faceList[i + j]));
         i += k + 1;
         if (face.size() < 3) continue;
@@ -129,11 +171,12 @@ std::vector<Fragment> FractureHull(const ConvexHull& hull, int count, uint32_t s
           mid += a;
         }
         if (Vec3::Dot(n, mid) < 0) std::reverse(face.begin(), face.end());
-        frag.faces.push_back(std::move(face));
+        ++faces;
       }
-      out.push_back(std::move(frag));
+      frag.faces.resize(faces);
+      ++made;
     } while (loop.inc());
-  return out;
+  return made;
 }
 
 }  // namespace platform

@@ -1,6 +1,7 @@
 #include "platform/physics/FractureRigid.h"
 
 #include <cmath>
+#include <span>
 
 #include <fmt/format.h>
 
@@ -107,7 +108,13 @@ void FractureRigid::Initialize() {
   const Vec3 origin = node.Position();
   const Quat rotation = node.Rotation();
   std::string problem;
-  std::vector<Fragment> fragments = FractureHull(*hull, _fragmentCount, static_cast<uint32_t>(_seed), problem);
+  // The world's scratch keeps voro++'s container and the fragments' buffers from one
+  // break to the next (a stage breaks many solids of the same few shapes in one frame).
+  Scene& scene = GetScene();
+  PhysicsWorld& world = scene.System<PhysicsWorld>();
+  FractureScratch& scratch = world._impl->fractureScratch;
+  const size_t made = FractureHull(*hull, _fragmentCount, static_cast<uint32_t>(_seed), problem, scratch);
+  const std::span<const Fragment> fragments(scratch.fragments.data(), made);
   if (fragments.size() < 2) {
     Log::Errorf("[FractureRigid.Initialize] {}: {}; nothing broken", name, problem.empty() ? "too few cells" : problem);
     return;
@@ -115,8 +122,6 @@ void FractureRigid::Initialize() {
 
   // Read the original's motion and look, then switch it off. A body shown in this very
   // step and not simulated yet stands still; it is not built only to be thrown away.
-  Scene& scene = GetScene();
-  PhysicsWorld& world = scene.System<PhysicsWorld>();
   Vec3 velocity, spin, pivot;
   world._impl->Motion(*body, velocity, spin, pivot);
   const float mass = body->Mass();

@@ -138,6 +138,7 @@ void PhysicsWorldImpl::BuildBody(BodyRecord& r) {
     for (const SceneNode* n = &cn; n && n != &bn; n = n->Parent()) r.shapePath.emplace_back(n, n->Version());
     Vec3 scale = cn.LossyScale();
     Collider::ShapeInfo info;
+    info.clipper = &clipper;
     std::string problem;
     if (!IsFinite(scale) || !IsFinite(c->Center())) problem = "its placement or centre is not finite";
     else if (!c->CreateShape(scale, info, problem) && problem.empty()) problem = "its shape is degenerate";
@@ -232,6 +233,7 @@ void PhysicsWorldImpl::BuildStatic(BodyRecord& r) {
   Quat q = n.Rotation();
   Vec3 scale = n.LossyScale();
   Collider::ShapeInfo info;
+  info.clipper = &clipper;
   std::string problem;
   if (!IsFinite(p) || !IsFinite(scale) || !std::isfinite(q.x + q.y + q.z + q.w) || !IsFinite(c.Center()))
     problem = "its placement or centre is not finite";

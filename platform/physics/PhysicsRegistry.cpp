@@ -98,7 +98,9 @@ void PhysicsWorldImpl::Unregister(PhysicsBody& b) {
 }
 
 void PhysicsWorldImpl::Register(Collider& c) {
-  if (std::find(colliders.begin(), colliders.end(), &c) != colliders.end()) return;
+  // A collider is in `colliders` exactly while it names this world (Unregister clears it):
+  // no search through every collider of the scene for each new one.
+  if (c._world == &owner) return;
   colliders.push_back(&c);
   c._world = &owner;
   topologyDirty = true;

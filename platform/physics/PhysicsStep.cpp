@@ -69,11 +69,15 @@ void PhysicsWorldImpl::Step(float dt) {
 
 void PhysicsWorldImpl::SyncNodes() {
   scratch.clear();
+  const uint64_t shape = scene.StructureVersion();
   for (auto& rec : records) {
     BodyRecord& r = *rec;
-    if (Doomed(*r.object)) {
-      scratch.push_back(&r);
-      continue;
+    if (r.aliveAt != shape) {
+      if (Doomed(*r.object)) {
+        scratch.push_back(&r);
+        continue;
+      }
+      r.aliveAt = shape;
     }
     if (!r.inWorld) {
       // A pending build places the body itself. One that failed on its scale is tried

@@ -11,6 +11,7 @@
 #include "platform/math/Quat.h"
 #include "platform/math/Vec.h"
 #include "platform/physics/Contact.h"
+#include "platform/physics/Fracture.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/scene/Ref.h"
 
@@ -69,6 +70,9 @@ struct BodyRecord {
   bool shapeDirty = true;
   bool failed = false;
   bool poseErrorLogged = false;
+  // The scene's StructureVersion when the object was last found not doomed: a destroy
+  // request or a new parent changes the version, so until then it is not doomed either.
+  uint64_t aliveAt = 0;
   bool restartContacts = false;  // its touching pairs begin again at the next collection
   bool IsStatic() const { return body == nullptr; }
 };
@@ -140,6 +144,8 @@ struct PhysicsWorldImpl {
   std::vector<Collider*> colliders;
   std::vector<std::unique_ptr<JointRecord>> joints;
   std::vector<FragmentGroup> fragmentGroups;
+  FractureScratch fractureScratch;
+  ConvexClipper clipper;  // for the hull colliders' shapes
   bool topologyDirty = false;
   bool buildsPending = false;
   bool jointsPending = false;

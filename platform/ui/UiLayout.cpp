@@ -73,6 +73,18 @@ struct Entry {
   bool dimmed = false;
 };
 
+constexpr size_t kAhead = 6;
+
+void Prefetch(const Entry& e) {
+  const char* node = reinterpret_cast<const char*>(&e.object->Node());
+  __builtin_prefetch(node);
+  __builtin_prefetch(node + 64);
+  if (const char* rect = reinterpret_cast<const char*>(e.rect)) {
+    __builtin_prefetch(rect);
+    __builtin_prefetch(rect + 64);
+  }
+}
+
 struct Root {
   UiCanvas* canvas = nullptr;
   UiRect* rect = nullptr;
@@ -219,6 +231,10 @@ void UiLayout::Run(Scene& scene, Vec2 screen, std::vector<UiElement>* order) {
     const bool canvasDimmed = r.button && !r.button->Interactable();
     if (order) order->push_back({&r.canvas->GetObject(), r.rect, true, canvasDimmed});
     for (size_t i = r.begin; i < r.end; ++i) {
+      // What an entry is compared with lies in its rectangle and its node, two objects
+      // apart in memory for each of hundreds of entries: asked for a few entries ahead, they
+      // arrive while the ones before are weighed.
+      if (i + kAhead < r.end) Prefetch(tree.entries[i + kAhead]);
       Entry& e = tree.entries[i];
       const bool under = e.parent >= 0;
       const Entry* p = under ? &tree.entries[static_cast<size_t>(e.parent)] : nullptr;

@@ -181,10 +181,20 @@ std::vector<std::string> DifficultyReport::OrderProblems(const Json& list, int g
 bool DifficultyReport::Measure(const DifficultyPlan& plan, Json& report) {
   ScopedStateFolder state;
   std::string error;
-  const std::vector<Entry> entries = Entries(&error);
+  std::vector<Entry> entries = Entries(&error);
   if (entries.empty()) {
     platform::Log::Errorf("[DifficultyReport.Measure] nothing to measure: {}", error);
     return false;
+  }
+  if (!plan.only.empty()) {
+    for (const std::string& path : plan.only)
+      if (std::none_of(entries.begin(), entries.end(), [&](const Entry& e) { return e.path == path; })) {
+        platform::Log::Errorf("[DifficultyReport.Measure] {} is no stage or puzzle of the lists", path);
+        return false;
+      }
+    std::erase_if(entries, [&](const Entry& e) {
+      return std::find(plan.only.begin(), plan.only.end(), e.path) == plan.only.end();
+    });
   }
   report = Json::object();
   report["human_attempts"] = plan.humanAttempts;
@@ -267,6 +277,8 @@ bool DifficultyReport::Run(const DifficultyPlan& plan, const std::string& file) 
   Json report;
   if (!Measure(plan, report) || !Write(report, file)) return false;
   // Written either way (the measurement is what it is); the author reads what to reorder.
+  // A trial of a few entries has no curve to break.
+  if (!plan.only.empty()) return true;
   for (auto [list, group] : {std::pair{"stages", plan.stageGroup}, std::pair{"puzzles", plan.puzzleGroup}})
     for (const std::string& p : OrderProblems(report[list], group))
       platform::Log::Warningf("[DifficultyReport] {}", p);

@@ -26,6 +26,10 @@ struct DifficultyPlan {
   // Stages come in groups of six, puzzles in groups of eight.
   int stageGroup = 6;
   int puzzleGroup = 8;
+  // Template paths ("Puzzle/Puzzle_003") to measure alone, for trying one design while
+  // authoring it; empty: every entry of the lists. An entry measures the same either way
+  // (its seeds come from its path), so a trial predicts the full report.
+  std::vector<std::string> only;
 };
 
 class DifficultyReport {

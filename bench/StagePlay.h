@@ -122,22 +122,25 @@ class StageInPlay {
   static int NextStep(int s) { return s >= 40 ? -40 : s + 1; }
   // Where the finger is at each place of its path (-40 to 40).
   platform::Vec2 FingerAt(int s) const { return {finger.x + 3.0f * static_cast<float>(std::abs(s)) - 60, finger.y}; }
-  // Where the touch controller puts the held object's main model (x and y; it keeps z) at
-  // each place of the finger's path, from its own ray against the picking plane; indexed
-  // by place + 40. Empty when the ray meets no plane.
-  std::vector<btVector3> HoldPath() const {
-    std::vector<btVector3> path;
+  // The ray the touch controller casts at each place of the finger's path (from and to, as
+  // its raycast cuts it), indexed by place + 40, and the layers it meets; empty when there
+  // is no controller or camera.
+  struct HoldRay {
+    btVector3 from, to;
+  };
+  std::vector<HoldRay> HoldPath(int& layerMask) const {
+    std::vector<HoldRay> path;
     platform::Scene& scene = const_cast<platform::Engine&>(engine).ActiveScene();
     TouchController_WithStage* tc = TouchController_WithStage::Current(scene);
     platform::Camera* camera = platform::Camera::MainOf(scene);
     if (!tc || !camera) return path;
+    layerMask = tc->PickingLayerMask();
     for (int s = -40; s <= 40; ++s) {
       const platform::Vec2 f = FingerAt(s);
       const platform::Ray ray = camera->ScreenPointToRay({f.x, f.y, 0});
-      auto hit = scene.System<platform::PhysicsWorld>().Raycast(ray, TouchController_WithStage::kMaxRayDistance,
-                                                                 tc->PickingLayerMask());
-      if (!hit) return {};
-      path.emplace_back(hit->point.x, hit->point.y, 0);
+      const platform::Vec3 dir = ray.direction.Normalized();
+      const platform::Vec3 to = ray.origin + dir * TouchController_WithStage::kMaxRayDistance;
+      path.push_back({btVector3(ray.origin.x, ray.origin.y, ray.origin.z), btVector3(to.x, to.y, to.z)});
     }
     return path;
   }
@@ -270,15 +273,25 @@ struct BareStage : poise_bench::BareBulletWorld {
     if (accumulated < 0) accumulated = 0;
     return steps;
   }
-  // One frame: at each fixed step the held body's node put at `to` (x and y; z kept), as
-  // the controller puts it under the finger every step, then the world stepped at the
-  // engine's fixed step.
-  void FrameTo(const btVector3& to) {
+  // The nearest hit of a ray on the given layers, as the engine's raycast takes it.
+  struct LayerRay : btCollisionWorld::ClosestRayResultCallback {
+    LayerRay(const btVector3& from, const btVector3& to, int mask) : ClosestRayResultCallback(from, to), layers(mask) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override { return (proxy->m_collisionFilterGroup & layers) != 0; }
+    int layers;
+  };
+  // One frame: at each fixed step the ray under the finger cast, and the held body's node
+  // put at its hit (x and y; z kept), as the controller does every step; then the world
+  // stepped at the engine's fixed step.
+  void FrameTo(const btVector3& from, const btVector3& to, int layerMask) {
     for (int steps = Steps(); steps > 0; --steps) {
       if (held) {
-        btTransform node = held->getWorldTransform() * heldOffset.inverse();
-        node.setOrigin(btVector3(to.x(), to.y(), node.getOrigin().z()));
-        Place(node * heldOffset);
+        LayerRay ray(from, to, layerMask);
+        world.rayTest(from, to, ray);
+        if (ray.hasHit()) {
+          btTransform node = held->getWorldTransform() * heldOffset.inverse();
+          node.setOrigin(btVector3(ray.m_hitPointWorld.x(), ray.m_hitPointWorld.y(), node.getOrigin().z()));
+          Place(node * heldOffset);
+        }
       }
       world.stepSimulation(platform::Time::kFixedDeltaTime, 0, platform::Time::kFixedDeltaTime);
     }

@@ -245,18 +245,20 @@ void BM_StageBareN(benchmark::State& state) {
   BalancingObject& object = *TouchController_WithStage::Of(play.engine.ActiveScene())->HandlingObject();
   const platform::PhysicsBody* held = nullptr;
   if (platform::SceneObject* main = object.MainBasicModel()) held = main->GetComponent<platform::PhysicsBody>();
-  // Where the controller puts the held object at each place of the finger's path, and the
-  // place the engine's finger is at.
-  const std::vector<btVector3> path = play.HoldPath();
+  // The controller's ray at each place of the finger's path, and the place the engine's
+  // finger is at.
+  int layers = 0;
+  const std::vector<StageInPlay::HoldRay> path = play.HoldPath(layers);
   if (path.size() != 81) {
-    state.SkipWithError("the finger's ray meets no picking plane");
+    state.SkipWithError("no touch controller or camera to cast the finger's ray");
     return;
   }
   BareStage bare(play.engine.ActiveScene(), held);
   int at = play.step;
   auto frame = [&] {
     at = StageInPlay::NextStep(at);
-    bare.FrameTo(path[static_cast<size_t>(at + 40)]);
+    const StageInPlay::HoldRay& ray = path[static_cast<size_t>(at + 40)];
+    bare.FrameTo(ray.from, ray.to, layers);
   };
   for (int i = 0; i < 400; ++i) frame();
   for (auto _ : state) frame();

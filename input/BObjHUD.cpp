@@ -1,6 +1,8 @@
 #include "input/BObjHUD.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 
 #include "input/TouchController_WithStage.h"
@@ -21,6 +23,11 @@ namespace {
 platform::Quat ScreenTurn(float degrees) { return platform::Quat::AngleAxis(degrees, Vec3::Forward()); }
 
 bool Finite(Vec2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
+
+bool SameBits(platform::Quat a, platform::Quat b) {
+  auto same = [](float x, float y) { return std::bit_cast<uint32_t>(x) == std::bit_cast<uint32_t>(y); };
+  return same(a.x, b.x) && same(a.y, b.y) && same(a.z, b.z) && same(a.w, b.w);
+}
 
 // Pixels per canvas unit of a canvas rectangle, or 0 when it has none to give (no canvas,
 // or one not laid out yet).
@@ -112,7 +119,12 @@ void BObjHUD::PlaceOnObject() {
   Vec2 at{screen.x / _canvasScale, screen.y / _canvasScale};
   if (!Finite(at)) return;
   self->AnchoredPosition = at;
-  Node().SetRotation(ScreenTurn(object->MainModelRotationZ()));
+  // The turn SetRotation would give, set only when it differs: a HUD over an object at rest
+  // would otherwise mark its whole subtree moved every frame, for the same placement.
+  const platform::Quat turn = ScreenTurn(object->MainModelRotationZ());
+  const platform::SceneNode* parent = Node().Parent();
+  const platform::Quat local = parent ? parent->Rotation().Inverse() * turn : turn;
+  if (!SameBits(local.Normalized(), Node().LocalRotation())) Node().SetLocalRotation(local);
 }
 
 void BObjHUD::Update() {

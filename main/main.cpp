@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include <CLI/CLI.hpp>
 
@@ -51,6 +52,7 @@ struct Options {
   std::string hand = "exact";
   std::string measure;
   int attempts = 100;
+  std::vector<std::string> only;
   bool bakeAll = false;
   int bakeStage = -1;
   std::string screenshot;
@@ -218,6 +220,10 @@ int ParseOptions(int argc, char** argv, Options& o, bool& exitNow) {
   app.add_option("--attempts", o.attempts, "with --measure-difficulty: attempts of the human hand per stage or puzzle")
       ->check(WholeNumber(1, 100000))
       ->type_name("N");
+  app.add_option("--only", o.only,
+                 "with --measure-difficulty: measure only this stage or puzzle (its template path, e.g. "
+                 "Puzzle/Puzzle_003; may be given again), to try a design")
+      ->type_name("PATH");
   app.add_flag("--bake-all", o.bakeAll,
                "render every puzzle icon and bake every stage's answers and picture into content/, then exit");
   app.add_option("--bake-stage", o.bakeStage,
@@ -358,9 +364,14 @@ int main(int argc, char** argv) {
     bool stages = bake::StageAnswerBaker::BakeAll();
     return icons && stages ? 0 : 1;
   }
+  if (!o.only.empty() && o.measure.empty()) {
+    std::fprintf(stderr, "poise: --only goes with --measure-difficulty\n");
+    return 2;
+  }
   if (!o.measure.empty()) {
     bake::DifficultyPlan plan;
     plan.humanAttempts = o.attempts;
+    plan.only = o.only;
     return bake::DifficultyReport::Run(plan, o.measure) ? 0 : 1;
   }
   if ((o.stages > 0 || o.mode != "stage" || o.hand != "exact") && !o.autoplay) {

@@ -160,48 +160,67 @@ def upright(name, length, thick, colour, x, on=None, fixture=None, depth=0.6):
 
 
 def puzzles():
-    """In order of play. Every dealt piece starts unturned, lying in a heap: each puzzle asks
+    """By number (the template files Puzzle_001 ... and their ids); the order of play is
+    PLAY_ORDER below. Every dealt piece starts unturned, lying in a heap: each puzzle asks
     for turns (pillars stood on end, cubes on their edges, hooks turned about Y), so that
-    no heap is solved before a touch."""
+    no heap is solved before a touch.
+
+    What makes one harder than another is measured (difficulty/difficulty.md), and it is
+    mostly how tight its links are: a piece whose support fixture is thin and sits straight
+    under (or beside) it has a short answer offset, so a hand that misses a little turns
+    that offset far from its direction. Thin plates on thin plates, planks side by side and
+    hooks resting on lintels (knocked askew by what is set beside them) are the tight parts;
+    pieces set off-centre on a broad support stay loose however thin they are."""
     out = []
 
+    # 1: two pieces, loose.
     post = upright("Post", 1.0, 0.4, "blue", 0)
     cube = Piece("Cube", BOX, (0.5, 0.5, 0.5), "yellow", 0, on=post, rot_z=45.0, fixture=post)
     out.append(("기둥 위 상자", [post, cube]))
 
-    pillar = upright("Pillar", 1.3, 0.45, "teal", 0)
-    top = upright("Top", 0.9, 0.35, "orange", 0, on=pillar, fixture=pillar)
-    out.append(("두 기둥", [pillar, top]))
+    # 2: two pillars side by side, the short one linked to the tall one beside it.
+    pillar = upright("Pillar", 1.3, 0.3, "teal", -0.15)
+    short = upright("Short", 0.9, 0.3, "orange", 0.15, fixture=pillar)
+    out.append(("두 기둥", [pillar, short]))
 
+    # 3: a gate with a thick roof beam on its lintel.
     left = upright("LeftPillar", 1.1, 0.4, "blue", -0.65)
     right = upright("RightPillar", 1.1, 0.4, "blue", 0.65, fixture=left)
-    lintel = Piece("Lintel", BOX, (1.9, 0.3, 0.6), "red", 0, on=left, fixture=left)
-    out.append(("대문", [left, right, lintel]))
+    lintel = Piece("Lintel", BOX, (1.9, 0.26, 0.6), "red", 0, on=left, fixture=left)
+    roof = Piece("Roof", BOX, (1.2, 0.38, 0.5), "yellow", 0, on=lintel, fixture=lintel)
+    out.append(("대문", [left, right, lintel, roof]))
 
-    block = Piece("Block", BOX, (0.8, 0.8, 0.8), "green", 0.75)
-    ramp = leaning("Ramp", (0, 0.2, 0.6), "orange", -1.45, (block.x - 0.4, block.top()), block)
-    small = Piece("Small", BOX, (0.45, 0.45, 0.45), "purple", 0.75, on=block, rot_z=45.0, fixture=block)
-    out.append(("비탈", [block, ramp, small]))
+    # 4: a ramp up to a block under a lid.
+    block = Piece("Block", BOX, (0.8, 0.44, 0.8), "green", 0.75)
+    lid = Piece("Lid", BOX, (0.9, 0.2, 0.7), "teal", 0.75, on=block, fixture=block)
+    ramp = leaning("Ramp", (0, 0.2, 0.6), "orange", -1.45, (lid.x - 0.45, lid.top()), lid)
+    small = Piece("Small", BOX, (0.45, 0.45, 0.45), "purple", 0.75, on=lid, rot_z=45.0, fixture=lid)
+    out.append(("비탈", [block, lid, ramp, small]))
 
-    base = Piece("Base", BOX, (1.4, 0.4, 0.8), "blue", 0)
+    # 5: a hook on a thin base, a post on the hook.
+    base = Piece("Base", BOX, (1.4, 0.2, 0.8), "blue", 0)
     hook = Piece("Hook", L, L_BAR, "yellow", 0, on=base, rot_y=90, fixture=base)
     post = upright("Post", 0.9, 0.4, "red", 0, on=hook, fixture=hook, depth=0.5)
     cap = Piece("Cap", BOX, (0.55, 0.55, 0.55), "green", 0, on=post, fixture=post)
     out.append(("갈고리 탑", [base, hook, post, cap]))
 
+    # 6: scales with a plate in the middle of the beam.
     pivot = upright("Pivot", 0.8, 0.5, "teal", 0)
     beam = Piece("Beam", BOX, (2.4, 0.2, 0.6), "orange", 0, on=pivot, fixture=pivot)
-    left = Piece("LeftWeight", BOX, (0.5, 0.5, 0.5), "red", -0.95, on=beam, fixture=beam)
+    plate = Piece("Plate", BOX, (0.7, 0.2, 0.5), "green", 0, on=beam, fixture=beam)
+    left = upright("LeftWeight", 0.6, 0.4, "red", -0.95, on=beam, fixture=beam, depth=0.5)
     right = Piece("RightWeight", BOX, (0.5, 0.5, 0.5), "blue", 0.95, on=beam, rot_z=45.0, fixture=beam)
-    out.append(("저울", [pivot, beam, left, right]))
+    out.append(("저울", [pivot, beam, plate, left, right]))
 
+    # 7: stairs topped by a thin board on a hook.
     low = Piece("Low", BOX, (0.9, 0.5, 0.7), "blue", -0.25)
     high = upright("High", 1.0, 0.9, "green", 0.66, depth=0.7)
     slope = leaning("Slope", (0, 0.18, 0.6), "orange", -1.75, (low.x - 0.45, low.top()), low)
     hook = Piece("Hook", L, L_BAR, "yellow", 0.45, on=high, rot_y=180, fixture=high)
-    top = Piece("Top", BOX, (0.45, 0.45, 0.45), "purple", 0.45, on=hook, fixture=hook)
+    top = Piece("Top", BOX, (0.6, 0.1, 0.45), "purple", 0.45, on=hook, fixture=hook)
     out.append(("계단", [low, high, slope, hook, top]))
 
+    # 8: two hooks side by side on a lintel, a crown across them.
     left = upright("LeftPillar", 1.0, 0.4, "teal", -0.75)
     right = upright("RightPillar", 1.0, 0.4, "teal", 0.75, fixture=left)
     lintel = Piece("Lintel", BOX, (2.0, 0.26, 0.6), "red", 0, on=left, fixture=left)
@@ -210,57 +229,83 @@ def puzzles():
     crown = Piece("Crown", BOX, (1.3, 0.2, 0.5), "purple", 0.02, on=hook_a, fixture=hook_a)
     out.append(("왕관 문", [left, right, lintel, hook_a, hook_b, crown]))
 
-    # Second group: taller, narrower, more hooks and more that rests on one piece.
+    # Second group: taller, thinner, more that rests on one piece.
+    # 9: a needle carrying a cap, a plate and a cube.
     stem = upright("Stem", 1.4, 0.3, "blue", 0)
-    cap = Piece("Cap", BOX, (0.7, 0.2, 0.5), "yellow", 0, on=stem, fixture=stem)
-    cube = Piece("Cube", BOX, (0.4, 0.4, 0.4), "red", 0, on=cap, rot_z=45.0, fixture=cap)
-    out.append(("바늘 탑", [stem, cap, cube]))
+    cap = Piece("Cap", BOX, (0.8, 0.26, 0.5), "yellow", 0, on=stem, fixture=stem)
+    plate = Piece("Plate", BOX, (0.6, 0.34, 0.45), "green", 0, on=cap, fixture=cap)
+    cube = Piece("Cube", BOX, (0.4, 0.4, 0.4), "red", 0, on=plate, rot_z=45.0, fixture=plate)
+    out.append(("바늘 탑", [stem, cap, plate, cube]))
 
+    # 10: a hook on a hook.
     base = Piece("Base", BOX, (1.6, 0.3, 0.8), "teal", 0)
     hook_a = Piece("HookLow", L, L_BAR, "yellow", 0, on=base, rot_y=90, fixture=base)
     hook_b = Piece("HookHigh", L, L_BAR, "orange", 0, on=hook_a, rot_y=270, fixture=hook_a)
     out.append(("갈고리 둘", [base, hook_a, hook_b]))
 
-    pillar = upright("Pillar", 1.2, 0.4, "blue", 0.6)
-    ramp = leaning("Ramp", (0, 0.18, 0.6), "orange", -1.3, (pillar.x - 0.2, pillar.top()), pillar)
-    cube = Piece("Cube", BOX, (0.4, 0.4, 0.4), "red", 0.6, on=pillar, rot_z=45.0, fixture=pillar)
-    out.append(("높은 비탈", [pillar, ramp, cube]))
+    # 11: a ramp up a pillar of two thin planks side by side.
+    front = upright("Pillar", 1.2, 0.17, "blue", 0.515)
+    back = upright("Brace", 1.2, 0.17, "teal", 0.685, fixture=front)
+    ramp = leaning("Ramp", (0, 0.18, 0.6), "orange", -1.3, (front.x - 0.085, front.top()), front)
+    cube = Piece("Cube", BOX, (0.4, 0.4, 0.4), "red", 0.6, on=front, rot_z=45.0, fixture=front)
+    out.append(("높은 비탈", [front, back, ramp, cube]))
 
+    # 12: two-armed scales, a board laid flat on the thin beam.
     pivot = upright("Pivot", 1.0, 0.35, "teal", 0)
     beam = Piece("Beam", BOX, (2.2, 0.18, 0.6), "orange", 0, on=pivot, fixture=pivot)
+    board = Piece("Board", BOX, (1.2, 0.18, 0.5), "yellow", 0, on=beam, fixture=beam)
     left = upright("LeftPost", 0.6, 0.3, "red", -0.9, on=beam, fixture=beam, depth=0.5)
     right = upright("RightPost", 0.6, 0.3, "blue", 0.9, on=beam, fixture=beam, depth=0.5)
-    out.append(("양팔 저울", [pivot, beam, left, right]))
+    out.append(("양팔 저울", [pivot, beam, board, left, right]))
 
+    # 13: a flag: a thin board on a hook, a cube on the board.
     base = Piece("Base", BOX, (1.4, 0.3, 0.8), "blue", 0)
     stem = upright("Stem", 1.0, 0.3, "green", 0, on=base, fixture=base)
     hook = Piece("Hook", L, L_BAR, "yellow", 0, on=stem, rot_y=180, fixture=stem)
-    cube = Piece("Cube", BOX, (0.4, 0.4, 0.4), "purple", 0, on=hook, rot_z=45.0, fixture=hook)
-    out.append(("깃발", [base, stem, hook, cube]))
+    flag = Piece("Flag", BOX, (0.7, 0.16, 0.45), "red", 0, on=hook, fixture=hook)
+    cube = Piece("Cube", BOX, (0.4, 0.4, 0.4), "purple", 0, on=flag, rot_z=45.0, fixture=flag)
+    out.append(("깃발", [base, stem, hook, flag, cube]))
 
+    # 14: a gate of two storeys, thin boards between them.
     left = upright("LeftPillar", 0.9, 0.35, "teal", -0.7)
     right = upright("RightPillar", 0.9, 0.35, "teal", 0.7, fixture=left)
-    lintel = Piece("Lintel", BOX, (1.8, 0.22, 0.6), "red", 0, on=left, fixture=left)
-    mid = upright("Middle", 0.7, 0.3, "yellow", 0, on=lintel, fixture=lintel, depth=0.5)
-    cap = Piece("Cap", BOX, (0.8, 0.18, 0.5), "purple", 0, on=mid, fixture=mid)
-    out.append(("이층 문", [left, right, lintel, mid, cap]))
+    lintel = Piece("Lintel", BOX, (1.8, 0.2, 0.6), "red", 0, on=left, fixture=left)
+    board = Piece("Board", BOX, (1.2, 0.16, 0.55), "orange", 0, on=lintel, fixture=lintel)
+    mid = upright("Middle", 0.7, 0.3, "yellow", 0, on=board, fixture=board, depth=0.5)
+    cap = Piece("Cap", BOX, (0.8, 0.16, 0.5), "purple", 0, on=mid, fixture=mid)
+    out.append(("이층 문", [left, right, lintel, board, mid, cap]))
 
+    # 15: three steps, each a plate and a tile on a post.
     low = upright("Low", 0.6, 0.5, "blue", -0.7)
     mid = upright("Mid", 1.0, 0.5, "green", 0.0)
     high = upright("High", 1.4, 0.5, "teal", 0.7)
-    step_a = Piece("StepA", BOX, (0.45, 0.45, 0.45), "red", -0.7, on=low, rot_z=45.0, fixture=low)
-    step_b = Piece("StepB", BOX, (0.45, 0.45, 0.45), "orange", 0.0, on=mid, rot_z=45.0, fixture=mid)
-    step_c = Piece("StepC", BOX, (0.45, 0.45, 0.45), "yellow", 0.7, on=high, rot_z=45.0, fixture=high)
-    out.append(("세 계단", [low, mid, high, step_a, step_b, step_c]))
+    plate_a = Piece("PlateA", BOX, (0.55, 0.2, 0.5), "red", -0.7, on=low, fixture=low)
+    plate_b = Piece("PlateB", BOX, (0.55, 0.2, 0.5), "orange", 0.0, on=mid, fixture=mid)
+    plate_c = Piece("PlateC", BOX, (0.55, 0.2, 0.5), "yellow", 0.7, on=high, fixture=high)
+    tile_a = Piece("TileA", BOX, (0.4, 0.2, 0.4), "purple", -0.7, on=plate_a, fixture=plate_a)
+    tile_b = Piece("TileB", BOX, (0.4, 0.2, 0.4), "purple", 0.0, on=plate_b, fixture=plate_b)
+    tile_c = Piece("TileC", BOX, (0.4, 0.2, 0.4), "purple", 0.7, on=plate_c, fixture=plate_c)
+    out.append(("세 계단", [low, mid, high, plate_a, plate_b, plate_c, tile_a, tile_b, tile_c]))
 
+    # 16: a gate carrying a hook and a post under a cap and a crown.
     left = upright("LeftPillar", 1.0, 0.35, "blue", -0.8)
     right = upright("RightPillar", 1.0, 0.35, "blue", 0.8, fixture=left)
     lintel = Piece("Lintel", BOX, (2.1, 0.24, 0.6), "red", 0, on=left, fixture=left)
     hook = Piece("Hook", L, L_BAR, "yellow", -0.4, on=lintel, rot_y=90, fixture=lintel)
     stem = upright("Stem", 0.7, 0.3, "green", 0.45, on=lintel, fixture=lintel, depth=0.5)
-    crown = Piece("Crown", BOX, (0.4, 0.4, 0.4), "purple", 0.45, on=stem, rot_z=45.0, fixture=stem)
-    out.append(("높은 왕관", [left, right, lintel, hook, stem, crown]))
+    cap = Piece("Cap", BOX, (0.6, 0.24, 0.45), "orange", 0.45, on=stem, fixture=stem)
+    crown = Piece("Crown", BOX, (0.45, 0.24, 0.4), "purple", 0.45, on=cap, fixture=cap)
+    out.append(("높은 왕관", [left, right, lintel, hook, stem, cap, crown]))
     return out
+
+
+# The order of play, by number, in two groups of eight: within a group the human hand's
+# success rate falls from first to last, and the second group opens easier than the first
+# closes but harder than it opened. After changing a puzzle, measure again
+# (`poise --measure-difficulty difficulty/difficulty.json`) and choose again;
+# DifficultyReportTest holds the order to the report.
+PLAY_ORDER = [1, 2, 3, 4, 5, 6, 7, 8,
+              9, 10, 11, 13, 12, 14, 16, 15]
 
 
 def dumps(doc):
@@ -271,14 +316,15 @@ def dumps(doc):
 
 def main(content):
     os.makedirs(os.path.join(content, "Puzzle"), exist_ok=True)
-    paths = []
-    for number, (title, pieces) in enumerate(puzzles(), start=1):
+    made = puzzles()
+    if sorted(PLAY_ORDER) != list(range(1, len(made) + 1)):
+        raise SystemExit("PLAY_ORDER must name every puzzle once")
+    for number, (title, pieces) in enumerate(made, start=1):
         t = puzzle_template(number, title, pieces)
         t.pop("$title")
-        path = f"Puzzle/Puzzle_{number:03d}"
-        with open(os.path.join(content, path + ".json"), "w", encoding="utf-8") as f:
+        with open(os.path.join(content, f"Puzzle/Puzzle_{number:03d}.json"), "w", encoding="utf-8") as f:
             f.write(dumps(t) + "\n")
-        paths.append(path)
+    paths = [f"Puzzle/Puzzle_{number:03d}" for number in PLAY_ORDER]
     settings_file = os.path.join(content, "Settings", "PuzzleSettings.json")
     with open(settings_file, encoding="utf-8") as f:
         settings = json.load(f)

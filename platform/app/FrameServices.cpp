@@ -98,9 +98,9 @@ void FrameServices::OnInput(Engine& engine) {
   _order.clear();
 }
 
-void FrameServices::LayOut(Scene& scene) {
+void FrameServices::LayOut(Scene& scene, bool withOrder) {
   _laidOutScreen = ScreenPixels();
-  UiLayout::Run(scene, _laidOutScreen, &_order);
+  UiLayout::Run(scene, _laidOutScreen, withOrder ? &_order : nullptr);
   _laidOutVersion = scene.StructureVersion();
 }
 
@@ -165,7 +165,8 @@ void FrameServices::RenderNow(Engine& engine) { Render(engine, true); }
 void FrameServices::Render(Engine& engine, bool always) {
   Scene& scene = engine.ActiveScene();
   _drawn = false;
-  LayOut(scene);
+  // Without a renderer nothing reads the drawing order: the placements are what stays.
+  LayOut(scene, _renderer != nullptr);
   if (_renderer) {
     Gather(scene);
     if (always || _presented.Empty() || !(_key == _presented)) Draw();

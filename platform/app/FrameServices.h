@@ -66,8 +66,8 @@ class FrameServices : public FrameHook {
  private:
   // Lays out the UI and draws, if `always` or the frame differs from the last one drawn.
   void Render(Engine& engine, bool always);
-  // Lays out the UI of the scene for the screen into _order.
-  void LayOut(Scene& scene);
+  // Lays out the UI of the scene for the screen, the drawing order into _order.
+  void LayOut(Scene& scene, bool withOrder = true);
   // Builds both draw lists and the key of the frame they make.
   void Gather(Scene& scene);
   void AddFingerDots();

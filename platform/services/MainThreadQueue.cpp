@@ -9,6 +9,12 @@ void MainThreadQueue::Post(std::function<void()> task) {
 }
 
 std::size_t MainThreadQueue::Drain() {
+  // Drained every frame and empty in nearly all of them: a deque takes memory as soon as it
+  // is made, so none is made for nothing.
+  {
+    std::lock_guard lock(_mutex);
+    if (_tasks.empty()) return 0;
+  }
   std::deque<std::function<void()>> batch;
   {
     std::lock_guard lock(_mutex);

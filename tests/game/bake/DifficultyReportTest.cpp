@@ -68,7 +68,6 @@ struct Shipped {
   const char* list;
   int group;
   size_t count;
-  bool ordered;  // whether the list's order of play is held to the curve
 };
 
 class ShippedDifficulty : public ::testing::TestWithParam<Shipped> {};
@@ -104,36 +103,40 @@ TEST_P(ShippedDifficulty, ReportSpeaksForTheShippedListAndItsRatesFollowTheGroup
   }
   EXPECT_EQ(report["settings_digest"]["Settings/PuzzleSettings"], bake::DifficultyReport::Digest("Settings/PuzzleSettings"))
       << "the scoring settings changed since measured; measure again";
-  if (s.ordered) {
-    EXPECT_EQ(bake::DifficultyReport::OrderProblems(list, s.group), std::vector<std::string>{});
-  }
+  EXPECT_EQ(bake::DifficultyReport::OrderProblems(list, s.group), std::vector<std::string>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(Lists, ShippedDifficulty,
-                         // The puzzles are measured but not yet on the curve: most of them a
-                         // person's hand solves every time (see difficulty/difficulty.md).
-                         ::testing::Values(Shipped{"stages", 6, 36, true}, Shipped{"puzzles", 8, 16, false}),
+                         ::testing::Values(Shipped{"stages", 6, 36}, Shipped{"puzzles", 8, 16}),
                          [](const auto& info) { return std::string(info.param.list); });
 
 // A few of the report's own attempts, played again from their seeds: the easiest and the
-// hardest stage of the first group. The game is deterministic from its seeds, so they play
-// as reported; one attempt in six may differ (a platform's last bit of floating point), no
-// more. A change to the game that moves these stages' difficulty fails here.
+// hardest stage of the first group, and the hardest puzzle of the first group. The game is
+// deterministic from its seeds, so they play as reported; one attempt in six may differ (a
+// platform's last bit of floating point), no more. A change to the game that moves these
+// entries' difficulty fails here.
 TEST(ShippedDifficultySample, AttemptsPlayAgainAsReported) {
   const Json report = Report();
   ASSERT_TRUE(report.is_object());
   platform::Resources::SetRoot(gametest::kContent);
-  const Json& stages = report["stages"];
-  ASSERT_GE(stages.size(), 6u);
+  stagetest::FreshSettings();  // the shipped lists, not what a test before left loaded
   bake::ScopedStateFolder state;
   constexpr int kSample = 6;
-  for (size_t index : {size_t{0}, size_t{5}}) {
-    const Json& e = stages[index];
+  struct Sampled {
+    const char* list;
+    autoplay::Mode mode;
+    size_t index;
+  };
+  for (const Sampled& s : {Sampled{"stages", autoplay::Mode::Stage, 0}, Sampled{"stages", autoplay::Mode::Stage, 5},
+                           Sampled{"puzzles", autoplay::Mode::Puzzle, 7}}) {
+    const Json& list = report[s.list];
+    ASSERT_GT(list.size(), s.index) << s.list;
+    const Json& e = list[s.index];
     const std::string path = e["path"].get<std::string>();
     const std::string reported = e["human"]["outcomes"].get<std::string>().substr(0, kSample);
     std::string played;
     for (int a = 0; a < kSample; ++a) {
-      bake::AttemptOutcome o = bake::RunAttempt({.mode = autoplay::Mode::Stage, .index = static_cast<int>(index),
+      bake::AttemptOutcome o = bake::RunAttempt({.mode = s.mode, .index = static_cast<int>(s.index),
                                                  .seed = bake::DifficultyReport::EngineSeed(path, a, true),
                                                  .humanSeed = bake::DifficultyReport::HandSeed(path, a)});
       ASSERT_TRUE(o.ok) << o.failure;

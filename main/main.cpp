@@ -346,12 +346,15 @@ int main(int argc, char** argv) {
   }
   platform::Random::Seed(o.seed);
   // The player's settings, unless the run only checks or bakes content.
+  // Read before the window opens (its size and language follow them) and handed to the
+  // game's engine once there is one.
   const bool play = o.bakeStage < 0 && !o.bakeAll && !o.validate;
-  if (play) GameSettings::Instance().Load(GameSettings::DefaultFile());
-  GameSettings::Instance().SetOverrides(OverridesFromEnvironment(!o.language.empty()));
+  GameSettings settings;
+  if (play) settings.Load(GameSettings::DefaultFile());
+  settings.SetOverrides(OverridesFromEnvironment(!o.language.empty()));
   std::string languageError;
   const std::string language =
-      Quarvendo::Core::Startup::ChooseLanguage(o.language, GameSettings::Instance().Get().language, &languageError);
+      Quarvendo::Core::Startup::ChooseLanguage(o.language, settings.Get().language, &languageError);
   if (language.empty()) {
     std::fprintf(stderr, "poise: %s\n", languageError.c_str());
     return 2;
@@ -415,8 +418,8 @@ int main(int argc, char** argv) {
                            .height = o.height,
                            .steadyFrames = o.autoplay,
                            .audioFile = o.audioFile,
-                           .uiScale = GameSettings::Instance().Get().uiScale,
-                           .fullscreen = GameSettings::Instance().Get().fullscreen};
+                           .uiScale = settings.Get().uiScale,
+                           .fullscreen = settings.Get().fullscreen};
   std::unique_ptr<autoplay::AutoPlayer> player;
   if (o.autoplay && run.frames < 0) run.frames = autoplay::AutoPlayer::FrameBudget(o.stages);
   if (replay && o.headless && o.frames < 0) run.frames = replay->FrameBudget();
@@ -425,6 +428,7 @@ int main(int argc, char** argv) {
   if (!replay) recording = poise_main::ReplayRun::RecordingFor(o.content, o.seed, language);
   int replayStatus = 1;
   int status = platform::AppRunner::Run(run, [&](platform::Engine& engine) {
+    GameSettings::Of(engine) = settings;
     catalog.Install(engine);
     if (replay) replay->Start(engine, &replayStatus);
     else if (recording) {

@@ -20,10 +20,6 @@ constexpr const char* kWatch = "UI/Ingame/BTN_Next/BTN_WatchAgain";
 
 class WatchAgainTest : public ::testing::TestWithParam<bool> {
  protected:
-  void TearDown() override {
-    UserDataManager::Instance().Init();
-    stagetest::FreshSettings();
-  }
   stagetest::StageContent content;
 };
 

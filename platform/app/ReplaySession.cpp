@@ -72,13 +72,14 @@ float ReplaySession::BeginFrame(Engine& engine, float dt) {
       _current.events.push_back(e);
     }
     _pauses.clear();
-    if (Screen::Width() != _lastWidth || Screen::Height() != _lastHeight) {
+    const Screen& screen = engine.GetScreen();
+    if (screen.Width() != _lastWidth || screen.Height() != _lastHeight) {
       ReplayEvent e = Event(ReplayEvent::Type::Screen);
-      e.width = _lastWidth = Screen::Width();
-      e.height = _lastHeight = Screen::Height();
+      e.width = _lastWidth = screen.Width();
+      e.height = _lastHeight = screen.Height();
       _current.events.push_back(e);
     }
-    const float dpi = Screen::DpiReported() ? Screen::Dpi() : 0;
+    const float dpi = screen.DpiReported() ? screen.Dpi() : 0;
     if (!SameBits(dpi, _lastDpi)) {
       ReplayEvent e = Event(ReplayEvent::Type::Dpi);
       e.value = _lastDpi = dpi;
@@ -103,8 +104,8 @@ float ReplaySession::BeginFrame(Engine& engine, float dt) {
       switch (e.type) {
         case ReplayEvent::Type::DeltaTime: _playDt = e.value; break;
         case ReplayEvent::Type::Pause: engine.ActiveScene().NotifyPause(e.paused); break;
-        case ReplayEvent::Type::Screen: Screen::SetSize(e.width, e.height); break;
-        case ReplayEvent::Type::Dpi: Screen::SetDpi(e.value); break;
+        case ReplayEvent::Type::Screen: engine.GetScreen().SetSize(e.width, e.height); break;
+        case ReplayEvent::Type::Dpi: engine.GetScreen().SetDpi(e.value); break;
         default: break;
       }
     }
@@ -164,7 +165,8 @@ void ReplaySession::AttemptEnded(Engine& engine, const nlohmann::json& result, s
   report.attempt = ++_attempts;
   StateBytes bytes;
   AppendSceneState(engine.ActiveScene(),
-                   {static_cast<float>(Screen::Width()), static_cast<float>(Screen::Height())}, bytes);
+                   {static_cast<float>(engine.GetScreen().Width()), static_cast<float>(engine.GetScreen().Height())},
+                   bytes);
   AppendClock(engine.GetTime(), bytes);
   bytes.Text(gameState);
   report.hash = Sha256Hex(bytes.Bytes());

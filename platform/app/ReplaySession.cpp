@@ -164,7 +164,7 @@ void ReplaySession::AttemptEnded(Engine& engine, const nlohmann::json& result, s
   AttemptReport report;
   report.attempt = ++_attempts;
   StateBytes bytes;
-  AppendSceneState(engine.ActiveScene(),
+  AppendSceneState(engine.ActiveScene(), engine.Layout(),
                    {static_cast<float>(engine.GetScreen().Width()), static_cast<float>(engine.GetScreen().Height())},
                    bytes);
   AppendClock(engine.GetTime(), bytes);

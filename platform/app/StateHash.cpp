@@ -90,19 +90,19 @@ void AppendElement(const UiElement& e, StateBytes& out) {
 
 }  // namespace
 
-void AppendSceneState(Scene& scene, Vec2 screenPixels, StateBytes& out) {
+void AppendSceneState(Scene& scene, UiLayout& layout, Vec2 screenPixels, StateBytes& out) {
   const std::vector<SceneObject*> roots = scene.Roots();
   out.U64(roots.size());
   for (const SceneObject* root : roots) AppendObject(*root, out);
   std::vector<UiElement> order;
-  UiLayout::Run(scene, screenPixels, &order);
+  layout.Run(scene, screenPixels, &order);
   out.Text("ui").U64(order.size());
   for (const UiElement& e : order) AppendElement(e, out);
 }
 
-std::string RunStateHash(Scene& scene, Vec2 screenPixels, std::string_view extra) {
+std::string RunStateHash(Scene& scene, UiLayout& layout, Vec2 screenPixels, std::string_view extra) {
   StateBytes bytes;
-  AppendSceneState(scene, screenPixels, bytes);
+  AppendSceneState(scene, layout, screenPixels, bytes);
   bytes.Text(extra);
   return Sha256Hex(bytes.Bytes());
 }

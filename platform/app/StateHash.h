@@ -21,6 +21,7 @@
 namespace platform {
 
 class Scene;
+class UiLayout;
 
 // Bytes in a fixed order and width, to be digested.
 class StateBytes {
@@ -43,8 +44,9 @@ class StateBytes {
 // Lower-case hex of the SHA-256 digest of `bytes`.
 std::string Sha256Hex(std::string_view bytes);
 
-// The scene's objects, bodies and visible UI (laid out for `screenPixels`), then `extra`.
-void AppendSceneState(Scene& scene, Vec2 screenPixels, StateBytes& out);
-std::string RunStateHash(Scene& scene, Vec2 screenPixels, std::string_view extra);
+// The scene's objects, bodies and visible UI (laid out by the engine's `layout` for
+// `screenPixels`), then `extra`.
+void AppendSceneState(Scene& scene, UiLayout& layout, Vec2 screenPixels, StateBytes& out);
+std::string RunStateHash(Scene& scene, UiLayout& layout, Vec2 screenPixels, std::string_view extra);
 
 }  // namespace platform

@@ -296,10 +296,10 @@ TEST(StateHashTest, TheHashFollowsTheStateAndNothingElse) {
   Furnish(engine);
   Scene& scene = engine.ActiveScene();
   const Vec2 screen{720, 1280};
-  const std::string first = RunStateHash(scene, screen, "score 1");
-  EXPECT_EQ(RunStateHash(scene, screen, "score 1"), first) << "the same state, the same hash";
-  EXPECT_NE(RunStateHash(scene, screen, "score 2"), first) << "the game's part counts";
-  EXPECT_NE(RunStateHash(scene, {720, 1000}, "score 1"), first) << "the laid-out UI counts";
+  const std::string first = RunStateHash(scene, engine.Layout(), screen, "score 1");
+  EXPECT_EQ(RunStateHash(scene, engine.Layout(), screen, "score 1"), first) << "the same state, the same hash";
+  EXPECT_NE(RunStateHash(scene, engine.Layout(), screen, "score 2"), first) << "the game's part counts";
+  EXPECT_NE(RunStateHash(scene, engine.Layout(), {720, 1000}, "score 1"), first) << "the laid-out UI counts";
 
   SceneObject* box = scene.Find("box");
   SceneObject* label = scene.Find("Canvas/label");
@@ -318,9 +318,9 @@ TEST(StateHashTest, TheHashFollowsTheStateAndNothingElse) {
   };
   for (const Change& c : changes) {
     c.apply();
-    EXPECT_NE(RunStateHash(scene, screen, "score 1"), first) << c.name;
+    EXPECT_NE(RunStateHash(scene, engine.Layout(), screen, "score 1"), first) << c.name;
     c.undo();
-    EXPECT_EQ(RunStateHash(scene, screen, "score 1"), first) << c.name << " put back";
+    EXPECT_EQ(RunStateHash(scene, engine.Layout(), screen, "score 1"), first) << c.name << " put back";
   }
 }
 

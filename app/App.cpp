@@ -1,5 +1,6 @@
 #include "app/App.h"
 
+#include "app/AppState.h"
 #include "platform/app/Engine.h"
 #include "platform/core/Time.h"
 #include "platform/services/Services.h"
@@ -12,13 +13,13 @@ POISE_COMPONENT(App);
 using platform::services::DependencyStatus;
 using platform::services::Services;
 
-bool App::IsInitialized() {
-  App* app = singleton.Get();
+bool App::IsInitialized(platform::Engine& engine) {
+  App* app = AppState::Of(engine).LiveApp();
   return app && app->_isInitialized;
 }
 
-void App::RunRoutine(platform::Routine routine) {
-  App* app = singleton.Get();
+void App::RunRoutine(platform::Engine& engine, platform::Routine routine) {
+  App* app = AppState::Of(engine).LiveApp();
   if (!app) {
     platform::Log::Error("[App.RunRoutine] there is no live App to run the routine on");
     return;
@@ -32,11 +33,14 @@ void App::Awake() {
   platform::Engine* engine = platform::Engine::Current();
   if (!engine) return;
   engine->GetTime().SetTargetFrameRate(60);
-  if (!singleton) singleton = this;
-  else if (singleton.Get() != this) GetScene().Destroy(&GetObject());
+  // One App per run: the first one woken stays, a later one (the boot scene loaded again)
+  // goes.
+  AppState& state = AppState::Of(GetEngine());
+  if (!state.LiveApp()) state.SetLiveApp(this);
+  else if (state.LiveApp() != this) GetScene().Destroy(&GetObject());
   // Taps and music on the engine's mixer, with every sound decoded now rather than at the
   // moment it is first heard.
-  if (singleton.Get() == this) GameSounds::Attach(*engine);
+  if (state.LiveApp() == this) GameSounds::Attach(*engine);
   ActivateSocial();
   // A second App is on its way out, and a routine cannot start on it; the check still runs.
   if (GetObject().IsDestroyRequested()) StartDependencyCheck();

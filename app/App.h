@@ -1,8 +1,8 @@
 #pragma once
-// The application shell: one live App for the whole run. It fixes the frame rate, starts
-// the platform services (social SDK, backend dependency check, crash-report log of errors,
-// analytics) and raises IsInitialized in the fourth frame of its start routine, which the
-// Loader waits for.
+// The application shell: one live App for the whole run of an engine (its AppState knows
+// which). It fixes the frame rate, starts the platform services (social SDK, backend
+// dependency check, crash-report log of errors, analytics) and raises IsInitialized in the
+// fourth frame of its start routine, which the Loader waits for.
 #include <string>
 
 #include "platform/core/Log.h"
@@ -10,6 +10,9 @@
 #include "platform/routine/Routine.h"
 #include "platform/scene/Component.h"
 
+namespace platform {
+class Engine;
+}
 namespace platform::services {
 class ICrashReport;
 }
@@ -22,10 +25,11 @@ class App : public platform::Component {
  public:
   static void Describe(platform::Fields<App>&) {}
 
-  static bool IsInitialized();
+  // Whether the live App of `engine`'s run has finished starting.
+  static bool IsInitialized(platform::Engine& engine);
   static SystemLanguage Language() { return SystemLanguage::English; }
-  // Runs `routine` on the live App, so it keeps going across scene loads.
-  static void RunRoutine(platform::Routine routine);
+  // Runs `routine` on the live App of `engine`'s run, so it keeps going across scene loads.
+  static void RunRoutine(platform::Engine& engine, platform::Routine routine);
 
   void Awake() override;
   void Start() override;
@@ -41,7 +45,6 @@ class App : public platform::Component {
   static void LogMessageReceiver(platform::services::ICrashReport& report, const std::string& condition,
                                  const std::string& stackTrace, platform::LogType type);
 
-  static inline platform::Ref<App> singleton;
   bool _isInitialized = false;
   int _logListener = 0;
 };

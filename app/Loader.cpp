@@ -10,7 +10,7 @@ POISE_COMPONENT(Loader);
 void Loader::Start() { StartRoutine(Co_Start()); }
 
 platform::Routine Loader::Co_Start() {
-  while (!App::IsInitialized()) co_await platform::NextFrame{};
+  while (!App::IsInitialized(GetEngine())) co_await platform::NextFrame{};
   platform::Engine* engine = platform::Engine::Current();
   if (!engine) {
     platform::Log::Error("[Loader.Start] no engine to load the in-game scene with");

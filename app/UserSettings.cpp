@@ -83,11 +83,6 @@ SettingsRead ReadUserSettings(const std::filesystem::path& file) {
   return out;
 }
 
-GameSettings& GameSettings::Instance() {
-  static GameSettings settings;  // process-wide like the run's progress
-  return settings;
-}
-
 std::filesystem::path GameSettings::DefaultFile() {
   const std::string name = platform::AppInfo::Name();
   if (const char* x = std::getenv("XDG_CONFIG_HOME"); x && *x == '/') return std::filesystem::path(x) / name / UserSettings::kFileName;
@@ -121,13 +116,6 @@ bool GameSettings::Set(const UserSettings& settings) {
     return false;
   }
   return true;
-}
-
-void GameSettings::Reset() {
-  _settings = {};
-  _fixed = {};
-  _file.clear();
-  _saveRefused = false;
 }
 
 SettingsOverrides OverridesFromEnvironment(bool languageFlag) {

@@ -43,11 +43,17 @@ struct SettingsOverrides {
   bool scaleFixed = false;     // POISE_UI_SCALE
 };
 
+namespace platform {
+class Engine;
+}
+
 // The run's settings: read once at start-up from their file (none in tests unless given),
-// changed by the settings screen and the mute key, and saved at each change.
+// changed by the settings screen and the mute key, and saved at each change. Each run's
+// game keeps its own (Quarvendo::Core::AppState, one per engine).
 class GameSettings {
  public:
-  static GameSettings& Instance();
+  // The settings of the game `engine` runs.
+  static GameSettings& Of(platform::Engine& engine);
   // $XDG_CONFIG_HOME/poise/settings.json when XDG_CONFIG_HOME is absolute, else
   // ~/.config/poise/settings.json; empty without a home.
   static std::filesystem::path DefaultFile();
@@ -63,8 +69,6 @@ class GameSettings {
   // player changes there.
   const SettingsOverrides& Overrides() const { return _fixed; }
   void SetOverrides(const SettingsOverrides& fixed) { _fixed = fixed; }
-  // Back to the defaults in memory, no file (tests).
-  void Reset();
 
  private:
   UserSettings _settings;
@@ -72,10 +76,6 @@ class GameSettings {
   SettingsOverrides _fixed;
   bool _saveRefused = false;
 };
-
-namespace platform {
-class Engine;
-}
 
 // Puts the settings to work in a running engine: the mixer's volumes and mute, the language
 // of every label of the scene (and the window's title), fullscreen and the UI scale of the

@@ -27,7 +27,6 @@ ScopedStateFolder::ScopedStateFolder() {
   // Without a folder of its own the game keeps progress in memory (it says so once): still
   // never the player's folder.
   ::setenv("XDG_STATE_HOME", _dir.empty() ? "/nonexistent/poise-measure" : _dir.c_str(), 1);
-  UserDataManager::Instance().Init();
 }
 
 ScopedStateFolder::~ScopedStateFolder() {
@@ -35,7 +34,6 @@ ScopedStateFolder::~ScopedStateFolder() {
   else ::unsetenv("XDG_STATE_HOME");
   std::error_code ec;
   if (!_dir.empty()) std::filesystem::remove_all(_dir, ec);
-  UserDataManager::Instance().Init();
 }
 
 AttemptOutcome RunAttempt(const AttemptSetup& setup) {
@@ -43,14 +41,16 @@ AttemptOutcome RunAttempt(const AttemptSetup& setup) {
   const auto began = std::chrono::steady_clock::now();
   platform::Screen::SetSize(platform::Screen::kHeadlessWidth, platform::Screen::kHeadlessHeight);
   platform::Random::Seed(setup.seed);
-  UserDataManager& progress = UserDataManager::Instance();
-  progress.Init();
-  for (int i = 0; i < setup.index; ++i) {
-    if (setup.mode == autoplay::Mode::Stage) progress.ClearStage();
-    else progress.ClearPuzzle();
-  }
   {
     platform::Engine engine({.headless = true});
+    // The attempt's game starts at its place with nothing cleared, whatever earlier attempts
+    // left in the state folder.
+    UserDataManager& progress = UserDataManager::Of(engine);
+    progress.Init();
+    for (int i = 0; i < setup.index; ++i) {
+      if (setup.mode == autoplay::Mode::Stage) progress.ClearStage();
+      else progress.ClearPuzzle();
+    }
     platform::FrameServices services(engine);
     platform::SceneCatalog catalog;
     if (!catalog.Load()) {
@@ -79,7 +79,6 @@ AttemptOutcome RunAttempt(const AttemptSetup& setup) {
     if (sink) std::fclose(sink);
   }
   platform::Input::Reset();
-  progress.Init();
   out.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
   return out;
 }

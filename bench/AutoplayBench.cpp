@@ -33,8 +33,8 @@ void BM_StageAutoplay(benchmark::State& state) {
   double gameSeconds = 0;
   int stages = 0;
   for (auto _ : state) {
-    UserDataManager::Instance().Init();
     platform::Engine engine({.headless = true});
+    UserDataManager::Of(engine).Init();  // every round plays the list from its first stage
     platform::FrameServices services(engine);
     platform::SceneCatalog catalog;
     catalog.Load();
@@ -55,7 +55,6 @@ void BM_StageAutoplay(benchmark::State& state) {
     gameSeconds += static_cast<double>(frames) * kFrame;
     platform::Input::Reset();
   }
-  UserDataManager::Instance().Init();
   platform::Log::SetStderr(true);
   state.counters["stages"] = stages;
   state.counters["game_s"] = benchmark::Counter(gameSeconds, benchmark::Counter::kAvgIterations);

@@ -70,8 +70,9 @@ class StageInPlay {
     platform::Resources::SetRoot(root);
     platform::Log::SetStderr(false);
     stage = FindBusiestStage();
-    UserDataManager::Instance().Init();
-    for (int i = 0; i < stage.index; ++i) UserDataManager::Instance().ClearStage();
+    UserDataManager& progress = UserDataManager::Of(engine);
+    progress.Init();
+    for (int i = 0; i < stage.index; ++i) progress.ClearStage();
     catalog.Load();
     catalog.Install(engine);
     engine.LoadSceneNow(1);
@@ -88,7 +89,6 @@ class StageInPlay {
   }
   ~StageInPlay() {
     platform::Input::Reset();
-    UserDataManager::Instance().Init();
     platform::Log::SetStderr(true);
     platform::Resources::SetRoot(POISE_SOURCE_DIR "/content");
   }

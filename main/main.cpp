@@ -320,11 +320,14 @@ int main(int argc, char** argv) {
   platform::Resources::SetRoot(o.content);
   platform::Random::Seed(o.seed);
   // The player's settings, unless the run only checks or bakes content.
+  // Read before the window opens (its size and language follow them) and handed to the
+  // game's engine once there is one.
   const bool play = o.bakeStage < 0 && !o.bakeAll && !o.validate;
-  if (play) GameSettings::Instance().Load(GameSettings::DefaultFile());
-  GameSettings::Instance().SetOverrides(OverridesFromEnvironment(!o.language.empty()));
+  GameSettings settings;
+  if (play) settings.Load(GameSettings::DefaultFile());
+  settings.SetOverrides(OverridesFromEnvironment(!o.language.empty()));
   std::string languageError;
-  if (Quarvendo::Core::Startup::ChooseLanguage(o.language, GameSettings::Instance().Get().language, &languageError)
+  if (Quarvendo::Core::Startup::ChooseLanguage(o.language, settings.Get().language, &languageError)
           .empty()) {
     std::fprintf(stderr, "poise: %s\n", languageError.c_str());
     return 2;
@@ -388,11 +391,12 @@ int main(int argc, char** argv) {
                            .height = o.height,
                            .steadyFrames = o.autoplay,
                            .audioFile = o.audioFile,
-                           .uiScale = GameSettings::Instance().Get().uiScale,
-                           .fullscreen = GameSettings::Instance().Get().fullscreen};
+                           .uiScale = settings.Get().uiScale,
+                           .fullscreen = settings.Get().fullscreen};
   std::unique_ptr<autoplay::AutoPlayer> player;
   if (o.autoplay && run.frames < 0) run.frames = autoplay::AutoPlayer::FrameBudget(o.stages);
   int status = platform::AppRunner::Run(run, [&](platform::Engine& engine) {
+    GameSettings::Of(engine) = settings;
     catalog.Install(engine);
     if (o.autoplay)
       player = std::make_unique<autoplay::AutoPlayer>(

@@ -1,5 +1,6 @@
 #include "puzzle/StateMachine_Ingame.h"
 
+#include "platform/app/Engine.h"
 #include "platform/core/Log.h"
 #include "puzzle/StuffSettings.h"
 #include "scene/IngameSceneMain.h"
@@ -17,8 +18,11 @@ namespace IngameScene {
 using Quarvendo::Util::ObjectTemplate;
 using Quarvendo::Util::ObjectUtil;
 
+UserDataManager& StateMachine_Ingame::Progress() const { return UserDataManager::Of(*_engine); }
+
 void StateMachine_Ingame::Init(IngameSceneMain* owner) {
   _owner = owner;
+  _engine = owner ? &owner->GetEngine() : nullptr;
   ::IngameSceneUI* sceneUI = owner ? owner->IngameSceneUI() : nullptr;
   _ui = sceneUI ? sceneUI->IngameUI() : nullptr;
   if (!_ui) {
@@ -78,7 +82,7 @@ platform::Routine StateMachine_Ingame::Co_Began() {
 
 bool StateMachine_Ingame::LoadPuzzle() {
   auto settings = PuzzleSettings::Get();
-  std::shared_ptr<platform::Template> tmpl = settings ? settings->GetCurrentPuzzle() : nullptr;
+  std::shared_ptr<platform::Template> tmpl = settings ? settings->GetCurrentPuzzle(Progress().CurrentPuzzleIndex()) : nullptr;
   if (!tmpl) {
     platform::Log::Error("[StateMachine_Ingame.LoadPuzzle] 퍼즐 템플릿을 찾을 수 없습니다.");
     return false;
@@ -167,7 +171,7 @@ platform::Routine StateMachine_Ingame::Co_TryFinish() {
   bool result = _currentPuzzleAnswer && _currentPuzzleAnswer->CheckAnswer();
   const float score = _currentPuzzleAnswer ? _currentPuzzleAnswer->GetCurrentScore() : 0.0f;
   // The outcome stands from here: progress moves on now, not on Next, so leaving keeps it.
-  UserDataManager& progress = UserDataManager::Instance();
+  UserDataManager& progress = Progress();
   const PlayEvents::Attempt attempt = Attempt();
   PlayEvents::Finish(Analytics(), attempt, score);
   const RecordedResult recorded = progress.RecordPuzzle(attempt.puzzlePath, score, result);
@@ -188,7 +192,7 @@ platform::services::IAnalytics* StateMachine_Ingame::Analytics() const {
 }
 
 PlayEvents::Attempt StateMachine_Ingame::Attempt() const {
-  const int index = UserDataManager::Instance().CurrentPuzzleIndex();
+  const int index = Progress().CurrentPuzzleIndex();
   auto settings = PuzzleSettings::Get();
   return {.puzzle = true, .index = index, .stageId = -1, .puzzlePath = settings ? settings->PuzzlePath(index) : std::string()};
 }

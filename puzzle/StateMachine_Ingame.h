@@ -18,7 +18,11 @@
 #include "scene/IngameSceneUI_Ingame.h"
 #include "scene/PlayEvents.h"
 
+namespace platform {
+class Engine;
+}
 class IngameSceneMain;
+class UserDataManager;
 
 namespace IngameScene {
 
@@ -63,7 +67,12 @@ class StateMachine_Ingame final : public IStateMachine {
   PlayEvents::Attempt Attempt() const;
   platform::services::IAnalytics* Analytics() const;
 
+  // The progress of the game this machine's scene runs in.
+  UserDataManager& Progress() const;
+
   platform::Ref<IngameSceneMain> _owner;
+  // The engine of the owner's scene, which outlives every machine of it.
+  platform::Engine* _engine = nullptr;
   platform::Ref<IngameSceneUI_Ingame> _ui;
   std::vector<platform::Ref<StuffUI>> _stuffUIList;
   bool _hasStuffUIList = false;

@@ -24,40 +24,42 @@ void Bind(platform::UiButton* button, std::function<void()> f) {
 
 }  // namespace
 
+GameSettings& SettingsScreen::Settings() const { return GameSettings::Of(GetEngine()); }
+
 void SettingsScreen::Awake() {
   Bind(BTN_EffectsDown.Get(), [this] {
-    UserSettings s = GameSettings::Instance().Get();
+    UserSettings s = Settings().Get();
     s.effectsVolume = Step(s.effectsVolume, -kVolumeStep, 0, 1);
     Change(s);
   });
   Bind(BTN_EffectsUp.Get(), [this] {
-    UserSettings s = GameSettings::Instance().Get();
+    UserSettings s = Settings().Get();
     s.effectsVolume = Step(s.effectsVolume, kVolumeStep, 0, 1);
     Change(s);
   });
   Bind(BTN_MusicDown.Get(), [this] {
-    UserSettings s = GameSettings::Instance().Get();
+    UserSettings s = Settings().Get();
     s.musicVolume = Step(s.musicVolume, -kVolumeStep, 0, 1);
     Change(s);
   });
   Bind(BTN_MusicUp.Get(), [this] {
-    UserSettings s = GameSettings::Instance().Get();
+    UserSettings s = Settings().Get();
     s.musicVolume = Step(s.musicVolume, kVolumeStep, 0, 1);
     Change(s);
   });
   Bind(BTN_Language.Get(), [this] {
-    UserSettings s = GameSettings::Instance().Get();
+    UserSettings s = Settings().Get();
     const auto& ids = platform::Strings::Languages();
     auto it = std::find(ids.begin(), ids.end(), platform::Strings::Current());
     s.language = it == ids.end() || it + 1 == ids.end() ? ids.front() : *(it + 1);
     // Chosen here, the language is the player's even over a flag given for this run.
-    SettingsOverrides fixed = GameSettings::Instance().Overrides();
+    SettingsOverrides fixed = Settings().Overrides();
     fixed.languageFixed = false;
-    GameSettings::Instance().SetOverrides(fixed);
+    Settings().SetOverrides(fixed);
     Change(s);
   });
   Bind(BTN_Fullscreen.Get(), [this] {
-    UserSettings s = GameSettings::Instance().Get();
+    UserSettings s = Settings().Get();
     platform::Engine* engine = platform::Engine::Current();
     const bool now = engine && engine->Display() ? engine->Display()->Fullscreen() : s.fullscreen;
     s.fullscreen = !now;
@@ -65,13 +67,13 @@ void SettingsScreen::Awake() {
   });
   // The scale goes 0 (the display's), then 0.75 to 2 by quarters.
   Bind(BTN_ScaleDown.Get(), [this] {
-    UserSettings s = GameSettings::Instance().Get();
+    UserSettings s = Settings().Get();
     if (s.uiScale <= UserSettings::kMinUiScale) s.uiScale = 0;
     else s.uiScale = Step(s.uiScale, -UserSettings::kUiScaleStep, UserSettings::kMinUiScale, UserSettings::kMaxUiScale);
     Change(s);
   });
   Bind(BTN_ScaleUp.Get(), [this] {
-    UserSettings s = GameSettings::Instance().Get();
+    UserSettings s = Settings().Get();
     if (s.uiScale == 0) s.uiScale = UserSettings::kMinUiScale;
     else s.uiScale = Step(s.uiScale, UserSettings::kUiScaleStep, UserSettings::kMinUiScale, UserSettings::kMaxUiScale);
     Change(s);
@@ -81,11 +83,12 @@ void SettingsScreen::Awake() {
   Bind(BTN_OpenFromPlay.Get(), [this] { Open(true); });
   // The player's settings from the scene's start; the M key's mute is kept with them.
   if (platform::Engine* engine = platform::Engine::Current()) {
-    ApplySettings(GameSettings::Instance().Get(), *engine, GameSettings::Instance().Overrides());
-    engine->GetAudio().SetMuteListener([](bool muted) {
-      UserSettings s = GameSettings::Instance().Get();
+    ApplySettings(Settings().Get(), *engine, Settings().Overrides());
+    engine->GetAudio().SetMuteListener([engine](bool muted) {
+      GameSettings& settings = GameSettings::Of(*engine);
+      UserSettings s = settings.Get();
       s.muted = muted;
-      GameSettings::Instance().Set(s);
+      settings.Set(s);
     });
   }
   Refresh();
@@ -130,14 +133,14 @@ void SettingsScreen::OnApplicationPause(bool paused) {
 }
 
 void SettingsScreen::Change(UserSettings settings) {
-  GameSettings::Instance().Set(settings);
+  Settings().Set(settings);
   if (platform::Engine* engine = platform::Engine::Current())
-    ApplySettings(GameSettings::Instance().Get(), *engine, GameSettings::Instance().Overrides());
+    ApplySettings(Settings().Get(), *engine, Settings().Overrides());
   Refresh();
 }
 
 void SettingsScreen::Refresh() {
-  const UserSettings& s = GameSettings::Instance().Get();
+  const UserSettings& s = Settings().Get();
   auto percent = [](float v) { return fmt::format("{}%", static_cast<int>(std::lround(v * 100))); };
   if (TXT_Effects) TXT_Effects->Text = percent(s.effectsVolume);
   if (TXT_Music) TXT_Music->Text = percent(s.musicVolume);

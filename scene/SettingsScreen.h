@@ -55,6 +55,8 @@ class SettingsScreen : public platform::Component {
   platform::Ref<platform::SceneObject> OBJ_Panel;
 
  private:
+  // The player's settings in the game this screen's scene runs in.
+  GameSettings& Settings() const;
   void Change(UserSettings settings);
   void Refresh();
   bool InPlay() const;

@@ -3,6 +3,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/app/Engine.h"
 #include "input/BObjHUD.h"
 #include "platform/core/Log.h"
 #include "scene/IngameSceneMain.h"
@@ -20,8 +21,11 @@ namespace IngameScene {
 
 using Quarvendo::Util::ObjectUtil;
 
+UserDataManager& StateMachine_IngameWithStage::Progress() const { return UserDataManager::Of(*_engine); }
+
 void StateMachine_IngameWithStage::Init(IngameSceneMain* owner) {
   _owner = owner;
+  _engine = owner ? &owner->GetEngine() : nullptr;
   ::IngameSceneUI* sceneUI = owner ? owner->IngameSceneUI() : nullptr;
   _ui = sceneUI ? sceneUI->IngameUI() : nullptr;
   if (!_ui) {
@@ -57,7 +61,7 @@ int StateMachine_IngameWithStage::PickStageId() const {
   auto settings = StageSettings::Get();
   if (!settings) return -1;  // the settings said why
   const std::vector<int>& ids = settings->StageIds();
-  int index = UserDataManager::Instance().CurrentStageIndex();
+  int index = Progress().CurrentStageIndex();
   if (index < 0 || index >= static_cast<int>(ids.size())) {
     platform::Log::Errorf("[StateMachine_IngameWithStage.Co_Began] progress index {} is outside the {} stage id(s) of {}",
                           index, ids.size(), StageSettings::kPath);
@@ -120,7 +124,7 @@ platform::services::IAnalytics* StateMachine_IngameWithStage::Analytics() const 
 }
 
 PlayEvents::Attempt StateMachine_IngameWithStage::Attempt() const {
-  return {.puzzle = false, .index = UserDataManager::Instance().CurrentStageIndex(), .stageId = _stageId, .puzzlePath = {}};
+  return {.puzzle = false, .index = Progress().CurrentStageIndex(), .stageId = _stageId, .puzzlePath = {}};
 }
 
 void StateMachine_IngameWithStage::HideAllHuds() {
@@ -178,7 +182,7 @@ platform::Routine StateMachine_IngameWithStage::Co_TryFinish() {
 RecordedResult StateMachine_IngameWithStage::RecordOutcome(bool success) {
   if (_recorded) return _lastResult;
   _recorded = true;
-  UserDataManager& progress = UserDataManager::Instance();
+  UserDataManager& progress = Progress();
   const PlayEvents::Attempt attempt = Attempt();  // before a success moves the place on
   _lastResult = progress.RecordStage(_stageId, _finishScore, success);
   PlayEvents::Result(Analytics(), attempt, _lastResult, success);

@@ -23,6 +23,9 @@
 #include "scene/UserDataManager.h"
 #include "stage/BalancingStage.h"
 
+namespace platform {
+class Engine;
+}
 class IngameSceneMain;
 
 namespace IngameScene {
@@ -70,7 +73,12 @@ class StateMachine_IngameWithStage final : public IStateMachine {
   // Records the finished attempt once (a success also moves progress on).
   RecordedResult RecordOutcome(bool success);
 
+  // The progress of the game this machine's scene runs in.
+  UserDataManager& Progress() const;
+
   platform::Ref<IngameSceneMain> _owner;
+  // The engine of the owner's scene, which outlives every machine of it.
+  platform::Engine* _engine = nullptr;
   platform::Ref<IngameSceneUI_Ingame> _ui;
   platform::Ref<BalancingStage> _stage;
   int _stageId = -1;

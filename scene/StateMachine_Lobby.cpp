@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/app/Engine.h"
 #include "platform/core/Log.h"
 #include "scene/IngameSceneMain.h"
 #include "scene/PlayTexts.h"
@@ -12,8 +13,11 @@
 
 namespace IngameScene {
 
+UserDataManager& StateMachine_Lobby::Progress() const { return UserDataManager::Of(*_engine); }
+
 void StateMachine_Lobby::Init(IngameSceneMain* owner) {
   _owner = owner;
+  _engine = owner ? &owner->GetEngine() : nullptr;
   ::IngameSceneUI* sceneUI = owner ? owner->IngameSceneUI() : nullptr;
   _ui = sceneUI ? sceneUI->LobbyUI() : nullptr;
   if (!_ui) {
@@ -48,7 +52,7 @@ void StateMachine_Lobby::ShowMap(bool puzzles) {
   IngameSceneUI_Map* map = _map.Get();
   if (!map) return;
   _mapPuzzles = puzzles;
-  UserDataManager& progress = UserDataManager::Instance();
+  UserDataManager& progress = Progress();
   std::vector<IngameSceneUI_Map::Entry> entries;
   int firstUncleared = 0;
   if (puzzles) {
@@ -81,7 +85,7 @@ void StateMachine_Lobby::HideMap() {
 }
 
 void StateMachine_Lobby::OnPickTile(int index) {
-  UserDataManager& progress = UserDataManager::Instance();
+  UserDataManager& progress = Progress();
   if (_mapPuzzles) {
     progress.SelectPuzzle(index);
     Enter(EIngameSceneState::Ingame);
@@ -103,13 +107,13 @@ void StateMachine_Lobby::Finish() {
 }
 
 void StateMachine_Lobby::OnTabToStart() {
-  UserDataManager& progress = UserDataManager::Instance();
+  UserDataManager& progress = Progress();
   progress.SelectStage(progress.StageToContinue());
   Enter(EIngameSceneState::IngameWithStage);
 }
 
 void StateMachine_Lobby::OnPuzzleMode() {
-  UserDataManager& progress = UserDataManager::Instance();
+  UserDataManager& progress = Progress();
   progress.SelectPuzzle(progress.PuzzleToContinue());
   Enter(EIngameSceneState::Ingame);
 }

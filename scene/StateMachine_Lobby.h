@@ -8,7 +8,11 @@
 #include "scene/IngameSceneUI_Lobby.h"
 #include "scene/IngameSceneUI_Map.h"
 
+namespace platform {
+class Engine;
+}
 class IngameSceneMain;
+class UserDataManager;
 
 namespace IngameScene {
 
@@ -29,7 +33,12 @@ class StateMachine_Lobby final : public IStateMachine {
   void HideMap();
   void OnPickTile(int index);
 
+  // The progress of the game this machine's scene runs in.
+  UserDataManager& Progress() const;
+
   platform::Ref<IngameSceneMain> _owner;
+  // The engine of the owner's scene, which outlives every machine of it.
+  platform::Engine* _engine = nullptr;
   platform::Ref<IngameSceneUI_Lobby> _ui;
   platform::Ref<IngameSceneUI_Map> _map;
   bool _mapPuzzles = false;

@@ -33,15 +33,6 @@ std::vector<std::string> PuzzleKeys() {
 
 }  // namespace
 
-UserDataManager& UserDataManager::Instance() {
-  static UserDataManager* instance = [] {
-    auto* m = new UserDataManager();  // never released: progress lives as long as the process
-    m->Load();
-    return m;
-  }();
-  return *instance;
-}
-
 void UserDataManager::Init() { _progress = SavedProgress{}; }
 
 std::filesystem::path UserDataManager::File() const {

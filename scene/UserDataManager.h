@@ -1,14 +1,19 @@
 #pragma once
 // The player's progress, per mode: the current place in the stage ids (stage play) or the
-// puzzle list (puzzle play), and the best result of every stage and puzzle cleared. It is
-// read from the state folder's "progress.json" on first use and saved there after every
-// change (SavedProgress.h), so a new launch plays on where the last one stopped. A state
+// puzzle list (puzzle play), and the best result of every stage and puzzle cleared. Each
+// run's game keeps its own (Quarvendo::Core::AppState, one per engine): read from the state
+// folder's "progress.json" on first use and saved there after every change
+// (SavedProgress.h), so a new launch plays on where the last one stopped. A state
 // folder that cannot be written loses nothing in play: the game goes on in memory and says
 // once that progress cannot be saved.
 #include <filesystem>
 #include <string>
 
 #include "scene/SavedProgress.h"
+
+namespace platform {
+class Engine;
+}
 
 // What recording one finished attempt gave.
 struct RecordedResult {
@@ -21,7 +26,8 @@ struct RecordedResult {
 
 class UserDataManager {
  public:
-  static UserDataManager& Instance();
+  // The progress of the game `engine` runs, read on first use.
+  static UserDataManager& Of(platform::Engine& engine);
 
   // Puzzle play's place in the puzzle list (the name is the shared index's of old).
   int CurrentPuzzleIndex() const { return _progress.puzzle.current; }
@@ -58,7 +64,6 @@ class UserDataManager {
   std::filesystem::path File() const;
 
  private:
-  UserDataManager() = default;
   void Advance(ModeProgress& mode, int count);
   RecordedResult Record(ModeProgress& mode, const std::string& key, float score, bool success);
   void Save();

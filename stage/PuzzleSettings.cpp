@@ -5,7 +5,6 @@
 #include "platform/core/Log.h"
 #include "platform/resources/ContentPaths.h"
 #include "platform/resources/Resources.h"
-#include "scene/UserDataManager.h"
 
 POISE_TYPE(PuzzleSettings);
 POISE_CONTENT_PATH(PuzzleSettings, PuzzleSettings::kPath);
@@ -31,12 +30,11 @@ bool PuzzleSettings::Validate(platform::LoadContext& ctx) {
   return ctx.ErrorCount() == before;
 }
 
-std::shared_ptr<platform::Template> PuzzleSettings::GetCurrentPuzzle() const {
+std::shared_ptr<platform::Template> PuzzleSettings::GetCurrentPuzzle(int index) const {
   if (_puzzles.empty()) {
     platform::Log::Error("[PuzzleSettings.GetCurrentPuzzle] there are no puzzles in the settings");
     return nullptr;
   }
-  int index = UserDataManager::Instance().CurrentPuzzleIndex();
   if (index < 0 || index >= static_cast<int>(_puzzles.size())) index = 0;
   return _puzzles[static_cast<size_t>(index)];
 }

@@ -39,9 +39,9 @@ class PuzzleSettings : public platform::SettingsAsset {
 
   // Puzzle templates in order of play (their component type joins with puzzle mode).
   const std::vector<std::shared_ptr<platform::Template>>& PuzzleList() const { return _puzzles; }
-  // The puzzle at the progress index, the first one when the index is out of range; empty
-  // (with an error line) when there are no puzzles at all.
-  std::shared_ptr<platform::Template> GetCurrentPuzzle() const;
+  // The puzzle at `index` (puzzle play's place in progress), the first one when the index
+  // is out of range; empty (with an error line) when there are no puzzles at all.
+  std::shared_ptr<platform::Template> GetCurrentPuzzle(int index) const;
   // The resource path the puzzle at `index` was loaded from ("Puzzle/Puzzle_003"); empty
   // outside the list. Progress keeps puzzles by it.
   std::string PuzzlePath(int index) const;

@@ -13,6 +13,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <typeindex>
+#include <utility>
 #include <vector>
 
 #include "platform/app/DisplayControl.h"
@@ -31,6 +33,15 @@ class FrameHook {
   virtual ~FrameHook() = default;
   virtual void OnInput(class Engine&) {}
   virtual void OnRender(class Engine&) {}
+};
+
+// What the code an engine runs keeps for the whole run, one of each type: made on first
+// use (Engine::System<T>, constructed from the engine), gone with the engine after its
+// scene. The engine knows nothing of what it holds; the game keeps its player's progress
+// and settings so, and a fresh engine is a fresh game.
+class EngineSystem {
+ public:
+  virtual ~EngineSystem() = default;
 };
 
 struct EngineConfig {
@@ -62,6 +73,19 @@ class Engine : public RunState {
   void SetDisplay(DisplayControl* display) { _display = display; }
   const EngineConfig& Config() const { return _config; }
 
+  template <typename T>
+  T& System() {
+    if (T* found = FindSystem<T>()) return *found;
+    _systems.emplace_back(std::type_index(typeid(T)), std::make_unique<T>(*this));
+    return static_cast<T&>(*_systems.back().second);
+  }
+  template <typename T>
+  T* FindSystem() const {
+    for (auto& [type, sys] : _systems)
+      if (type == std::type_index(typeid(T))) return static_cast<T*>(sys.get());
+    return nullptr;
+  }
+
   // Replaces the loaded scene at the end of the frame; objects kept on load move over.
   // False (and an error line) when no scene has that build index.
   bool LoadScene(int buildIndex);
@@ -91,6 +115,8 @@ class Engine : public RunState {
   bool DoLoadScene(int buildIndex);
 
   EngineConfig _config;
+  // Before the scene, so that its objects may still reach them while they go.
+  std::vector<std::pair<std::type_index, std::unique_ptr<EngineSystem>>> _systems;
   std::unique_ptr<Audio> _audio;
   // Before the scene: its components may still log (into the services' reports) when they go.
   services::Services _services;

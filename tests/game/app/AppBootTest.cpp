@@ -69,11 +69,11 @@ TEST_F(AppBootTest, FlagRisesInTheFourthFrameAndTheLoaderLoadsTheIngameSceneOnce
   Boot();
   for (int frame = 1; frame <= 3; ++frame) {
     game->Frames(1);
-    EXPECT_FALSE(App::IsInitialized()) << "frame " << frame;
+    EXPECT_FALSE(App::IsInitialized(game->engine)) << "frame " << frame;
     EXPECT_EQ(game->Scene().BuildIndex(), 0) << "frame " << frame;
   }
   game->Frames(1);
-  EXPECT_TRUE(App::IsInitialized());
+  EXPECT_TRUE(App::IsInitialized(game->engine));
   EXPECT_EQ(game->engine.GetTime().TargetFrameRate(), 60);
 
   game->Frames(30);
@@ -82,7 +82,7 @@ TEST_F(AppBootTest, FlagRisesInTheFourthFrameAndTheLoaderLoadsTheIngameSceneOnce
   // Routines resume in start order and App starts before the loader, so the loader reads
   // the flag right after App raises it, in frame 4.
   EXPECT_EQ(loads[1], std::make_pair(1, int64_t{4}));
-  EXPECT_TRUE(App::IsInitialized());
+  EXPECT_TRUE(App::IsInitialized(game->engine));
 
   // App lives on in the in-game scene; the loader stayed behind.
   EXPECT_EQ(game->Scene().BuildIndex(), 1);
@@ -170,7 +170,7 @@ TEST_F(AppBootTest, AFailedDependencyCheckLogsItsStatusAndStartUpGoesOn) {
 TEST_F(AppBootTest, ASecondAppDestroysItselfAndLeavesTheFirstInCharge) {
   Boot();
   game->Frames(10);
-  ASSERT_TRUE(App::IsInitialized());
+  ASSERT_TRUE(App::IsInitialized(game->engine));
   LogRecorder log;
   platform::SceneObject* second = game->Scene().CreateObject("SecondApp");
   second->AddComponent<App>();
@@ -179,12 +179,12 @@ TEST_F(AppBootTest, ASecondAppDestroysItselfAndLeavesTheFirstInCharge) {
   EXPECT_EQ(log.CountContaining("[Backend] checking dependencies"), 1);
   game->Frames(1);
   EXPECT_EQ(game->Scene().Find("SecondApp"), nullptr);
-  EXPECT_TRUE(App::IsInitialized());
+  EXPECT_TRUE(App::IsInitialized(game->engine));
   EXPECT_EQ(log.Errors(), std::vector<std::string>{});
 
   // Routines handed to App run on the first one, across scene loads.
   int steps = 0;
-  App::RunRoutine(CountFrames(&steps));
+  App::RunRoutine(game->engine, CountFrames(&steps));
   EXPECT_EQ(steps, 1);
   ASSERT_TRUE(game->engine.LoadSceneNow(1));
   game->Frames(3);

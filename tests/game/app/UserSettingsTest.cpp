@@ -26,7 +26,7 @@ TEST(UserSettingsTest, WhatIsWrittenIsReadBackAndNoFileGivesTheDefaults) {
   SettingsRead none = ReadUserSettings(file);
   EXPECT_FALSE(none.found);
   EXPECT_EQ(none.settings, UserSettings{});
-  GameSettings& g = GameSettings::Instance();
+  GameSettings g;
   g.Load(file);
   UserSettings s;
   s.effectsVolume = 0.3f;
@@ -40,7 +40,6 @@ TEST(UserSettingsTest, WhatIsWrittenIsReadBackAndNoFileGivesTheDefaults) {
   EXPECT_TRUE(back.found);
   EXPECT_EQ(back.problem, "");
   EXPECT_EQ(back.settings, s);
-  g.Reset();
 }
 
 TEST(UserSettingsTest, AnUnsoundFileIsMovedAsideKeepingWhatWasSound) {
@@ -96,7 +95,7 @@ TEST(UserSettingsTest, ASaveThatCannotBeMadeWarnsAndTheRunKeepsItsSettings) {
   testsupport::TempDir dir;
   // Below a regular file: no folder can be made there, whoever runs the test.
   const auto blocker = dir.Write("blocker", "a file");
-  GameSettings& g = GameSettings::Instance();
+  GameSettings g;
   g.Load(blocker / "poise" / "settings.json");
   poise_test::LogRecorder log;
   UserSettings s;
@@ -104,7 +103,6 @@ TEST(UserSettingsTest, ASaveThatCannotBeMadeWarnsAndTheRunKeepsItsSettings) {
   EXPECT_FALSE(g.Set(s));
   EXPECT_FLOAT_EQ(g.Get().effectsVolume, 0.1f);
   EXPECT_EQ(log.CountContaining("the settings are kept for this run but not saved", platform::LogType::Warning), 1);
-  g.Reset();
 }
 
 }  // namespace

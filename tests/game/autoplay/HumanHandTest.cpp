@@ -80,6 +80,8 @@ struct Played {
 
 Played PlayStage(stagetest::StageContent& content, int id, std::optional<uint32_t> humanSeed) {
   content.Set("Settings/StageSettings", {{"_stageIds", {id}}});
+  gametest::TempDir state;  // every attempt a player with nothing saved yet
+  gametest::ScopedEnv folder("XDG_STATE_HOME", state.Path().string());
   puzzletest::PuzzleGame game(content.Root());
   platform::Random::Seed(99);
   std::FILE* out = std::tmpfile();
@@ -105,7 +107,6 @@ Played PlayStage(stagetest::StageContent& content, int id, std::optional<uint32_
   EXPECT_EQ(player.Results().size(), 1u) << "no result within two minutes of game time";
   if (!player.Results().empty()) p.run = player.Results().front();
   EXPECT_EQ(p.run.path, autoplay::StagePathOf(id));
-  UserDataManager::Instance().Init();
   stagetest::FreshSettings();
   return p;
 }

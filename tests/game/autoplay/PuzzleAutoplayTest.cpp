@@ -31,10 +31,10 @@ TEST(PuzzleAutoplayTest, EveryShippedPuzzleReachesACorrectAnswer) {
     EXPECT_EQ(r.path, list[i]);
     EXPECT_GE(r.score, 0.6f) << r.path;
   }
-  EXPECT_EQ(UserDataManager::Instance().CurrentPuzzleIndex(), 0)
+  EXPECT_EQ(game.Progress().CurrentPuzzleIndex(), 0)
       << "each success moved puzzle play on, past the last back to the first";
-  EXPECT_EQ(UserDataManager::Instance().CurrentStageIndex(), 0) << "puzzles never move stage play on";
-  EXPECT_EQ(UserDataManager::Instance().Progress().puzzle.records.size(), list.size());
+  EXPECT_EQ(game.Progress().CurrentStageIndex(), 0) << "puzzles never move stage play on";
+  EXPECT_EQ(game.Progress().Progress().puzzle.records.size(), list.size());
   // One JSON line per puzzle on the output.
   std::rewind(out);
   char line[512];

@@ -32,10 +32,7 @@ std::vector<int> ShippedStageIds() {
 
 class StageAutoplayTest : public ::testing::TestWithParam<int> {
  protected:
-  void TearDown() override {
-    UserDataManager::Instance().Init();
-    stagetest::FreshSettings();
-  }
+  void TearDown() override { stagetest::FreshSettings(); }
   stagetest::StageContent content;
 };
 

@@ -11,6 +11,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "app/UserSettings.h"
 #include "platform/app/FrameServices.h"
 #include "platform/camera/Camera.h"
 #include "platform/input/TouchScript.h"
@@ -113,11 +114,8 @@ inline std::vector<BoxPiece> RowPuzzle() {
 inline std::vector<BoxPiece> SoloPuzzle() { return {{.name = "Solo", .position = {0, 0.3f, 0}}}; }
 inline std::vector<json> RowAndSoloPuzzles() { return {PuzzleJson(1, RowPuzzle(), {}), PuzzleJson(2, SoloPuzzle(), {})}; }
 
-// The settings and singletons that outlive a test, put back to a fresh launch's state.
-inline void FreshSettings() {
-  platform::Resources::ClearCache();
-  UserDataManager::Instance().Init();
-}
+// Assets read again from the content folder at their next load (files of it were written).
+inline void FreshSettings() { platform::Resources::ClearCache(); }
 
 // The shipped content with the test's puzzles as the whole puzzle list.
 class PuzzleContent {
@@ -147,15 +145,19 @@ class PuzzleContent {
 // A headless run of the in-game scene over some content, with scripted touches.
 class PuzzleGame {
  public:
+  // `settings`: the player's settings the game starts with, as a launch reads them before
+  // its first scene; the defaults without.
   explicit PuzzleGame(const std::filesystem::path& content = gametest::kContent,
-                      platform::EngineConfig config = {.headless = true})
+                      platform::EngineConfig config = {.headless = true}, const GameSettings* settings = nullptr)
       : game(content, config), services(game.engine) {
-    FreshSettings();
+    if (settings) GameSettings::Of(game.engine) = *settings;
     if (!game.engine.LoadSceneNow(1)) ADD_FAILURE() << "the in-game scene does not load";
     main = game.Scene().FindComponent<IngameSceneMain>();
   }
 
   void Frames(int n) { game.Frames(n); }
+  // The progress of this run's game (read from the test's state folder on first use).
+  UserDataManager& Progress() { return UserDataManager::Of(game.engine); }
   // Runs frames until `done` holds, at most `limit`; false when it never did.
   template <typename F>
   bool FramesUntil(F done, int limit = 600) {

@@ -23,7 +23,7 @@ class StateMachineIngameTest : public ::testing::Test {
   // Puts every piece of the current puzzle where its template has it.
   void Solve() {
     const auto all = content.Puzzles();
-    const auto& authored = all[static_cast<size_t>(UserDataManager::Instance().CurrentPuzzleIndex())];
+    const auto& authored = all[static_cast<size_t>(game->Progress().CurrentPuzzleIndex())];
     for (size_t i = 0; i < authored.size(); ++i) {
       Stuff* s = Piece(static_cast<int>(i));
       s->RotationZ(authored[i].rotZ);
@@ -96,7 +96,7 @@ TEST_F(StateMachineIngameTest, AWrongFinishTopplesEveryPieceAndOffersRetryOnTheS
   game->Tap(kRetry);
   EXPECT_NE(M()->CurrentPuzzle(), before);
   EXPECT_EQ(M()->CurrentPuzzle()->Id(), 1) << "the same puzzle again";
-  EXPECT_EQ(UserDataManager::Instance().CurrentPuzzleIndex(), 0);
+  EXPECT_EQ(game->Progress().CurrentPuzzleIndex(), 0);
   EXPECT_FALSE(game->Shows(kRetry));
   EXPECT_EQ(log.Errors(), std::vector<std::string>{});
 }
@@ -107,16 +107,16 @@ TEST_F(StateMachineIngameTest, ARightFinishKeepsThePiecesStandingAndNextWrapsAft
     ASSERT_TRUE(game->WaitArranging());
     ASSERT_EQ(M()->CurrentPuzzle()->Id(), id);
     Solve();
-    const int index = UserDataManager::Instance().CurrentPuzzleIndex();
+    const int index = game->Progress().CurrentPuzzleIndex();
     PressFinish();
     EXPECT_TRUE(game->Shows(kSuccess));
-    EXPECT_EQ(UserDataManager::Instance().CurrentPuzzleIndex(), (index + 1) % 2) << "the outcome stands at once";
+    EXPECT_EQ(game->Progress().CurrentPuzzleIndex(), (index + 1) % 2) << "the outcome stands at once";
     for (const auto& p : M()->CurrentPuzzle()->PieceList()) EXPECT_EQ(p.Stuff->PhysicState(), EStuffPhysicState::CheckScore);
     ASSERT_TRUE(game->FramesUntil([this] { return game->Shows(kNext); }, 130));
     EXPECT_FALSE(game->Shows(kRetry));
     EXPECT_NEAR(Piece(0)->ZAngle(), 0, 0.01f) << "no turn after a right finish";
     game->Tap(kNext);
-    EXPECT_EQ(UserDataManager::Instance().CurrentPuzzleIndex(), (index + 1) % 2) << "Next does not move it again";
+    EXPECT_EQ(game->Progress().CurrentPuzzleIndex(), (index + 1) % 2) << "Next does not move it again";
   }
 }
 
@@ -147,7 +147,7 @@ TEST_F(StateMachineIngameTest, ExitDuringTheDropStopsEverythingAndGoesBackToTheL
 TEST_F(StateMachineIngameTest, ExitAfterASuccessKeepsItOnEveryScreen) {
   for (int frames : {10, 130}) {
     SCOPED_TRACE(frames);
-    UserDataManager::Instance().Init();
+    game->Progress().Init();  // the player starts over: nothing cleared
     ASSERT_TRUE(game->EnterPuzzleMode());
     ASSERT_TRUE(game->WaitArranging());
     ASSERT_EQ(M()->CurrentPuzzle()->Id(), 1);
@@ -157,8 +157,8 @@ TEST_F(StateMachineIngameTest, ExitAfterASuccessKeepsItOnEveryScreen) {
     EXPECT_EQ(game->Shows(kNext), frames > 120);
     game->Tap(kExit);
     ASSERT_EQ(game->main->CurrentState(), EIngameSceneState::Lobby);
-    EXPECT_EQ(UserDataManager::Instance().CurrentPuzzleIndex(), 1);
-    EXPECT_EQ(UserDataManager::Instance().CurrentStageIndex(), 0) << "a puzzle never moves stage play on";
+    EXPECT_EQ(game->Progress().CurrentPuzzleIndex(), 1);
+    EXPECT_EQ(game->Progress().CurrentStageIndex(), 0) << "a puzzle never moves stage play on";
     ASSERT_TRUE(game->EnterPuzzleMode());
     ASSERT_TRUE(game->WaitArranging());
     EXPECT_EQ(M()->CurrentPuzzle()->Id(), 2) << "puzzle play continues after the cleared one";

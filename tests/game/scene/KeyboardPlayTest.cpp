@@ -64,6 +64,15 @@ class KeyWindowTest : public testsupport::OffscreenWindowTest<> {
     }
     window->PollEvents();
   }
+  // The next game is a new player's: its state folder holds nothing saved yet.
+  void NewPlayer() {
+    stateEnv.reset();
+    state = std::make_unique<testsupport::TempDir>();
+    stateEnv.emplace("XDG_STATE_HOME", state->Path().string());
+  }
+
+  std::unique_ptr<testsupport::TempDir> state;
+  std::optional<testsupport::ScopedEnv> stateEnv;
 };
 
 class KeyboardPlayTest : public KeyWindowTest {
@@ -78,7 +87,7 @@ class KeyboardPlayTest : public KeyWindowTest {
   platform::UiButton* FinishButton() { return game->Find(kFinish)->GetComponent<platform::UiButton>(); }
   // Puts every piece of the current puzzle where its template has it.
   void Solve() {
-    const auto authored = UserDataManager::Instance().CurrentPuzzleIndex() == 0 ? RowPuzzle() : SoloPuzzle();
+    const auto authored = game->Progress().CurrentPuzzleIndex() == 0 ? RowPuzzle() : SoloPuzzle();
     const auto& pieces = M()->CurrentPuzzle()->PieceList();
     for (size_t i = 0; i < authored.size(); ++i) {
       pieces[i].Stuff->RotationZ(authored[i].rotZ);
@@ -92,6 +101,8 @@ class KeyboardPlayTest : public KeyWindowTest {
 
   // A fresh game brought to `screen` by touches and by placing pieces, as the puzzle tests do.
   void Reach(Screen screen) {
+    game.reset();
+    NewPlayer();
     game = std::make_unique<PuzzleGame>(content.Root());
     ASSERT_TRUE(game->FramesUntil([this] { return game->Shows(kLobby) && !game->Shows(kLoading); }));
     if (screen == Screen::Lobby) return;
@@ -168,7 +179,7 @@ TEST_F(KeyboardPlayTest, EachKeyPressesWhatATapWouldOnEachScreen) {
     if (HasFatalFailure()) return;
     const std::string before = Snapshot();
     Puzzle* puzzle = M() ? M()->CurrentPuzzle() : nullptr;
-    const int index = UserDataManager::Instance().CurrentPuzzleIndex();
+    const int index = game->Progress().CurrentPuzzleIndex();
     LogRecorder log;
     PressKey(row.key);
     switch (row.outcome) {
@@ -196,7 +207,7 @@ TEST_F(KeyboardPlayTest, EachKeyPressesWhatATapWouldOnEachScreen) {
         break;
       case Outcome::NextPuzzle:
         EXPECT_TRUE(game->FramesUntil([&] { return M()->CurrentPuzzle() != puzzle && M()->CurrentPuzzle(); }, 3));
-        EXPECT_EQ(UserDataManager::Instance().CurrentPuzzleIndex(), index) << "moved on at the finish, not again by Next";
+        EXPECT_EQ(game->Progress().CurrentPuzzleIndex(), index) << "moved on at the finish, not again by Next";
         EXPECT_FALSE(game->Shows(kNext));
         EXPECT_EQ(M()->CurrentPuzzle()->Id(), 2);
         break;
@@ -245,12 +256,11 @@ class StageKeyboardPlayTest : public KeyWindowTest {
     game.reset();
     KeyWindowTest::TearDown();
     stagetest::FreshSettings();
-    UserDataManager::Instance().Init();
   }
 
   EIngameSceneState State() { return game->main->CurrentState(); }
   BalancingStage* Stage() { return stagePlay->CurrentStage(); }
-  int Progress() { return UserDataManager::Instance().CurrentStageIndex(); }
+  int Progress() { return game->Progress().CurrentStageIndex(); }
   platform::UiButton* FinishButton() { return game->Find(kFinish)->GetComponent<platform::UiButton>(); }
   // Puts every object of the stage in its answer's pose, or turned a quarter away from it.
   void Place(float turn) {
@@ -268,6 +278,8 @@ class StageKeyboardPlayTest : public KeyWindowTest {
       content.NoFinishSucceeds();
     else
       content.EveryFinishSucceeds();
+    game.reset();
+    NewPlayer();
     game = std::make_unique<PuzzleGame>(content.Root());
     platform::Random::Seed(20261224);
     ASSERT_TRUE(game->FramesUntil([this] { return game->Shows(kLobby) && !game->Shows(kLoading); }));

@@ -40,17 +40,15 @@ class SettingsScreenTest : public ::testing::Test {
  protected:
   void SetUp() override {
     file = dir.Path() / "poise" / "settings.json";
-    GameSettings::Instance().Load(file);
-    FreshSettings();
+    settings.Load(file);
   }
   void TearDown() override {
     game.reset();
-    GameSettings::Instance().Reset();
     platform::Strings::SetLanguage(platform::Strings::DefaultLanguage());
-    FreshSettings();
   }
+  // A launch with the settings read from the test's file.
   void Launch() {
-    game = std::make_unique<PuzzleGame>();
+    game = std::make_unique<PuzzleGame>(gametest::kContent, platform::EngineConfig{.headless = true}, &settings);
     ASSERT_TRUE(game->FramesUntil([this] { return game->Shows(kLobby) && !game->Shows(kLoading); }));
   }
   std::string TextOf(const std::string& path) {
@@ -63,6 +61,7 @@ class SettingsScreenTest : public ::testing::Test {
 
   testsupport::TempDir dir;
   std::filesystem::path file;
+  GameSettings settings;
   std::unique_ptr<PuzzleGame> game;
 };
 
@@ -121,8 +120,9 @@ TEST_F(SettingsScreenTest, ASecondLaunchStartsFromTheKeptSettings) {
   kept.effectsVolume = 0.3f;
   kept.musicVolume = 0.2f;
   kept.muted = true;
-  ASSERT_TRUE(GameSettings::Instance().Set(kept));
-  GameSettings::Instance().Load(file);
+  ASSERT_TRUE(settings.Set(kept));
+  settings = GameSettings();
+  settings.Load(file);
   Launch();
   platform::Audio& audio = game->game.engine.GetAudio();
   EXPECT_FLOAT_EQ(audio.Volume(platform::AudioBus::Effects), 0.3f);

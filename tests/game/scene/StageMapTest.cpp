@@ -26,10 +26,7 @@ class StageMapTest : public ::testing::Test {
     ASSERT_TRUE(game->FramesUntil([this] { return game->Shows(kLobby) && !game->Shows(kLoading); }));
     stageIds = StageSettings::Get()->StageIds();
   }
-  void TearDown() override {
-    game.reset();
-    UserDataManager::Instance().Init();
-  }
+  void TearDown() override { game.reset(); }
   IngameSceneUI_Map* Map() { return game->main->IngameSceneUI()->MapUI(); }
   MapTile* Tile(int i) { return Map()->Tiles()[static_cast<size_t>(i)].Get(); }
   void TapTile(int i) {
@@ -55,7 +52,7 @@ class StageMapTest : public ::testing::Test {
 };
 
 TEST_F(StageMapTest, TilesShowEveryStageWithItsBestStarsAndLockBeyondTheFirstUncleared) {
-  auto& progress = UserDataManager::Instance();
+  auto& progress = game->Progress();
   progress.RecordStage(stageIds[0], 0.95f, true);
   progress.RecordStage(stageIds[1], 0.65f, true);
   progress.RecordStage(stageIds[3], 0.8f, true);  // cleared out of order: 3 is still the first not cleared
@@ -100,7 +97,7 @@ TEST_F(StageMapTest, TilesShowEveryStageWithItsBestStarsAndLockBeyondTheFirstUnc
 }
 
 TEST_F(StageMapTest, ThePuzzleTabListsThePuzzlesAndPlaysThePickedOne) {
-  auto& progress = UserDataManager::Instance();
+  auto& progress = game->Progress();
   progress.RecordPuzzle("Puzzle/Puzzle_001", 0.8f, true);
   game->Tap(kMapButton);
   game->Tap("UI/Map/BTN_PuzzleTab");
@@ -123,8 +120,8 @@ TEST_F(StageMapTest, ThePuzzleTabListsThePuzzlesAndPlaysThePickedOne) {
 }
 
 TEST_F(StageMapTest, ArrowsMoveTheFocusEnterPlaysAndEscapeGoesBack) {
-  UserDataManager::Instance().RecordStage(stageIds[0], 0.9f, true);
-  UserDataManager::Instance().RecordStage(stageIds[1], 0.9f, true);
+  game->Progress().RecordStage(stageIds[0], 0.9f, true);
+  game->Progress().RecordStage(stageIds[1], 0.9f, true);
   game->Tap(kMapButton);
   ASSERT_EQ(FocusedTile(), 2);
   Press(platform::Key::Right);

@@ -44,13 +44,12 @@ class StagePlayTest : public ::testing::Test {
   }
   void TearDown() override {
     game.reset();
-    UserDataManager::Instance().Init();
     stagetest::FreshSettings();
   }
 
   bool Shows(const char* path) { return game->Shows(path); }
   EIngameSceneState State() const { return game->main->CurrentState(); }
-  int Progress() const { return UserDataManager::Instance().CurrentStageIndex(); }
+  int Progress() const { return game->Progress().CurrentStageIndex(); }
   BalancingStage* Stage() const { return stagePlay->CurrentStage(); }
   platform::UiButton* FinishButton() { return game->Find(kFinish)->GetComponent<platform::UiButton>(); }
 
@@ -135,12 +134,12 @@ TEST_F(StagePlayTest, ASuccessAdvancesProgressAndNextLoadsTheNextStageThenWrapsT
   // The result keeps its score and stars through the offer of Next.
   EXPECT_TRUE(Shows("UI/Ingame/OBJ_ResultScore"));
   auto* screen = game->main->IngameSceneUI()->IngameUI();
-  ASSERT_NE(UserDataManager::Instance().StageRecord(901), nullptr);
+  ASSERT_NE(game->Progress().StageRecord(901), nullptr);
   EXPECT_EQ(screen->TXT_ResultScore->Text,
-            "정답률 " + std::to_string(IngameSceneUI_Ingame::PercentOf(UserDataManager::Instance().StageRecord(901)->bestScore)) + "%");
+            "정답률 " + std::to_string(IngameSceneUI_Ingame::PercentOf(game->Progress().StageRecord(901)->bestScore)) + "%");
   EXPECT_EQ(screen->TXT_ResultBest->Text, "새 최고 기록!") << "the first success is the best";
   EXPECT_EQ(screen->ResultStarsRow()->FilledCount(), 3) << "every band is 0 here";
-  EXPECT_EQ(UserDataManager::Instance().StageRecord(901)->bestStars, 3);
+  EXPECT_EQ(game->Progress().StageRecord(901)->bestStars, 3);
   // None of it covers the arrangement being judged.
   const std::optional<platform::ScreenRect> arrangement = ResultPlacement::ScreenBoundsOf(Stage()->ArrangementParts());
   ASSERT_TRUE(arrangement.has_value());
@@ -274,7 +273,8 @@ TEST_F(StagePlayTest, ExitAfterTheFinishHasDecidedKeepsTheOutcome) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    UserDataManager::Instance().Init();
+    gametest::TempDir state;  // each row a player with nothing saved yet
+    gametest::ScopedEnv folder("XDG_STATE_HOME", state.Path().string());
     stagetest::FreshSettings();
     if (row.succeeds) content.EveryFinishSucceeds();
     else content.NoFinishSucceeds();
@@ -302,7 +302,7 @@ TEST_F(StagePlayTest, ExitAfterTheFinishHasDecidedKeepsTheOutcome) {
     ExpectBackInLobby();
     const int expected = row.succeeds ? 1 : 0;
     EXPECT_EQ(Progress(), expected);
-    EXPECT_EQ(UserDataManager::Instance().StageRecord(901) != nullptr, row.succeeds);
+    EXPECT_EQ(game->Progress().StageRecord(901) != nullptr, row.succeeds);
     game->Frames(180);
     EXPECT_EQ(Progress(), expected) << "nothing left running moves it later";
 
@@ -383,7 +383,6 @@ TEST_F(StagePlayTest, PlayEventsGoToTheLocalEventFileOnlyWhenAnalyticsAreOn) {
     gametest::TempDir state;
     gametest::ScopedEnv folder("XDG_STATE_HOME", state.Path().string());
     gametest::ScopedEnv off("POISE_NO_ANALYTICS", on ? std::nullopt : std::optional<std::string>("1"));
-    UserDataManager::Instance().Init();
     stagetest::FreshSettings();
     content.EveryFinishSucceeds();
     Open({901, 900});

@@ -31,16 +31,10 @@ namespace {
 class UserDataManagerTest : public ::testing::Test {
  protected:
   void SetUp() override { Use(kContent); }
-  void TearDown() override {
-    env.reset();
-    Use(kContent);
-    UserDataManager::Instance().Load();  // the process's own (empty) state folder again
-    UserDataManager::Instance().Init();
-  }
-  static void Use(const std::filesystem::path& root) {
-    platform::Resources::SetRoot(root);
-    UserDataManager::Instance().Init();
-  }
+  void TearDown() override { Use(kContent); }
+  static void Use(const std::filesystem::path& root) { platform::Resources::SetRoot(root); }
+  // The progress of the test's game, read from the state folder on this first use.
+  UserDataManager& Progress() { return UserDataManager::Of(engine); }
   static void WriteSettings(const TempDir& dir, const std::string& ids, const std::string& puzzles) {
     const std::string curve = R"([[{"time": 0, "value": 0}]])";
     dir.Write("Settings/StageSettings.json", R"({"$type": "StageSettings", "_curvesForSuccessShake": )" + curve +
@@ -64,13 +58,14 @@ class UserDataManagerTest : public ::testing::Test {
 
   TempDir state;
   std::optional<ScopedEnv> env;
+  platform::Engine engine;
 };
 
 TEST_F(UserDataManagerTest, EachModeWrapsItsOwnPlaceAndNeverMovesTheOther) {
   TempDir content;
   WriteSettings(content, "[5, 9, 14]", R"(["Puzzle/P", "Puzzle/Q"])");
   Use(content.Path());
-  auto& progress = UserDataManager::Instance();
+  auto& progress = Progress();
   ASSERT_EQ(StageSettings::Get()->StageIds().size(), 3u);
   std::vector<int> stages, puzzles;
   for (int i = 0; i < 4; ++i) {
@@ -96,7 +91,7 @@ TEST_F(UserDataManagerTest, StartContinuesAtTheFirstUnclearedEntry) {
   TempDir content;
   WriteSettings(content, "[5, 9, 14]", R"(["Puzzle/P", "Puzzle/Q"])");
   Use(content.Path());
-  auto& progress = UserDataManager::Instance();
+  auto& progress = Progress();
   EXPECT_EQ(progress.StageToContinue(), 0);
   progress.RecordStage(5, 0.8f, true);
   progress.RecordStage(14, 0.8f, true);
@@ -110,7 +105,7 @@ TEST_F(UserDataManagerTest, StartContinuesAtTheFirstUnclearedEntry) {
 }
 
 TEST_F(UserDataManagerTest, TheBestSuccessIsKeptAndToldWhenBeaten) {
-  auto& progress = UserDataManager::Instance();
+  auto& progress = Progress();
   struct Step {
     float score;
     bool success;
@@ -162,7 +157,7 @@ TEST_F(UserDataManagerTest, StarsFollowTheSettingsBands) {
 TEST_F(UserDataManagerTest, WithoutSettingsAClearLeavesTheIndexAndSaysWhy) {
   TempDir content;
   Use(content.Path());
-  auto& progress = UserDataManager::Instance();
+  auto& progress = Progress();
   LogRecorder log;
   progress.ClearStage();
   progress.ClearPuzzle();
@@ -176,19 +171,35 @@ TEST_F(UserDataManagerTest, ProgressOutlivesTheInGameScene) {
   GameEngine game;
   ASSERT_TRUE(game.engine.LoadSceneNow(1));
   game.Frames(3);
-  UserDataManager::Instance().ClearStage();
+  UserDataManager::Of(game.engine).ClearStage();
   ASSERT_TRUE(game.engine.LoadSceneNow(1));
   game.Frames(3);
   EXPECT_EQ(game.Scene().FindComponent<IngameSceneMain>()->CurrentState(), EIngameSceneState::Lobby);
-  EXPECT_EQ(UserDataManager::Instance().CurrentStageIndex(), 1);
+  EXPECT_EQ(UserDataManager::Of(game.engine).CurrentStageIndex(), 1);
+}
+
+// Each engine's game has progress of its own: what one plays moves nothing in another that
+// already runs, and a fresh engine reads what was saved, as a new launch does.
+TEST_F(UserDataManagerTest, EachEnginesGameHasItsOwnProgress) {
+  UseStateFolder();
+  platform::Engine other;
+  UserDataManager& here = Progress();
+  UserDataManager& there = UserDataManager::Of(other);
+  ASSERT_NE(&here, &there);
+  EXPECT_EQ(&UserDataManager::Of(engine), &here) << "one per engine";
+  here.ClearStage();
+  here.ClearStage();
+  EXPECT_EQ(here.CurrentStageIndex(), 2);
+  EXPECT_EQ(there.CurrentStageIndex(), 0) << "the other game was read before these were played";
+  platform::Engine next;
+  EXPECT_EQ(UserDataManager::Of(next).CurrentStageIndex(), 2);
 }
 
 // What one launch saved, the next reads: a real engine, after the progress is read again
 // as a new launch reads it, starts at the stage after the three cleared ones.
 TEST_F(UserDataManagerTest, SavedProgressSurvivesARestart) {
   const std::filesystem::path file = UseStateFolder();
-  auto& progress = UserDataManager::Instance();
-  progress.Load();
+  auto& progress = Progress();
   for (int i = 0; i < 3; ++i) {
     progress.RecordStage(StageSettings::Get()->StageIds()[static_cast<size_t>(i)], 0.8f + 0.05f * i, true);
     progress.ClearStage();
@@ -201,10 +212,9 @@ TEST_F(UserDataManagerTest, SavedProgressSurvivesARestart) {
             std::filesystem::perms::owner_read | std::filesystem::perms::owner_write)
       << "progress is private";
 
-  puzzletest::PuzzleGame game;  // (which starts from fresh progress in memory)
   LogRecorder log;
-  progress.Load();  // what a new launch does on first use
-  EXPECT_EQ(progress.Progress(), saved);
+  puzzletest::PuzzleGame game;  // a new launch: its game reads the saved progress
+  EXPECT_EQ(UserDataManager::Of(game.game.engine).Progress(), saved);
   EXPECT_EQ(log.CountContaining("[UserDataManager", platform::LogType::Warning), 0);
   ASSERT_TRUE(game.FramesUntil([&] { return game.Shows("UI/Lobby") && !game.Shows("UI/Loading"); }));
   game.Tap("UI/Lobby/BTN_TabToStart");
@@ -264,9 +274,9 @@ TEST_F(UserDataManagerTest, AnUnsoundFileIsMovedAsideAndPlayGoesOnWithWhatWasSou
         std::filesystem::resize_file(file, 64ull << 20);
         break;
     }
-    auto& progress = UserDataManager::Instance();
     LogRecorder log;
-    progress.Load();
+    platform::Engine launch;  // a new launch reads the file
+    auto& progress = UserDataManager::Of(launch);
     ASSERT_EQ(log.CountContaining("[UserDataManager.Load]", platform::LogType::Warning), 1);
     std::string warning;
     for (const auto& l : log.lines)
@@ -299,9 +309,8 @@ TEST_F(UserDataManagerTest, AnUnsoundFileIsMovedAsideAndPlayGoesOnWithWhatWasSou
 TEST_F(UserDataManagerTest, AnUnwritableFolderKeepsPlayGoingAndSaysSoOnce) {
   std::ofstream(state.Path() / "not-a-folder") << "x";
   ScopedEnv blocked("XDG_STATE_HOME", (state.Path() / "not-a-folder" / "state").string());
-  auto& progress = UserDataManager::Instance();
   LogRecorder log;
-  progress.Load();
+  auto& progress = Progress();
   for (int i = 0; i < 3; ++i) {
     progress.RecordStage(StageSettings::Get()->StageIds()[static_cast<size_t>(i)], 0.9f, true);
     progress.ClearStage();
@@ -315,8 +324,7 @@ TEST_F(UserDataManagerTest, AnUnwritableFolderKeepsPlayGoingAndSaysSoOnce) {
 // saves over and over, and is killed at a moment of its own each round.
 TEST_F(UserDataManagerTest, AKillDuringASaveLeavesTheOldOrTheNewFile) {
   const std::filesystem::path file = UseStateFolder();
-  auto& progress = UserDataManager::Instance();
-  progress.Load();
+  auto& progress = Progress();
   progress.ClearStage();  // a first sound file
   ASSERT_TRUE(std::filesystem::is_regular_file(file));
   for (int round = 0; round < 12; ++round) {
@@ -328,8 +336,8 @@ TEST_F(UserDataManagerTest, AKillDuringASaveLeavesTheOldOrTheNewFile) {
     if (child == 0) {
       ::close(ready[0]);
       for (int i = 0;; ++i) {
-        UserDataManager::Instance().RecordStage(1000 + i, 0.8f, true);  // a bigger file every time
-        UserDataManager::Instance().ClearStage();
+        progress.RecordStage(1000 + i, 0.8f, true);  // a bigger file every time
+        progress.ClearStage();
         if (i == 0) {
           // The first save is done: from here the kill may come at any moment of one.
           [[maybe_unused]] ssize_t n = ::write(ready[1], "x", 1);

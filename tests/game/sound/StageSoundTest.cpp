@@ -40,10 +40,7 @@ struct Played {
 
 class StageSoundTest : public ::testing::Test {
  protected:
-  void TearDown() override {
-    UserDataManager::Instance().Init();
-    stagetest::FreshSettings();
-  }
+  void TearDown() override { stagetest::FreshSettings(); }
 
   // Plays stage 1 by the built-in player with its sound going to a file, until the verdict
   // has been shown for `after` frames.

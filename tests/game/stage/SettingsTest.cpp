@@ -9,7 +9,6 @@
 #include "app/BuildSetting.h"
 #include "platform/math/Random.h"
 #include "platform/resources/Resources.h"
-#include "scene/UserDataManager.h"
 #include "stage/PuzzleSettings.h"
 #include "stage/StageSettings.h"
 #include "tests/game/GameTestSupport.h"
@@ -42,7 +41,6 @@ class SettingsTest : public ::testing::Test {
   void TearDown() override { Use(kContent); }
   static void Use(const std::filesystem::path& root) {
     platform::Resources::SetRoot(root);
-    UserDataManager::Instance().Init();
   }
   TempDir content;
 };
@@ -224,13 +222,15 @@ TEST_F(SettingsTest, CurrentPuzzleFallsBackToTheFirstOutsideTheList) {
   content.Write("Settings/PuzzleSettings.json", R"({"$type": "PuzzleSettings", "_puzzles": ["Puzzle/A", "Puzzle/B"]})");
   auto puzzles = PuzzleSettings::Get();
   ASSERT_NE(puzzles, nullptr);
-  auto& progress = UserDataManager::Instance();
-  EXPECT_EQ(puzzles->GetCurrentPuzzle()->Description()["name"], "A");
-  progress.ClearPuzzle();
-  EXPECT_EQ(puzzles->GetCurrentPuzzle()->Description()["name"], "B");
-  progress.SelectPuzzle(2);  // one past the two puzzles
-  ASSERT_EQ(progress.CurrentPuzzleIndex(), 2);
-  EXPECT_EQ(puzzles->GetCurrentPuzzle()->Description()["name"], "A");
+  const struct {
+    int index;
+    const char* name;
+  } rows[] = {{0, "A"}, {1, "B"}, {2, "A"} /* one past the two puzzles */, {-1, "A"}, {99, "A"}};
+  for (const auto& row : rows) {
+    auto puzzle = puzzles->GetCurrentPuzzle(row.index);
+    ASSERT_NE(puzzle, nullptr) << row.index;
+    EXPECT_EQ(puzzle->Description()["name"], row.name) << row.index;
+  }
 }
 
 TEST_F(SettingsTest, BuildSettingRetriesAMissingAssetAndPrefersTheEnvironment) {

@@ -107,7 +107,6 @@ Played PlayStage(stagetest::StageContent& content, int id, std::optional<uint32_
   EXPECT_EQ(player.Results().size(), 1u) << "no result within two minutes of game time";
   if (!player.Results().empty()) p.run = player.Results().front();
   EXPECT_EQ(p.run.path, autoplay::StagePathOf(id));
-  stagetest::FreshSettings();
   return p;
 }
 

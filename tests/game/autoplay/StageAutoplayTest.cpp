@@ -32,7 +32,6 @@ std::vector<int> ShippedStageIds() {
 
 class StageAutoplayTest : public ::testing::TestWithParam<int> {
  protected:
-  void TearDown() override { stagetest::FreshSettings(); }
   stagetest::StageContent content;
 };
 

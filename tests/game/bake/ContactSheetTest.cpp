@@ -31,7 +31,6 @@ TEST(ContactSheetTest, EveryListedStageAndPuzzleIsOnTheSheetAndAMissingStageIsSa
   nlohmann::json settings = nlohmann::json::parse(std::ifstream(content.Root() / "Settings/StageSettings.json"));
   settings["_stageIds"] = {1, 6, 77};
   content.Write("Settings/StageSettings.json", settings.dump());
-  FreshSettings();
   gametest::LogRecorder log;
   const std::filesystem::path file = content.Root() / "sheet.png";
   EXPECT_FALSE(bake::ContactSheet::Write(file)) << "stage 77 is not there";

@@ -119,7 +119,6 @@ TEST(ShippedDifficultySample, AttemptsPlayAgainAsReported) {
   const Json report = Report();
   ASSERT_TRUE(report.is_object());
   platform::Resources::SetRoot(gametest::kContent);
-  stagetest::FreshSettings();  // the shipped lists, not what a test before left loaded
   bake::ScopedStateFolder state;
   constexpr int kSample = 6;
   struct Sampled {
@@ -147,7 +146,6 @@ TEST(ShippedDifficultySample, AttemptsPlayAgainAsReported) {
     for (int a = 0; a < kSample; ++a) differ += played[a] != reported[a];
     EXPECT_LE(differ, 1) << path << ": played " << played << ", reported " << reported;
   }
-  stagetest::FreshSettings();
 }
 
 }  // namespace

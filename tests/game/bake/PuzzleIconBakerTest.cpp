@@ -23,7 +23,6 @@ TEST(PuzzleIconBakerTest, ShippedIconsAreWhatTheBakerRendersAndARerunChangesNoth
   poise_test::TempContent content;
   std::filesystem::copy(gametest::kContent, content.Root(), std::filesystem::copy_options::recursive);
   std::filesystem::remove_all(content.Root() / "Puzzle/Icons");
-  FreshSettings();
   gametest::LogRecorder log;
   std::vector<bake::IconBakeResult> first, second;
   ASSERT_TRUE(bake::PuzzleIconBaker::BakeAll(&first)) << ::testing::PrintToString(log.Errors());
@@ -40,7 +39,6 @@ TEST(PuzzleIconBakerTest, ShippedIconsAreWhatTheBakerRendersAndARerunChangesNoth
   }
   ASSERT_TRUE(bake::PuzzleIconBaker::BakeAll(&second));
   for (const auto& r : second) EXPECT_FALSE(r.written) << r.puzzlePath << " changed on a second run";
-  FreshSettings();
 }
 
 }  // namespace

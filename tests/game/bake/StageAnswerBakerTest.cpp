@@ -29,10 +29,8 @@ class StageAnswerBakerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     platform::Resources::SetRoot(content.Root());
-    stagetest::FreshSettings();
   }
   void TearDown() override {
-    stagetest::FreshSettings();
     platform::Resources::SetRoot(gametest::kContent);
   }
   json Read(const std::string& rel) { return json::parse(std::ifstream(content.Root() / rel)); }

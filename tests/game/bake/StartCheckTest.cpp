@@ -28,7 +28,6 @@ TEST(StartCheck, NamesTheStageThatStartsSolvedAndNoOther) {
   content.Set("Settings/PuzzleSettings", {{"_puzzles", {"Puzzle/Puzzle_002"}}});
   platform::Resources::SetRoot(content.Root());
   const std::vector<bake::StartProblem> problems = bake::StartCheck::CheckAll();
-  stagetest::FreshSettings();
   ASSERT_EQ(Files(problems), std::vector<std::string>{"Stage/Stage_902.json"});
   EXPECT_NE(problems[0].message.find("the start arrangement scores"), std::string::npos) << problems[0].message;
   EXPECT_NE(problems[0].message.find("pass mark 0.60"), std::string::npos) << problems[0].message;

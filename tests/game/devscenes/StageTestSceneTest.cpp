@@ -22,7 +22,6 @@ class StageTestSceneTest : public ::testing::Test {
  protected:
   // Opens the scene on `id`, as main does for --stage.
   void Open(int id) {
-    stagetest::FreshSettings();
     int index = game.catalog.IndexOf("Scenes/StageTest");
     ASSERT_GE(index, 0) << "the stage test scene is listed in scenes.json";
     ASSERT_TRUE(game.engine.LoadSceneNow(index));
@@ -33,7 +32,6 @@ class StageTestSceneTest : public ::testing::Test {
     button = main->BTN_TryCheck.Get();
     ASSERT_NE(button, nullptr);
   }
-  void TearDown() override { stagetest::FreshSettings(); }
 
   gametest::GameEngine game;
   platform::FrameServices services{game.engine};

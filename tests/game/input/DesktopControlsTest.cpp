@@ -37,7 +37,6 @@ class DesktopControlsTest : public testsupport::OffscreenWindowTest<> {
   void TearDown() override {
     game.reset();
     CloseWindow();
-    FreshSettings();
   }
 
   // Into stage play, until its pieces can be arranged.

@@ -14,7 +14,6 @@ namespace {
 
 class PuzzleAnswerTest : public ::testing::Test {
  protected:
-  void SetUp() override { FreshSettings(); }
   // Three pieces in a tower: B rests on A (and turns about Y), C on B.
   Puzzle* Build(const std::vector<BoxPiece>& pieces, const std::vector<Entry>& entries) {
     platform::Template t(PuzzleJson(1, pieces, entries), "test");

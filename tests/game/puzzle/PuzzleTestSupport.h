@@ -114,9 +114,6 @@ inline std::vector<BoxPiece> RowPuzzle() {
 inline std::vector<BoxPiece> SoloPuzzle() { return {{.name = "Solo", .position = {0, 0.3f, 0}}}; }
 inline std::vector<json> RowAndSoloPuzzles() { return {PuzzleJson(1, RowPuzzle(), {}), PuzzleJson(2, SoloPuzzle(), {})}; }
 
-// Assets read again from the content folder at their next load (files of it were written).
-inline void FreshSettings() { platform::Resources::ClearCache(); }
-
 // The shipped content with the test's puzzles as the whole puzzle list.
 class PuzzleContent {
  public:
@@ -132,9 +129,7 @@ class PuzzleContent {
     json settings = json::parse(in);
     settings["_puzzles"] = list;
     _content.Write("Settings/PuzzleSettings.json", settings.dump(2));
-    FreshSettings();
   }
-  ~PuzzleContent() { FreshSettings(); }
   const std::filesystem::path& Root() const { return _content.Root(); }
   void Write(const std::string& rel, const std::string& bytes) { _content.Write(rel, bytes); }
 

@@ -19,7 +19,6 @@ namespace {
 class StuffTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    FreshSettings();
     platform::Template t(PieceJson(0, {.name = "Piece", .position = {1, 2, 0}, .size = {1, 0.5f, 0.5f}}), "test");
     root = platform::Instantiate(t, game.Scene());
     ASSERT_NE(root, nullptr);

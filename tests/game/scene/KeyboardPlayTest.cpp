@@ -255,7 +255,6 @@ class StageKeyboardPlayTest : public KeyWindowTest {
   void TearDown() override {
     game.reset();
     KeyWindowTest::TearDown();
-    stagetest::FreshSettings();
   }
 
   EIngameSceneState State() { return game->main->CurrentState(); }
@@ -477,7 +476,6 @@ TEST_F(KeyboardPlayTest, EscapeInTheLobbyEndsTheRunAsClosingTheWindowDoes) {
       }
     } driver;
     driver.push = ending.push;
-    FreshSettings();
     platform::SceneCatalog catalog;
     platform::Resources::SetRoot(content.Root());
     ASSERT_TRUE(catalog.Load());

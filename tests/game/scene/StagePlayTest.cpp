@@ -44,7 +44,6 @@ class StagePlayTest : public ::testing::Test {
   }
   void TearDown() override {
     game.reset();
-    stagetest::FreshSettings();
   }
 
   bool Shows(const char* path) { return game->Shows(path); }
@@ -275,7 +274,6 @@ TEST_F(StagePlayTest, ExitAfterTheFinishHasDecidedKeepsTheOutcome) {
     SCOPED_TRACE(row.name);
     gametest::TempDir state;  // each row a player with nothing saved yet
     gametest::ScopedEnv folder("XDG_STATE_HOME", state.Path().string());
-    stagetest::FreshSettings();
     if (row.succeeds) content.EveryFinishSucceeds();
     else content.NoFinishSucceeds();
     Open({901, 900});
@@ -383,7 +381,6 @@ TEST_F(StagePlayTest, PlayEventsGoToTheLocalEventFileOnlyWhenAnalyticsAreOn) {
     gametest::TempDir state;
     gametest::ScopedEnv folder("XDG_STATE_HOME", state.Path().string());
     gametest::ScopedEnv off("POISE_NO_ANALYTICS", on ? std::nullopt : std::optional<std::string>("1"));
-    stagetest::FreshSettings();
     content.EveryFinishSucceeds();
     Open({901, 900});
     // The in-game scene alone has no App to start analytics; the run's services are fresh.

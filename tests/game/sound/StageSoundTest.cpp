@@ -40,7 +40,6 @@ struct Played {
 
 class StageSoundTest : public ::testing::Test {
  protected:
-  void TearDown() override { stagetest::FreshSettings(); }
 
   // Plays stage 1 by the built-in player with its sound going to a file, until the verdict
   // has been shown for `after` frames.

@@ -47,8 +47,6 @@ constexpr float kSceneFieldOfView = 60;
 // The plane the shipped stages stand on.
 constexpr float kStageZ = 30;
 
-inline void FreshSettings() { platform::Resources::ClearCache(); }
-
 // A copy of the shipped content that a test may change: settings fields, stage templates
 // of its own. Make it before the rig, which takes its root.
 class StageContent {
@@ -65,7 +63,7 @@ class StageContent {
     nlohmann::json doc = nlohmann::json::parse(std::ifstream(file));
     doc.merge_patch(fields);
     _content.Write(settings + ".json", doc.dump(2));
-    FreshSettings();
+    platform::Resources::ClearCache();  // the file changed under what was loaded from it
   }
   // A stage template of this content, to be changed and written under another id.
   nlohmann::json ReadStage(int id) const {
@@ -101,7 +99,6 @@ class StageRig {
     platform::Screen::SetSize(platform::Screen::kHeadlessWidth, platform::Screen::kHeadlessHeight);
     platform::Screen::SetDpi(0);
     platform::Resources::SetRoot(content);
-    FreshSettings();
     platform::Random::Seed(20261224);
     Build(R"({"name": "Main Camera", "position": [0, 2.6, -9],
               "components": [{"type": "Camera", "FieldOfView": 60, "BackgroundColor": "#DCE3EC"}]})");
@@ -118,7 +115,6 @@ class StageRig {
     Frames(1);  // the first layout pass gives the canvas its scale
   }
   ~StageRig() {
-    FreshSettings();
     platform::CollisionMatrix::Reset();
   }
   StageRig(const StageRig&) = delete;

@@ -21,8 +21,11 @@ constexpr const char* kCentreHandle = "Center";
 constexpr const char* kTurnHandle = "RotationZ";
 // The turn handle's distance from its HUD's middle, in canvas units, when it is not shown.
 constexpr float kTurnHandleReach = 140;
-// Room kept from the screen's edges and its bars for a handle to be worked.
-constexpr float kEdge = 50, kBottomBar = 250, kTopBar = 160;
+// Room kept from the screen's edges and its bars for a handle to be worked, in canvas units.
+constexpr float kEdge = 50;
+// What a handle to be worked keeps clear of, wherever this screen's layout puts it.
+constexpr const char* kBars[] = {"UI/Ingame/BTN_Exit", "UI/Ingame/BTN_Pause", "UI/Ingame/OBJ_Gauge",
+                                 "UI/Ingame/OBJ_Answer", "UI/Ingame/OBJ_BottomUI/BTN_TryFinish"};
 
 Vec2 Centre(const platform::ScreenRect& r) { return r.Center(); }
 
@@ -206,12 +209,26 @@ bool StagePlayer::TurnHandleUsable(PlayContext& ctx, Vec2 at, float degrees) con
   const float scale = canvas ? canvas->Node().LocalScale().x : 1.0f;
   const Vec2 screen = SceneView::ScreenSize();
   const Vec2 origin = SceneView::ToScreen({at.x, at.y, _planeZ});
-  const float a = degrees * platform::kDeg2Rad;
-  const Vec2 handle = origin + Vec2(-std::sin(a), std::cos(a)) * (kTurnHandleReach * scale);
+  // Clear of the screen's edge and of the bars as they are laid out on this screen.
+  const float margin = kEdge * scale;
+  std::vector<platform::ScreenRect> bars;
+  for (const char* path : kBars) {
+    platform::ScreenRect r = ctx.view.RectOf(path);
+    if (r.Size().x > 0 && r.Size().y > 0) bars.push_back({r.min - Vec2{margin, margin}, r.max + Vec2{margin, margin}});
+  }
   auto inside = [&](Vec2 p) {
-    return p.x >= kEdge && p.x <= screen.x - kEdge && p.y >= kBottomBar && p.y <= screen.y - kTopBar;
+    if (p.x < margin || p.x > screen.x - margin || p.y < margin || p.y > screen.y - margin) return false;
+    for (const platform::ScreenRect& r : bars)
+      if (r.Contains(p)) return false;
+    return true;
   };
-  return inside(origin) && inside(handle);
+  if (!inside(origin)) return false;
+  // The handle goes round its piece to a clear place (util/HandleLayout.h): one is enough.
+  for (int step = 0; step < 12; ++step) {
+    const float a = (degrees + 30.0f * static_cast<float>(step)) * platform::kDeg2Rad;
+    if (inside(origin + Vec2(-std::sin(a), std::cos(a)) * (kTurnHandleReach * scale))) return true;
+  }
+  return false;
 }
 
 std::optional<Vec2> StagePlayer::Grip(PlayContext& ctx, size_t piece, const char* handle, Seen& seen) const {
@@ -242,7 +259,12 @@ bool StagePlayer::TurnTo(PlayContext& ctx, size_t piece, float degrees) {
   // distance, and a small circle stays on the screen.
   const float room = std::min({origin.x, origin.y, screen.x - origin.x, screen.y - origin.y}) - 4;
   const float radius = std::clamp(room, 30.0f, 90.0f);
-  ctx.hands.Turn(*press, origin, radius, s.main->Node().EulerAngles().z, degrees);
+  // The handle may stand turned round the piece from the piece's own angle (to keep clear
+  // of other handles): the finger goes round by that much more, as the handle shows it.
+  const Vec2 handle = Centre(SceneView::RectOf(&s.hud->Node().Find(kTurnHandle)->Object())) - origin;
+  const float from = s.main->Node().EulerAngles().z;
+  const float offset = handle.Length() > 1 ? AngleDelta(std::atan2(-handle.x, handle.y) * platform::kRad2Deg, from) : 0.0f;
+  ctx.hands.Turn(*press, origin, radius, from + offset, degrees + offset);
   return true;
 }
 

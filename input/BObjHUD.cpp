@@ -89,7 +89,7 @@ void BObjHUD::FitTouchTargets() {
     _authoredKept = true;
     if (center) _centerSize = center->Size;
     if (turn) _rotationSize = turn->Size, _rotationPosition = turn->AnchoredPosition;
-    if (line) _lineSize = line->Size;
+    if (line) _lineSize = line->Size, _linePosition = line->AnchoredPosition;
   }
   const float least = MinTouchTargetPixels() / _canvasScale;
   auto grown = [least](Vec2 size) { return Vec2{std::max(size.x, least), std::max(size.y, least)}; };
@@ -98,8 +98,19 @@ void BObjHUD::FitTouchTargets() {
     turn->Size = grown(_rotationSize);
     turn->AnchoredPosition = _rotationPosition;
   }
-  if (line) line->Size = _lineSize;
-  if (!center || !turn) return;
+  if (line) {
+    line->Size = _lineSize;
+    line->AnchoredPosition = _linePosition;
+    line->Node().SetLocalRotation(platform::Quat::Identity());
+  }
+  _turnPlace = {};
+  _turnPlaced = false;
+  auto keepFitted = [&] {
+    if (center) _fittedCenterSize = center->Size;
+    if (turn) _fittedTurnPosition = turn->AnchoredPosition;
+    if (line) _fittedLineSize = line->Size;
+  };
+  if (!center || !turn) return keepFitted();
   // Two targets that overlap cannot be told apart by a finger: the turn handle moves out
   // along its line, and the line grows with it.
   float apart = _rotationPosition.Length();
@@ -108,6 +119,57 @@ void BObjHUD::FitTouchTargets() {
     turn->AnchoredPosition = _rotationPosition * (needed / apart);
     if (line) line->Size.y = _lineSize.y + (needed - apart);
   }
+  keepFitted();
+}
+
+float BObjHUD::FittedCentreRadiusPixels() const {
+  return std::min(_fittedCenterSize.x, _fittedCenterSize.y) * 0.5f * _canvasScale;
+}
+
+float BObjHUD::CentreRadiusPixels() const {
+  platform::UiRect* center = _center ? _center->GetComponent<platform::UiRect>() : nullptr;
+  return center ? std::min(center->Size.x, center->Size.y) * 0.5f * _canvasScale : 0.0f;
+}
+
+void BObjHUD::SetCentreRadiusPixels(float radius) {
+  platform::UiRect* center = _center ? _center->GetComponent<platform::UiRect>() : nullptr;
+  if (!center || !std::isfinite(radius) || radius <= 0) return;
+  const float side = std::min(2 * radius / _canvasScale, std::min(_fittedCenterSize.x, _fittedCenterSize.y));
+  center->Size = {side, side};
+}
+
+float BObjHUD::TurnRadiusPixels() const {
+  platform::UiRect* turn = _rotationZ ? _rotationZ->GetComponent<platform::UiRect>() : nullptr;
+  return turn ? std::min(turn->Size.x, turn->Size.y) * 0.5f * _canvasScale : 0.0f;
+}
+
+float BObjHUD::FittedTurnReachPixels() const { return _fittedTurnPosition.Length() * _canvasScale; }
+
+void BObjHUD::SetTurnPlace(const HandleLayout::TurnPlace& place) {
+  platform::UiRect* turn = _rotationZ ? _rotationZ->GetComponent<platform::UiRect>() : nullptr;
+  platform::UiRect* line = _line ? _line->GetComponent<platform::UiRect>() : nullptr;
+  const float base = _fittedTurnPosition.Length();
+  if (!turn || base <= 1e-3f || !std::isfinite(place.offsetDegrees) || !std::isfinite(place.reach)) return;
+  _turnPlace = place;
+  _turnPlaced = true;
+  // In the HUD's frame, which turns with the object: the authored direction is up.
+  const float reach = place.reach / _canvasScale;
+  const Vec2 along = HandleLayout::Direction(place.offsetDegrees);
+  turn->AnchoredPosition = along * reach;
+  if (line) {
+    line->AnchoredPosition = along * _linePosition.Length();
+    line->Size.y = std::max(0.0f, _fittedLineSize.y + (reach - base));
+    line->Node().SetLocalRotation(ScreenTurn(place.offsetDegrees));
+  }
+}
+
+std::optional<Vec2> BObjHUD::OriginOnScreen() const {
+  BalancingObject* object = _balancingObject.Get();
+  platform::Camera* camera = platform::Camera::Main();
+  if (!object || !camera) return std::nullopt;
+  const Vec3 s = camera->WorldToScreenPoint(object->MainModelPosition());
+  const Vec2 p{s.x, s.y};
+  return Finite(p) ? std::optional<Vec2>(p) : std::nullopt;
 }
 
 void BObjHUD::PlaceOnObject() {
@@ -134,6 +196,8 @@ void BObjHUD::Update() {
 }
 
 void BObjHUD::VisibleRotationHUD(bool visible) {
+  // Each showing starts from the authored place; the stage's layout moves it from there.
+  if (visible && _turnPlaced && !_downHandle) SetTurnPlace({0, FittedTurnReachPixels()}), _turnPlaced = false;
   if (BObjHUDHandle* turn = _rotationZ.Get()) turn->GetObject().SetActive(visible);
   if (platform::SceneObject* line = _line.Get()) line->SetActive(visible);
 }
@@ -194,7 +258,8 @@ void BObjHUD::OnDragRotationZ(BObjHUDHandle* handle, Vec2 point) {
   // Counter-clockwise from screen up, -180 to 180; 0 on the HUD's own origin.
   float t = length > 0.00001f ? std::acos(std::clamp(v.y, -1.0f, 1.0f)) * platform::kRad2Deg : 0.0f;
   if (v.x > 0) t = -t;
-  ApplyTurn(t);
+  // A handle set round its object by an offset turns the object by the finger's angle less it.
+  ApplyTurn(_turnPlaced ? std::remainder(t - _turnPlace.offsetDegrees, 360.0f) : t);
 }
 
 void BObjHUD::ApplyTurn(float t) {

@@ -11,6 +11,7 @@
 // screen (see MinTouchTargetPixels), moving the turn handle out along its line when the two
 // would overlap. The HUD does not own its object; one whose object is gone does nothing.
 #include <functional>
+#include <optional>
 
 #include "input/BObjHUDHandle.h"
 #include "platform/math/Vec.h"
@@ -20,6 +21,7 @@
 #include "platform/ui/UiCanvas.h"
 #include "platform/ui/UiRect.h"
 #include "platform/ui/UiText.h"
+#include "util/HandleLayout.h"
 
 class BalancingObject;
 
@@ -55,6 +57,21 @@ class BObjHUD : public platform::Component {
 
   // The smallest side of a handle, in screen pixels, for the current display.
   static float MinTouchTargetPixels();
+
+  // Where the handles stand, as the stage lays them out among the other HUDs (in screen
+  // pixels; see util/HandleLayout.h). The centre handle's radius, at most the fitted one;
+  // the turn handle's place round the object (the turn then takes the finger's angle less
+  // the place's offset, so the handle stays under the finger).
+  float CentreRadiusPixels() const;
+  float FittedCentreRadiusPixels() const;
+  void SetCentreRadiusPixels(float radius);
+  float TurnRadiusPixels() const;
+  float FittedTurnReachPixels() const;
+  const HandleLayout::TurnPlace& TurnPlace() const { return _turnPlace; }
+  bool TurnPlaced() const { return _turnPlaced; }
+  void SetTurnPlace(const HandleLayout::TurnPlace& place);
+  // The object's centre on screen (pixels), where the HUD's origin goes.
+  std::optional<platform::Vec2> OriginOnScreen() const;
 
   BObjHUDHandle* Center() const { return _center.Get(); }
   BObjHUDHandle* RotationZ() const { return _rotationZ.Get(); }
@@ -96,4 +113,9 @@ class BObjHUD : public platform::Component {
   // targets to the current screen afresh.
   bool _authoredKept = false;
   platform::Vec2 _centerSize{}, _rotationSize{}, _rotationPosition{}, _lineSize{};
+  platform::Vec2 _linePosition{};
+  // After the fit to a finger: the centre handle's size, the turn handle's place, the line's.
+  platform::Vec2 _fittedCenterSize{}, _fittedTurnPosition{}, _fittedLineSize{};
+  HandleLayout::TurnPlace _turnPlace{};
+  bool _turnPlaced = false;
 };

@@ -160,6 +160,25 @@ void IngameSceneUI_Ingame::ShowResultScore(const RecordedResult& result) {
   if (ResultStars* stars = _resultStars.Get()) stars->Fill(result.stars);
 }
 
+HandleLayout::Room IngameSceneUI_Ingame::HandleRoom() const {
+  HandleLayout::Room room;
+  const platform::UiCanvas* canvas = GetObject().GetComponentInParent<platform::UiCanvas>();
+  const platform::UiRect* canvasRect = canvas ? canvas->GetObject().GetComponent<platform::UiRect>() : nullptr;
+  if (canvasRect) room.screen = canvasRect->OnScreen();
+  platform::SceneNode* pause = GetObject().Node().Find("BTN_Pause");
+  const platform::SceneObject* bars[] = {BTN_Exit ? &BTN_Exit->GetObject() : nullptr, pause ? &pause->Object() : nullptr,
+                                         OBJ_Gauge.Get(), OBJ_Answer.Get()};
+  std::vector<platform::UiRect*> rects;
+  for (const platform::SceneObject* bar : bars) {
+    if (!bar || !bar->ActiveInHierarchy()) continue;
+    rects.clear();
+    bar->GetComponentsInChildren<platform::UiRect>(rects, false);
+    for (const platform::UiRect* r : rects)
+      if (r->OnScreen().Size().x > 0 && r->OnScreen().Size().y > 0) room.keepClear.push_back(r->OnScreen());
+  }
+  return room;
+}
+
 void IngameSceneUI_Ingame::HideResultScore() {
   Show(OBJ_ResultScore.Get(), false);
   PlaceResult(std::nullopt);

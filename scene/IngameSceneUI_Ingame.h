@@ -15,6 +15,7 @@
 #include "platform/ui/UiButton.h"
 #include "platform/ui/UiImage.h"
 #include "platform/ui/UiRect.h"
+#include "util/HandleLayout.h"
 #include "platform/ui/UiText.h"
 #include "scene/ResultStars.h"
 
@@ -74,6 +75,9 @@ class IngameSceneUI_Ingame : public platform::Component {
   // Moves the result's widgets together to where they cover least of `arrangement` (screen
   // pixels), or back where they are authored when it is empty (ResultPlacement.h).
   void PlaceResult(std::optional<platform::ScreenRect> arrangement);
+  // What the pieces' handles keep clear of: the screen's edge, the top bar (Exit, Pause, the
+  // gauge) and the answer panel where they show, in screen pixels as last laid out.
+  HandleLayout::Room HandleRoom() const;
   // The space the top bar and the answer panel keep, in canvas units from the top: on an
   // upright screen the panel hangs under the bar; on a landscape one it stands in the top
   // corner and the bar is the gauge's row.

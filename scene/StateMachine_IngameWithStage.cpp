@@ -138,7 +138,10 @@ void StateMachine_IngameWithStage::HideAllHuds() {
 }
 
 void StateMachine_IngameWithStage::Update() {
-  if (BalancingStage* stage = _stage.Get(); stage && _ui) _ui->SetGauge(stage->CurrentScore());
+  BalancingStage* stage = _stage.Get();
+  if (!stage || !_ui) return;
+  _ui->SetGauge(stage->CurrentScore());
+  stage->LayOutHUDs(_ui->HandleRoom());
 }
 
 void StateMachine_IngameWithStage::OnClickTryFinish() {

@@ -1,5 +1,7 @@
 #include "stage/BalancingStage.h"
 
+#include <algorithm>
+
 #include <fmt/format.h>
 
 #include "platform/core/Log.h"
@@ -94,7 +96,46 @@ void BalancingStage::HideAllHUDs(bool withRelease) {
 void BalancingStage::OnTouchedHUD(BObjHUD* hud) {
   if (BObjHUD* last = _lastTouchedHud.Get()) last->VisibleRotationHUD(false);
   _lastTouchedHud = hud;
-  if (hud) hud->VisibleRotationHUD(true);
+  if (!hud) return;
+  hud->VisibleRotationHUD(true);
+  // Drawn beneath the others, so that where centre handles too close to part overlap the
+  // next press there takes another object, and each can be reached by pressing again.
+  hud->Node().SetSiblingIndex(0);
+}
+
+void BalancingStage::LayOutHUDs(const HandleLayout::Room& room) {
+  std::vector<BObjHUD*> shown;
+  std::vector<platform::Vec2> centres;
+  float authored = 0;
+  for (const auto& ref : _huds) {
+    BObjHUD* hud = ref.Get();
+    if (!hud || !hud->GetObject().ActiveInHierarchy()) continue;
+    std::optional<platform::Vec2> at = hud->OriginOnScreen();
+    if (!at) continue;
+    shown.push_back(hud);
+    centres.push_back(*at);
+    authored = std::max(authored, hud->FittedCentreRadiusPixels());
+  }
+  if (shown.empty()) return;
+  const std::vector<float> radii =
+      HandleLayout::OwnRadii(centres, authored, BObjHUD::MinTouchTargetPixels() * 0.5f);
+  std::vector<HandleLayout::Circle> handles;
+  for (size_t i = 0; i < shown.size(); ++i) {
+    shown[i]->SetCentreRadiusPixels(radii[i]);
+    handles.push_back({centres[i], shown[i]->CentreRadiusPixels()});
+  }
+  BObjHUD* last = _lastTouchedHud.Get();
+  auto it = std::find(shown.begin(), shown.end(), last);
+  // A held turn handle stays where the finger has it.
+  if (it == shown.end() || last->DownHandle() || !last->RotationZ() ||
+      !last->RotationZ()->GetObject().ActiveInHierarchy())
+    return;
+  const platform::Vec2 origin = centres[static_cast<size_t>(it - shown.begin())];
+  BalancingObject* object = last->GetBalancingObject();
+  const float degrees = object ? object->MainModelRotationZ() : 0.0f;
+  last->SetTurnPlace(HandleLayout::PlaceTurn(
+      origin, degrees, last->FittedTurnReachPixels(), last->TurnRadiusPixels(), handles, centres, room,
+      last->TurnPlaced() ? std::optional<HandleLayout::TurnPlace>(last->TurnPlace()) : std::nullopt));
 }
 
 void BalancingStage::SetVisibleWalls(bool visible) {

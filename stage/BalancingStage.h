@@ -83,6 +83,9 @@ class BalancingStage : public platform::Component {
   // The HUD pool of this stage; the first N are bound to the N objects in order.
   const std::vector<platform::Ref<BObjHUD>>& HUDs() const { return _huds; }
   BObjHUD* LastTouchedHud() const { return _lastTouchedHud.Get(); }
+  // Sizes the shown HUDs' centre handles and places the shown turn handle among them, clear
+  // of `room` (util/HandleLayout.h); stage play calls it every frame.
+  void LayOutHUDs(const HandleLayout::Room& room);
 
  private:
   void CreateHUDs();

@@ -68,7 +68,7 @@ void BM_UiSparksFrame(benchmark::State& state) {
     engine.Tick(kDt);
     if (counting) tickAllocations += counting->Count() - before;
     order.clear();
-    UiLayout::Run(scene, {720, 1280}, &order);
+    engine.Layout().Run(scene, {720, 1280}, &order);
     list.Clear();
     BuildUiDrawList(order, nullptr, list);
     benchmark::DoNotOptimize(list.quads.data());

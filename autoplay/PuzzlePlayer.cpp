@@ -143,7 +143,7 @@ Vec3 PuzzlePlayer::Missed(PlayContext& ctx, Vec3 aim) const {
   const Vec2 o = SceneView::ToScreen(aim);
   const float px = std::max(1e-3f, Vec2::Distance(SceneView::ToScreen(aim + Vec3{1, 0, 0}), o));
   const float py = std::max(1e-3f, Vec2::Distance(SceneView::ToScreen(aim + Vec3{0, 1, 0}), o));
-  const Vec2 miss = ctx.human->Miss(SceneView::ScreenSize());
+  const Vec2 miss = ctx.human->Miss(ctx.view.ScreenSize());
   return {aim.x + miss.x / px, aim.y + miss.y / py, aim.z};
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/app/Engine.h"
 #include "platform/camera/Camera.h"
 #include "platform/core/Screen.h"
 #include "platform/ui/UiEvents.h"
@@ -60,8 +61,9 @@ float SceneView::Gauge() const {
   return r ? std::clamp(r->Size.x / kGaugeWidth, 0.0f, 1.0f) : 0.0f;
 }
 
-platform::Vec2 SceneView::ScreenSize() {
-  return {static_cast<float>(platform::Screen::Width()), static_cast<float>(platform::Screen::Height())};
+platform::Vec2 SceneView::ScreenSize() const {
+  const platform::Screen& screen = _scene.GetEngine().GetScreen();
+  return {static_cast<float>(screen.Width()), static_cast<float>(screen.Height())};
 }
 
 platform::SceneObject* SceneView::HitAt(platform::Vec2 p) const {

@@ -34,7 +34,7 @@ class SceneView {
   // pointers, as the screen is laid out now; null for none.
   platform::SceneObject* HitAt(platform::Vec2 p) const;
   // The screen's size in pixels.
-  static platform::Vec2 ScreenSize();
+  platform::Vec2 ScreenSize() const;
 
   platform::Scene& GetScene() const { return _scene; }
 

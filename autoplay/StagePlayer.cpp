@@ -97,13 +97,13 @@ bool StagePlayer::Placed(const PlanWorld& world, size_t piece) const {
          std::fabs(AngleDelta(k.answer.degrees, now.degrees)) <= kAngleTolerance;
 }
 
-Vec2 StagePlayer::Missed(Vec2 aim) {
+Vec2 StagePlayer::Missed(PlayContext& ctx, Vec2 aim) {
   const Vec3 at{aim.x, aim.y, _planeZ};
   const Vec2 o = SceneView::ToScreen(at);
   // Pixels per world unit across and up the stage plane, where the piece goes.
   const float px = std::max(1e-3f, Vec2::Distance(SceneView::ToScreen(at + Vec3{1, 0, 0}), o));
   const float py = std::max(1e-3f, Vec2::Distance(SceneView::ToScreen(at + Vec3{0, 1, 0}), o));
-  const Vec2 miss = _human->Miss(SceneView::ScreenSize());
+  const Vec2 miss = _human->Miss(ctx.view.ScreenSize());
   const Vec2 to{aim.x + miss.x / px, aim.y + miss.y / py};
   return {std::clamp(to.x, _areaMin.x, _areaMax.x), std::clamp(to.y, _areaMin.y, _areaMax.y)};
 }
@@ -189,7 +189,7 @@ bool StagePlayer::StartAttempt(PlayContext& ctx, int index) {
 std::optional<Vec2> StagePlayer::PressPoint(PlayContext& ctx, const platform::SceneObject& handle) const {
   platform::ScreenRect r = SceneView::RectOf(&handle);
   if (r.Size().x <= 0 || r.Size().y <= 0) return std::nullopt;
-  const Vec2 c = Centre(r), size = r.Size(), screen = SceneView::ScreenSize();
+  const Vec2 c = Centre(r), size = r.Size(), screen = ctx.view.ScreenSize();
   std::optional<Vec2> best;
   float bestDist = 1e30f;
   for (int iy = -3; iy <= 3; ++iy)
@@ -207,7 +207,7 @@ bool StagePlayer::TurnHandleUsable(PlayContext& ctx, Vec2 at, float degrees) con
     if (Vec2::Distance(bad, at) < 0.4f) return false;
   platform::SceneObject* canvas = ctx.view.Find(kCanvas);
   const float scale = canvas ? canvas->Node().LocalScale().x : 1.0f;
-  const Vec2 screen = SceneView::ScreenSize();
+  const Vec2 screen = ctx.view.ScreenSize();
   const Vec2 origin = SceneView::ToScreen({at.x, at.y, _planeZ});
   // Clear of the screen's edge and of the bars as they are laid out on this screen.
   const float margin = kEdge * scale;
@@ -254,7 +254,7 @@ bool StagePlayer::TurnTo(PlayContext& ctx, size_t piece, float degrees) {
   Seen s;
   std::optional<Vec2> press = Grip(ctx, piece, kTurnHandle, s);
   if (!press) return false;
-  const Vec2 origin = SceneView::ToScreen(s.main->Node().Position()), screen = SceneView::ScreenSize();
+  const Vec2 origin = SceneView::ToScreen(s.main->Node().Position()), screen = ctx.view.ScreenSize();
   // Round the middle close in: the angle is the finger's direction from it, whatever the
   // distance, and a small circle stays on the screen.
   const float room = std::min({origin.x, origin.y, screen.x - origin.x, screen.y - origin.y}) - 4;
@@ -425,7 +425,7 @@ void StagePlayer::PlayNextHuman(PlayContext& ctx) {
     else _badTurnSpots.push_back(pose.at);
     return;
   }
-  const Vec2 aim = Missed(key.answer.at);
+  const Vec2 aim = Missed(ctx, key.answer.at);
   std::optional<std::vector<Vec2>> path = HumanPath(planner, k, aim);
   if (!path) {
     // No clear way: up over everything, across and down, as a hand would.

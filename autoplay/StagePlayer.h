@@ -96,7 +96,7 @@ class StagePlayer final : public AttemptPlayer {
                                                  const std::function<bool(platform::Vec2)>& usable) const;
   std::string PiecePath(size_t piece) const;
   // Where a person's hand lets go of a piece aimed at `aim`: off by the hand's miss.
-  platform::Vec2 Missed(platform::Vec2 aim);
+  platform::Vec2 Missed(PlayContext& ctx, platform::Vec2 aim);
   // The way a person's hand takes to its aim: the way to the answer, its last leg bent to
   // the aim; from above the answer when the answer itself cannot be reached.
   std::optional<std::vector<platform::Vec2>> HumanPath(const StagePlanner& planner, size_t k, platform::Vec2 aim) const;

@@ -39,7 +39,6 @@ ScopedStateFolder::~ScopedStateFolder() {
 AttemptOutcome RunAttempt(const AttemptSetup& setup) {
   AttemptOutcome out;
   const auto began = std::chrono::steady_clock::now();
-  platform::Screen::SetSize(platform::Screen::kHeadlessWidth, platform::Screen::kHeadlessHeight);
   platform::Random::Seed(setup.seed);
   {
     platform::Engine engine({.headless = true});

@@ -50,7 +50,7 @@ std::shared_ptr<platform::Picture> RenderStart(const platform::SceneCatalog& cat
   auto* test = engine.ActiveScene().FindComponent<StageTestSceneMain>();
   if (!test) return nullptr;
   test->SetTestStageId(id);
-  platform::Screen::SetSize(ContactSheet::kStartWidth, ContactSheet::kStartHeight);
+  engine.GetScreen().SetSize(ContactSheet::kStartWidth, ContactSheet::kStartHeight);
   engine.RunFrames(kStartFrames);
   if (!test->Stage()) return nullptr;
   services.SetRenderer(&renderer);
@@ -177,12 +177,11 @@ bool ContactSheet::Write(const std::filesystem::path& file) {
     Image(scene, canvas, {x, y}, {kPuzzleCell - 20.0f, kPuzzleCell - 20.0f}, puzzleTiles[i].answer);
     Label(scene, canvas, {x, y + kPuzzleCell - 16.0f}, {kPuzzleCell - 20.0f, 32}, puzzleTiles[i].name, 24);
   }
-  platform::Screen::SetSize(width, height);
+  engine.GetScreen().SetSize(width, height);
   services.SetRenderer(renderer.get());
   services.RenderNow(engine);
   services.SetRenderer(nullptr);
   auto sheet = renderer->ReadPixels();
-  platform::Screen::SetSize(platform::Screen::kHeadlessWidth, platform::Screen::kHeadlessHeight);
   if (!sheet) {
     platform::Log::Errorf("{} nothing was drawn for {}", kWho, file.string());
     return false;

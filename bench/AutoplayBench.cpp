@@ -29,7 +29,6 @@ constexpr float kFrame = 1.0f / 60.0f;
 void BM_StageAutoplay(benchmark::State& state) {
   platform::Resources::SetRoot(POISE_SOURCE_DIR "/content");
   platform::Log::SetStderr(false);
-  platform::Screen::SetSize(platform::Screen::kHeadlessWidth, platform::Screen::kHeadlessHeight);
   double gameSeconds = 0;
   int stages = 0;
   for (auto _ : state) {

@@ -123,8 +123,8 @@ void RenderFrames(benchmark::State& state, bool moveABox, bool filtered = true) 
   if (!found) return;
   Gpu& gpu = *found;
   GlRenderer* renderer = filtered ? gpu.renderer.get() : gpu.unfiltered.get();
-  Screen::SetSize(kWidth, kHeight);
   Engine engine;
+  engine.GetScreen().SetSize(kWidth, kHeight);
   FrameServices services(engine);
   BuildScene(engine.ActiveScene());
   engine.RunFrames(1);
@@ -191,9 +191,9 @@ void BM_LobbyIdleFrame(benchmark::State& state) {
   Gpu& gpu = *found;
   // The services write their files under the program's own state folder (BenchState.cpp).
   Resources::SetRoot(POISE_SOURCE_DIR "/content");
-  Screen::SetSize(kWidth, kHeight);
   {
     Engine engine;
+    engine.GetScreen().SetSize(kWidth, kHeight);
     FrameServices services(engine);
     services.SetRenderer(gpu.renderer.get());
     SceneCatalog catalog;

@@ -7,6 +7,7 @@
 
 #include "input/TouchController_WithStage.h"
 #include "objects/BalancingObject.h"
+#include "platform/app/Engine.h"
 #include "platform/camera/Camera.h"
 #include "platform/core/Log.h"
 #include "platform/core/Screen.h"
@@ -48,9 +49,9 @@ int PointerOf(const BObjHUDHandle* handle) {
 
 }  // namespace
 
-float BObjHUD::MinTouchTargetPixels() {
-  if (!platform::Screen::DpiReported()) return kFallbackTouchTargetPixels;
-  return kTouchTargetMillimetres / 25.4f * platform::Screen::Dpi();
+float BObjHUD::MinTouchTargetPixels(const platform::Screen& screen) {
+  if (!screen.DpiReported()) return kFallbackTouchTargetPixels;
+  return kTouchTargetMillimetres / 25.4f * screen.Dpi();
 }
 
 void BObjHUD::Awake() {
@@ -91,7 +92,7 @@ void BObjHUD::FitTouchTargets() {
     if (turn) _rotationSize = turn->Size, _rotationPosition = turn->AnchoredPosition;
     if (line) _lineSize = line->Size, _linePosition = line->AnchoredPosition;
   }
-  const float least = MinTouchTargetPixels() / _canvasScale;
+  const float least = MinTouchTargetPixels(GetEngine().GetScreen()) / _canvasScale;
   auto grown = [least](Vec2 size) { return Vec2{std::max(size.x, least), std::max(size.y, least)}; };
   if (center) {
     center->Size = grown(_centerSize);

@@ -14,6 +14,7 @@
 #include <optional>
 
 #include "input/BObjHUDHandle.h"
+#include "platform/core/Screen.h"
 #include "platform/math/Vec.h"
 #include "platform/resources/Fields.h"
 #include "platform/scene/Component.h"
@@ -56,7 +57,7 @@ class BObjHUD : public platform::Component {
   void NudgeBy(platform::Vec2 delta);
 
   // The smallest side of a handle, in screen pixels, for the current display.
-  static float MinTouchTargetPixels();
+  static float MinTouchTargetPixels(const platform::Screen& screen);
 
   // Where the handles stand, as the stage lays them out among the other HUDs (in screen
   // pixels; see util/HandleLayout.h). The centre handle's radius, at most the fitted one;

@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "platform/app/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/math/Random.h"
 #include "stage/PuzzleSettings.h"
@@ -118,7 +119,7 @@ void BalancingStage::LayOutHUDs(const HandleLayout::Room& room) {
   }
   if (shown.empty()) return;
   const std::vector<float> radii =
-      HandleLayout::OwnRadii(centres, authored, BObjHUD::MinTouchTargetPixels() * 0.5f);
+      HandleLayout::OwnRadii(centres, authored, BObjHUD::MinTouchTargetPixels(GetEngine().GetScreen()) * 0.5f);
   std::vector<HandleLayout::Circle> handles;
   for (size_t i = 0; i < shown.size(); ++i) {
     shown[i]->SetCentreRadiusPixels(radii[i]);

@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "platform/app/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Screen.h"
 #include "platform/resources/LoadContext.h"
@@ -28,8 +29,8 @@ struct FramingStack : platform::SceneSystem {
   BalancingStageFraming::Pose cameraBefore;
 };
 
-Vec2 ScreenPixels() {
-  return {static_cast<float>(platform::Screen::Width()), static_cast<float>(platform::Screen::Height())};
+Vec2 ScreenPixels(const platform::Screen& screen) {
+  return {static_cast<float>(screen.Width()), static_cast<float>(screen.Height())};
 }
 }  // namespace
 
@@ -70,7 +71,7 @@ void BalancingStageFraming::Apply() {
   const FramingStack* stack = GetScene().FindSystem<FramingStack>();
   platform::Camera* camera = stack ? stack->framedCamera.Get() : nullptr;
   if (!camera || !IsValid()) return;
-  _appliedFor = ScreenPixels();
+  _appliedFor = ScreenPixels(GetEngine().GetScreen());
   Place(*camera, PoseFor(_appliedFor));
 }
 
@@ -111,5 +112,6 @@ void BalancingStageFraming::OnDisable() {
 void BalancingStageFraming::Update() {
   const FramingStack* stack = GetScene().FindSystem<FramingStack>();
   if (!stack || stack->framings.empty() || stack->framings.back() != this) return;
-  if (ScreenPixels().x != _appliedFor.x || ScreenPixels().y != _appliedFor.y) Apply();
+  const Vec2 screen = ScreenPixels(GetEngine().GetScreen());
+  if (screen.x != _appliedFor.x || screen.y != _appliedFor.y) Apply();
 }

@@ -52,7 +52,6 @@ void WaitForFrame(Window& window, Clock::time_point deadline) {
 }
 
 int RunHeadless(const RunOptions& o, const std::function<bool(Engine&)>& setup) {
-  Screen::SetSize(o.width > 0 ? o.width : Screen::kHeadlessWidth, o.height > 0 ? o.height : Screen::kHeadlessHeight);
   // The context comes first so that a run that cannot end in its screenshot fails at once.
   std::unique_ptr<EglContext> context;
   std::unique_ptr<GlRenderer> renderer;
@@ -67,6 +66,8 @@ int RunHeadless(const RunOptions& o, const std::function<bool(Engine&)>& setup) 
     }
   }
   Engine engine({.headless = true, .audio = AppRunner::AudioFor(o)});
+  engine.GetScreen().SetSize(o.width > 0 ? o.width : Screen::kHeadlessWidth,
+                             o.height > 0 ? o.height : Screen::kHeadlessHeight);
   FrameServices services(engine);
   if (!setup(engine)) return 1;
   int frames = o.frames < 0 ? AppRunner::kDefaultHeadlessFrames : o.frames;
@@ -107,6 +108,8 @@ int RunWindow(const RunOptions& o, const std::function<bool(Engine&)>& setup) {
   Log::Infof("[GlRenderer] {}", renderer->Description());
   Engine engine({.headless = false, .audio = AppRunner::AudioFor(o)});
   engine.SetDisplay(window.get());
+  // What the scene loaded by `setup` lays itself out for.
+  window->UpdateScreen(engine.GetScreen());
   FrameServices services(engine);
   services.SetRenderer(renderer.get());
   if (!setup(engine)) return 1;
@@ -123,7 +126,7 @@ int RunWindow(const RunOptions& o, const std::function<bool(Engine&)>& setup) {
       engine.NotifyPause(paused);
       last = Clock::now();  // the time away is not game time
     }
-    window->UpdateScreen();
+    window->UpdateScreen(engine.GetScreen());
     if (paused) {
       if (window->TakeExposed()) {
         services.RenderNow(engine);

@@ -17,7 +17,9 @@
 namespace platform {
 
 namespace {
-Vec2 ScreenPixels() { return {static_cast<float>(Screen::Width()), static_cast<float>(Screen::Height())}; }
+Vec2 ScreenPixels(const Screen& screen) {
+  return {static_cast<float>(screen.Width()), static_cast<float>(screen.Height())};
+}
 
 // Whether an upright, opaque quad of the UI covers the whole screen: then nothing of the 3D
 // pass shows (the lobby over the stage behind it).
@@ -66,7 +68,7 @@ void FrameServices::OnInput(Engine& engine) {
     Scene& scene = engine.ActiveScene();
     const bool dragsOnly = std::all_of(_changes.begin(), _changes.end(),
                                        [](const PointerChange& c) { return c.kind == PointerChange::Kind::Drag; });
-    if (!dragsOnly || !(ScreenPixels() == _laidOutScreen) || scene.StructureVersion() != _laidOutVersion)
+    if (!dragsOnly || !(ScreenPixels(_engine.GetScreen()) == _laidOutScreen) || scene.StructureVersion() != _laidOutVersion)
       LayOut(scene);
     for (const PointerChange& c : _changes) {
       switch (c.kind) {
@@ -95,7 +97,7 @@ void FrameServices::OnInput(Engine& engine) {
 }
 
 void FrameServices::LayOut(Scene& scene, bool withOrder) {
-  _laidOutScreen = ScreenPixels();
+  _laidOutScreen = ScreenPixels(_engine.GetScreen());
   UiLayout::Run(scene, _laidOutScreen, withOrder ? &_order : nullptr);
   _laidOutVersion = scene.StructureVersion();
 }
@@ -106,11 +108,12 @@ void FrameServices::Gather(Scene& scene) {
   BuildUiDrawList(_order, _font, _drawList, &_textLayouts);
   if (_showFingers) AddFingerDots();
   // What the UI hides is neither drawn nor compared: the stage may move behind the lobby.
-  if (HidesTheScene(_drawList, static_cast<float>(Screen::Width()), static_cast<float>(Screen::Height())))
+  const Screen& screen = _engine.GetScreen();
+  if (HidesTheScene(_drawList, static_cast<float>(screen.Width()), static_cast<float>(screen.Height())))
     _sceneList.Clear();
   else
-    BuildSceneDrawList(scene, Screen::Width(), Screen::Height(), _sceneList);
-  _key.Build(_sceneList, _drawList, Screen::Width(), Screen::Height());
+    BuildSceneDrawList(scene, screen.Width(), screen.Height(), _sceneList);
+  _key.Build(_sceneList, _drawList, screen.Width(), screen.Height());
 }
 
 void FrameServices::AddFingerDots() {
@@ -128,7 +131,7 @@ void FrameServices::AddFingerDots() {
     _dot = std::make_shared<Picture>(kSize, kSize, std::move(px), "finger dot");
   }
   // A finger's width on this display: 9 mm where the density is known, else 48 px.
-  const float dpi = Screen::Dpi();
+  const float dpi = _engine.GetScreen().Dpi();
   const float finger = dpi > 0 ? 9.0f / 25.4f * dpi : 48.0f;
   for (const TouchScript::Finger& f : _script.Fingers()) {
     const float r = (f.down ? 0.55f : 0.4f) * finger;
@@ -148,7 +151,7 @@ void FrameServices::AddFingerDots() {
 }
 
 void FrameServices::Draw() {
-  _renderer->Render(_sceneList, _drawList, Screen::Width(), Screen::Height());
+  _renderer->Render(_sceneList, _drawList, _engine.GetScreen().Width(), _engine.GetScreen().Height());
   if (_font) _font->TrimIfFull();
   _presented.Swap(_key);
   _drawn = true;

@@ -107,7 +107,7 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string* 
   std::unique_ptr<Window> w(new Window());
   float ddpi = 0;
   if (SDL_GetDisplayDPI(0, &ddpi, nullptr, nullptr) != 0) ddpi = 0;
-  Screen::SetDpi(ddpi);
+  w->_measured.SetDpi(ddpi);
   w->_ddpi = ddpi;
   w->_uiScale = UiScaleFor(ddpi, options.uiScale);
   w->_logicalWidth = options.logicalWidth;
@@ -156,7 +156,7 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string* 
   w->_description = fmt::format("{} on {} ({} video, UI scale {:.2f}, vsync {})", version ? version : "?",
                                 renderer ? renderer : "?", SDL_GetCurrentVideoDriver(), w->_uiScale,
                                 w->_vsync ? "on" : "off");
-  w->UpdateScreen();
+  w->Measure();
   return w;
 }
 
@@ -166,7 +166,12 @@ Window::~Window() {
   SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 
-void Window::UpdateScreen() {
+void Window::UpdateScreen(Screen& screen) {
+  Measure();
+  screen = _measured;
+}
+
+void Window::Measure() {
   int ww = 0, wh = 0, dw = 0, dh = 0;
   SDL_GetWindowSize(AsWindow(_window), &ww, &wh);
   SDL_GL_GetDrawableSize(AsWindow(_window), &dw, &dh);
@@ -196,7 +201,7 @@ void Window::UpdateScreen() {
     dw = fit.width;
     dh = fit.height;
   }
-  Screen::SetSize(dw, dh);
+  _measured.SetSize(dw, dh);
 }
 
 void Window::Swap() { SDL_GL_SwapWindow(AsWindow(_window)); }
@@ -278,7 +283,7 @@ void Window::PollEvents(int waitMs) {
 
 void Window::HandleEvent(const void* raw) {
   const SDL_Event& e = *static_cast<const SDL_Event*>(raw);
-  const float dw = static_cast<float>(Screen::Width()), dh = static_cast<float>(Screen::Height());
+  const float dw = static_cast<float>(_measured.Width()), dh = static_cast<float>(_measured.Height());
   // Window coordinates (top-left origin) to drawable pixels (bottom-left origin), on the
   // surface's real size (see UpdateScreen).
   auto fromWindow = [&](int x, int y) {

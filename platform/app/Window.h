@@ -3,7 +3,8 @@
 // understands: fingers and the left mouse button into touches (Input), Enter, Space and
 // Escape into key presses (Keyboard; the content says what they press), focus, minimise,
 // hide and mobile background events into a paused flag, F11 and Alt+Enter into the
-// fullscreen toggle, F12 into a screenshot request, and the drawable size into Screen.
+// fullscreen toggle, F12 into a screenshot request, and the drawable size into the
+// engine's Screen.
 // Touches, clicks and keys that arrive while paused are dropped, not kept for the resume;
 // the size is the one the GL surface really has, whatever SDL was promised. The window
 // carries the app's title and icon (AppInfo).
@@ -16,6 +17,7 @@
 #include <string>
 
 #include "platform/app/DisplayControl.h"
+#include "platform/core/Screen.h"
 
 namespace platform {
 
@@ -47,8 +49,12 @@ class Window : public DisplayControl {
   bool TakeScreenshotRequest();
   bool TakeExposed();
 
-  // Screen::SetSize from the drawable; call once per frame before the engine ticks.
-  void UpdateScreen();
+  // The engine's screen from the drawable (size) and the display (density); call once per
+  // frame before the engine ticks.
+  void UpdateScreen(Screen& screen);
+  // The surface as last measured: what UpdateScreen hands on, and what touches and clicks
+  // are placed in.
+  const Screen& Measured() const { return _measured; }
   void Swap();
   bool VsyncOn() const { return _vsync; }
   float UiScale() const { return _uiScale; }
@@ -61,6 +67,7 @@ class Window : public DisplayControl {
 
  private:
   Window() = default;
+  void Measure();
   void HandleEvent(const void* sdlEvent);
   void CancelTouches();
   int FingerId(long long sdlFinger, bool create);
@@ -74,6 +81,7 @@ class Window : public DisplayControl {
   float _uiScale = 1;
   float _pixelScale = 1;
   float _ddpi = 0;
+  Screen _measured;
   int _logicalWidth = 405, _logicalHeight = 720;
   void FitToScale(float scale);
   std::map<long long, int> _fingers;

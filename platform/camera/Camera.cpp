@@ -34,7 +34,7 @@ std::vector<Camera*>& EnabledCameras() {
   return cameras;
 }
 
-Vec2 ScreenSize() { return {static_cast<float>(Screen::Width()), static_cast<float>(Screen::Height())}; }
+Vec2 SizeOf(const Screen& screen) { return {static_cast<float>(screen.Width()), static_cast<float>(screen.Height())}; }
 }  // namespace
 
 void Camera::OnEnable() {
@@ -80,9 +80,9 @@ Mat4 Camera::ViewProjection(Vec2 size) const {
   return ProjectionMatrix(aspect) * ViewMatrix();
 }
 
-Vec3 Camera::WorldToScreenPoint(Vec3 world) const { return WorldToScreenPoint(world, ScreenSize()); }
-Vec3 Camera::ScreenToWorldPoint(Vec3 screen) const { return ScreenToWorldPoint(screen, ScreenSize()); }
-Ray Camera::ScreenPointToRay(Vec3 screen) const { return ScreenPointToRay(screen, ScreenSize()); }
+Vec3 Camera::WorldToScreenPoint(Vec3 world) const { return WorldToScreenPoint(world, SizeOf(GetRun().GetScreen())); }
+Vec3 Camera::ScreenToWorldPoint(Vec3 screen) const { return ScreenToWorldPoint(screen, SizeOf(GetRun().GetScreen())); }
+Ray Camera::ScreenPointToRay(Vec3 screen) const { return ScreenPointToRay(screen, SizeOf(GetRun().GetScreen())); }
 
 namespace {
 bool Same(float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); }

@@ -58,7 +58,7 @@ class Camera : public Component {
   // Projection * view for a target of width × height pixels.
   Mat4 ViewProjection(Vec2 pixelSize) const;
 
-  // Screen conversions over the screen (Screen::Width × Height) or a target of the given
+  // Screen conversions over the engine's screen (its Width × Height) or a target of the given
   // size. Screen points are (x, y) pixels and z = the distance in front of the camera
   // along its forward axis, in world units.
   Vec3 WorldToScreenPoint(Vec3 world) const;

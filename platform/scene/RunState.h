@@ -4,6 +4,7 @@
 // they reach the same object as this base, through their scene (`Scene::GetRun()`,
 // `Component::GetRun()`). Game code and the frame loop name the `Engine` itself
 // (`GetEngine()`), which is this object too: a run state exists only as an engine.
+#include "platform/core/Screen.h"
 #include "platform/core/Time.h"
 #include "platform/routine/RoutineScheduler.h"
 
@@ -26,6 +27,8 @@ class RunState {
 
   Time& GetTime() { return _time; }
   const Time& GetTime() const { return _time; }
+  Screen& GetScreen() { return _screen; }
+  const Screen& GetScreen() const { return _screen; }
 
  protected:
   // Only the engine makes one, handing in itself.
@@ -41,6 +44,7 @@ class RunState {
   // here when they go.
   RoutineScheduler _routines;
   Time _time;
+  Screen _screen;
 };
 
 }  // namespace platform

@@ -1,6 +1,7 @@
 #include "platform/ui/UiLandscape.h"
 
 #include "platform/core/Screen.h"
+#include "platform/scene/RunState.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/ui/UiRect.h"
 
@@ -19,7 +20,8 @@ void UiLandscape::Awake() {
 void UiLandscape::Apply() {
   auto* r = GetObject().GetComponent<UiRect>();
   if (!r || !_haveUpright) return;
-  const int want = IsLandscape(Screen::Width(), Screen::Height()) ? 1 : 0;
+  const Screen& screen = GetRun().GetScreen();
+  const int want = IsLandscape(screen.Width(), screen.Height()) ? 1 : 0;
   if (want == _applied) return;
   _applied = want;
   if (want) {

@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include "platform/app/Window.h"
-#include "platform/core/Screen.h"
 #include "platform/render/EglContext.h"
 
 namespace testsupport {
@@ -35,11 +34,9 @@ class OffscreenWindowTest : public Base {
     window = platform::Window::Open({}, &error);
     ASSERT_NE(window, nullptr) << error;
   }
-  // The screen goes back to the headless size the next test expects.
   void CloseWindow() {
     window.reset();
     unsetenv("SDL_VIDEODRIVER");
-    platform::Screen::SetSize(platform::Screen::kHeadlessWidth, platform::Screen::kHeadlessHeight);
   }
 
   std::unique_ptr<platform::Window> window;

@@ -112,7 +112,7 @@ TEST_F(BObjHUDTest, WhileTheTurnHandleIsHeldTheHudStaysWhereTheDragPutIt) {
 TEST_F(BObjHUDTest, ACanvasScaleChangeTurnsAtOnceButMovesTheHudOnlyAfterANewInit) {
   Open(900);
   ShowTurnHandle();
-  platform::Screen::SetSize(1440, 2560);  // the next layout pass makes the canvas scale 2
+  rig.engine.GetScreen().SetSize(1440, 2560);  // the next layout pass makes the canvas scale 2
   rig.Frames(2);
   EXPECT_FLOAT_EQ(hud->CanvasScale(), 1) << "taken at Init";
   Vec2 s = StageRig::ScreenOf(object->MainModelPosition());
@@ -144,9 +144,10 @@ TEST(BObjHUDTargets, EveryHandleIsAFingerWideOnTheDisplayItIsShownOn) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     StageRig rig;
-    platform::Screen::SetSize(static_cast<int>(c.screen.x), static_cast<int>(c.screen.y));
-    platform::Screen::SetDpi(c.dpi);
-    EXPECT_NEAR(BObjHUD::MinTouchTargetPixels(), c.minimum, 1e-3f);
+    platform::Screen& screen = rig.engine.GetScreen();
+    screen.SetSize(static_cast<int>(c.screen.x), static_cast<int>(c.screen.y));
+    screen.SetDpi(c.dpi);
+    EXPECT_NEAR(BObjHUD::MinTouchTargetPixels(screen), c.minimum, 1e-3f);
     rig.Frames(1);
     BalancingStage* stage = rig.Ready(900);
     ASSERT_NE(stage, nullptr);
@@ -167,8 +168,6 @@ TEST(BObjHUDTargets, EveryHandleIsAFingerWideOnTheDisplayItIsShownOn) {
     rig.Script().Up(0);
     rig.Play();
   }
-  platform::Screen::SetSize(platform::Screen::kHeadlessWidth, platform::Screen::kHeadlessHeight);
-  platform::Screen::SetDpi(0);
 }
 
 TEST_F(BObjHUDTest, AHudWhoseObjectIsGoneDoesNothing) {

@@ -44,6 +44,7 @@ class DesktopControlsTest : public testsupport::OffscreenWindowTest<> {
     window->PollEvents();
     content.Set("Settings/StageSettings", {{"_stageIds", std::vector<int>{901}}});
     game = std::make_unique<PuzzleGame>(content.Root());
+    window->UpdateScreen(game->game.engine.GetScreen());
     platform::Random::Seed(20261224);
     ASSERT_TRUE(game->FramesUntil([this] { return game->Shows(kLobby) && !game->Shows(kLoading); }));
     game->Tap("UI/Lobby/BTN_TabToStart");
@@ -153,6 +154,7 @@ TEST_F(DesktopControlsTest, TheWheelRightDragQEAndArrowsMoveTheTouchedPieceAsIts
 TEST_F(DesktopControlsTest, InPuzzleModeTheTouchedPieceTurnsAndMovesToo) {
   window->PollEvents();
   game = std::make_unique<PuzzleGame>();
+  window->UpdateScreen(game->game.engine.GetScreen());
   ASSERT_TRUE(game->EnterPuzzleMode());
   ASSERT_TRUE(game->WaitArranging());
   ASSERT_NE(game->Group(0), nullptr);

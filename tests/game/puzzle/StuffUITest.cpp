@@ -56,13 +56,13 @@ class StuffUITest : public ::testing::Test {
  protected:
   void SetUp() override {
     game = std::make_unique<PuzzleGame>(content.Root());
+    game->game.engine.GetScreen().SetSize(screenWidth, screenHeight);
     ASSERT_TRUE(game->EnterPuzzleMode());
     ASSERT_TRUE(game->WaitArranging());
     ASSERT_NE(game->Group(1), nullptr);
   }
   void TearDown() override {
     game.reset();
-    platform::Screen::SetSize(platform::Screen::kHeadlessWidth, platform::Screen::kHeadlessHeight);
   }
   static Stuff* PieceOf(StuffUI* g) { return g->HandleTranslate()->GetStuff(); }
   static bool Shown(UI_StuffHandle* h) { return h->GetObject().ActiveSelf(); }
@@ -75,6 +75,7 @@ class StuffUITest : public ::testing::Test {
 
   PuzzleContent content{TwoPieces()};
   std::unique_ptr<PuzzleGame> game;
+  int screenWidth = platform::Screen::kHeadlessWidth, screenHeight = platform::Screen::kHeadlessHeight;
 };
 
 TEST_F(StuffUITest, TurningHandlesShowOnTheGroupPressedLast) {
@@ -243,7 +244,9 @@ TEST_F(StuffUITest, EveryHandleIsAFingerWide) {
 class StuffUIScaleTest : public StuffUITest {
  protected:
   void SetUp() override {
-    platform::Screen::SetSize(1440, 2560);  // canvas scale 2 on the 720×1280 reference
+    // Canvas scale 2 on the 720×1280 reference.
+    screenWidth = 1440;
+    screenHeight = 2560;
     StuffUITest::SetUp();
   }
 };

@@ -55,11 +55,7 @@ bool Overlap(const ScreenRect& r, const Handle& h) {
 
 class HandleLayoutTest : public ::testing::TestWithParam<ScreenSize> {
  protected:
-  void SetUp() override { platform::Screen::SetSize(GetParam().width, GetParam().height); }
-  void TearDown() override {
-    game.reset();
-    platform::Screen::SetSize(platform::Screen::kHeadlessWidth, platform::Screen::kHeadlessHeight);
-  }
+  void TearDown() override { game.reset(); }
 
   static Handle HandleOf(const platform::Component* c, const std::string& name, int piece) {
     // The rectangle's own size (it may stand turned with its piece) in screen pixels.
@@ -90,7 +86,7 @@ class HandleLayoutTest : public ::testing::TestWithParam<ScreenSize> {
     const auto clear = KeepClear();
     // Two centres closer than a finger cannot each keep a handle of their own clear of the
     // other: there (only) their own handles may overlap, each a finger wide.
-    const float finger = BObjHUD::MinTouchTargetPixels();
+    const float finger = BObjHUD::MinTouchTargetPixels(game->game.engine.GetScreen());
     auto tooClose = [&](int p, int q) {
       return p != q && p < static_cast<int>(centres.size()) && q < static_cast<int>(centres.size()) &&
              Vec2::Distance(centres[static_cast<size_t>(p)], centres[static_cast<size_t>(q)]) < finger;
@@ -160,7 +156,7 @@ class HandleLayoutTest : public ::testing::TestWithParam<ScreenSize> {
           << where << ": a centre handle on every object";
       // The tap was on its centre handle: where that overlaps another's (centres closer than
       // a finger) it may have taken the other one, the one beneath was touched last.
-      const float finger = BObjHUD::MinTouchTargetPixels();
+      const float finger = BObjHUD::MinTouchTargetPixels(game->game.engine.GetScreen());
       EXPECT_TRUE(std::any_of(handles.begin(), handles.end(), [&](const Handle& h) {
         return !h.own && Vec2::Distance(centres[static_cast<size_t>(h.piece)], centres[touched]) < finger;
       })) << where << ": the turn handle of the object tapped shows";
@@ -173,6 +169,7 @@ class HandleLayoutTest : public ::testing::TestWithParam<ScreenSize> {
 
 TEST_P(HandleLayoutTest, StageHandlesStayApartOnScreenAndClearOfTheBars) {
   game = std::make_unique<puzzletest::PuzzleGame>();
+  game->game.engine.GetScreen().SetSize(GetParam().width, GetParam().height);
   const std::vector<int> ids = StageSettings::Get()->StageIds();
   ASSERT_FALSE(ids.empty());
   // Every stage cleared, so that Start plays the one selected.

@@ -58,12 +58,11 @@ class HudReadabilityTest : public ::testing::TestWithParam<ScreenSize> {
   void SetUp() override {
     ASSERT_NE(renderer, nullptr);
     context->MakeCurrent();
-    platform::Screen::SetSize(GetParam().width, GetParam().height);
     game = std::make_unique<puzzletest::PuzzleGame>();
+    game->game.engine.GetScreen().SetSize(GetParam().width, GetParam().height);
   }
   void TearDown() override {
     game.reset();
-    platform::Screen::SetSize(platform::Screen::kHeadlessWidth, platform::Screen::kHeadlessHeight);
   }
 
   std::shared_ptr<platform::Picture> Render() {

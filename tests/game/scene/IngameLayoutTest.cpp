@@ -27,10 +27,7 @@ void PrintTo(const ScreenSize& s, std::ostream* os) { *os << s.name << " " << s.
 
 class IngameLayoutTest : public ::testing::TestWithParam<ScreenSize> {
  protected:
-  void SetUp() override { platform::Screen::SetSize(GetParam().width, GetParam().height); }
-  void TearDown() override {
-    platform::Screen::SetSize(platform::Screen::kHeadlessWidth, platform::Screen::kHeadlessHeight);
-  }
+  void SetUp() override { game.engine.GetScreen().SetSize(GetParam().width, GetParam().height); }
 
   platform::ScreenRect RectOf(const std::string& path) {
     platform::SceneObject* o = game.Scene().Find(path);

@@ -104,6 +104,7 @@ class KeyboardPlayTest : public KeyWindowTest {
     game.reset();
     NewPlayer();
     game = std::make_unique<PuzzleGame>(content.Root());
+    window->UpdateScreen(game->game.engine.GetScreen());
     ASSERT_TRUE(game->FramesUntil([this] { return game->Shows(kLobby) && !game->Shows(kLoading); }));
     if (screen == Screen::Lobby) return;
     if (screen == Screen::LobbyUnderCover) {
@@ -280,6 +281,7 @@ class StageKeyboardPlayTest : public KeyWindowTest {
     game.reset();
     NewPlayer();
     game = std::make_unique<PuzzleGame>(content.Root());
+    window->UpdateScreen(game->game.engine.GetScreen());
     platform::Random::Seed(20261224);
     ASSERT_TRUE(game->FramesUntil([this] { return game->Shows(kLobby) && !game->Shows(kLoading); }));
     stagePlay = static_cast<IngameScene::StateMachine_IngameWithStage*>(

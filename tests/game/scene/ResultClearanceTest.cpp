@@ -40,9 +40,6 @@ std::string Text(const platform::ScreenRect& r) {
 
 class ResultClearanceTest : public ::testing::Test {
  protected:
-  void TearDown() override {
-    platform::Screen::SetSize(platform::Screen::kHeadlessWidth, platform::Screen::kHeadlessHeight);
-  }
   platform::ScreenRect RectOf(const char* path) {
     platform::SceneObject* o = game.Scene().Find(path);
     return o && o->GetComponent<platform::UiRect>() ? o->GetComponent<platform::UiRect>()->OnScreen()
@@ -80,7 +77,7 @@ TEST_F(ResultClearanceTest, NoPartOfAShippedArrangementIsCoveredAtAnyWindowShape
       if (wall) wall->SetActive(false);
     for (const Shape& shape : shapes) {
       SCOPED_TRACE(fmt::format("stage {} at {}x{}", id, shape.width, shape.height));
-      platform::Screen::SetSize(shape.width, shape.height);
+      game.engine.GetScreen().SetSize(shape.width, shape.height);
       game.Frames(1);  // the framing follows the screen, and the layout with it
       const std::optional<platform::ScreenRect> arrangement = ResultPlacement::ScreenBoundsOf(stage->ArrangementParts());
       ASSERT_TRUE(arrangement.has_value());

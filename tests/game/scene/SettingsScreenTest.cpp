@@ -176,6 +176,7 @@ class SettingsWindowTest : public testsupport::OffscreenWindowTest<SettingsScree
       paused = window->Paused();
       game->game.engine.NotifyPause(paused);
     }
+    window->UpdateScreen(game->game.engine.GetScreen());
     if (!paused) game->Frames(1);
   }
   bool paused = false;

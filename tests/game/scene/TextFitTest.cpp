@@ -38,11 +38,10 @@ class TextFitTest : public ::testing::TestWithParam<Case> {
  protected:
   void SetUp() override {
     platform::Strings::SetLanguage(GetParam().language);
-    platform::Screen::SetSize(GetParam().width, GetParam().height);
+    game.engine.GetScreen().SetSize(GetParam().width, GetParam().height);
   }
   void TearDown() override {
     platform::Strings::SetLanguage(platform::Strings::DefaultLanguage());
-    platform::Screen::SetSize(platform::Screen::kHeadlessWidth, platform::Screen::kHeadlessHeight);
   }
 
   // Each shown label with text: its glyphs inside its rectangle and its button's. Returns

@@ -27,7 +27,7 @@ TEST(StageFraming, TheCameraShowsTheWholeRegionOnEveryScreenShapeWhileTheStageLi
   for (const auto& s : screens) {
     SCOPED_TRACE(s.name);
     StageRig rig;
-    platform::Screen::SetSize(s.width, s.height);
+    rig.engine.GetScreen().SetSize(s.width, s.height);
     BalancingStage* stage = rig.Load(901);
     ASSERT_NE(stage, nullptr);
     rig.Frames(1);
@@ -49,14 +49,13 @@ TEST(StageFraming, TheCameraShowsTheWholeRegionOnEveryScreenShapeWhileTheStageLi
     EXPECT_NEAR(centre.x, s.width / 2.0f, 0.5f);
     EXPECT_NEAR(centre.y, s.height / 2.0f, 0.5f);
     // The screen turns: the camera follows.
-    platform::Screen::SetSize(s.height, s.width);
+    rig.engine.GetScreen().SetSize(s.height, s.width);
     rig.Frames(1);
     Vec2 turned = StageRig::ScreenOf(kCentre + Vec3(0.5f * kSize.x, 0.5f * kSize.y, 0));
     EXPECT_LE(turned.x, s.height + 0.5f);
     EXPECT_LE(turned.y, s.width + 0.5f);
     rig.Destroy(stage);
     ExpectSceneFraming();
-    platform::Screen::SetSize(platform::Screen::kHeadlessWidth, platform::Screen::kHeadlessHeight);
   }
 }
 

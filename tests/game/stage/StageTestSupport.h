@@ -95,9 +95,6 @@ class StageRig {
  public:
   explicit StageRig(const std::filesystem::path& content = gametest::kContent)
       : engine({.headless = true}), services(engine) {
-    // A 720x1280 phone whose display does not tell its density, unless a test says otherwise.
-    platform::Screen::SetSize(platform::Screen::kHeadlessWidth, platform::Screen::kHeadlessHeight);
-    platform::Screen::SetDpi(0);
     platform::Resources::SetRoot(content);
     platform::Random::Seed(20261224);
     Build(R"({"name": "Main Camera", "position": [0, 2.6, -9],

@@ -27,7 +27,6 @@ class FingerDotTest : public ::testing::Test {
     poise_test::MakeImage(engine.ActiveScene(), canvas, "Image", {0, 0}, {100, 100});
     services.SetRenderer(&null);
   }
-  void TearDown() override { Screen::SetSize(Screen::kHeadlessWidth, Screen::kHeadlessHeight); }
   // The dots of the last frame drawn: the quads after the UI's own, with the dot's picture.
   std::vector<Dot> Dots() const {
     std::vector<Dot> out;
@@ -64,7 +63,8 @@ TEST_F(FingerDotTest, AScriptedFingerShowsWhereItIsAndPressesThere) {
   EXPECT_LT(lifted.size, pressed.size);
   EXPECT_LT(lifted.alpha, pressed.alpha);
   // About a finger wide: 9 mm at the display's density (48 px where it tells none).
-  const float finger = Screen::Dpi() > 0 ? 9.0f / 25.4f * Screen::Dpi() : 48.0f;
+  const float dpi = engine.GetScreen().Dpi();
+  const float finger = dpi > 0 ? 9.0f / 25.4f * dpi : 48.0f;
   EXPECT_NEAR(pressed.size, 1.1f * finger, 1);
 }
 

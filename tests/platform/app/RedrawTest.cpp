@@ -42,7 +42,6 @@ class RedrawTest : public ::testing::Test {
     text->Text = "균형";
     services.SetRenderer(&null);
   }
-  void TearDown() override { Screen::SetSize(Screen::kHeadlessWidth, Screen::kHeadlessHeight); }
 
   // Frames drawn over the next `frames` frames.
   long DrawsOver(int frames) {
@@ -108,7 +107,7 @@ TEST_F(RedrawTest, EachKindOfChangeDrawsExactlyOneFrame) {
       {"text", [&] { text->Text = "퍼즐"; }},
       {"text colour", [&] { text->Tint = {1, 1, 0, 1}; }},
       {"text size", [&] { text->FontSize = 40; }},
-      {"screen size", [&] { Screen::SetSize(1280, 720); }},
+      {"screen size", [&] { engine.GetScreen().SetSize(1280, 720); }},
       {"a value set to what it already is", [&] { box->Node().SetPosition(box->Node().Position()); }, 0},
       {"a colour set to what it already is", [&] { image->Tint = Color(image->Tint); }, 0},
   };

@@ -47,6 +47,7 @@ class WindowTest : public ::testing::Test {
     std::string error;
     window = Window::Open({}, &error);
     ASSERT_NE(window, nullptr) << error;
+    window->UpdateScreen(screen);
     Input::Reset();
     Keyboard::Reset();
   }
@@ -55,7 +56,6 @@ class WindowTest : public ::testing::Test {
     unsetenv("SDL_VIDEODRIVER");
     Input::Reset();
     Keyboard::Reset();
-    Screen::SetSize(Screen::kHeadlessWidth, Screen::kHeadlessHeight);
   }
   static void Push(SDL_Event e) { SDL_PushEvent(&e); }
   static SDL_Event Mouse(Uint32 type, int x, int y) {
@@ -100,10 +100,11 @@ class WindowTest : public ::testing::Test {
     return c;
   }
   std::unique_ptr<Window> window;
+  Screen screen;
 };
 
 TEST_F(WindowTest, TheLeftMouseButtonIsTouchZeroInPixelsFromTheBottomLeft) {
-  const int h = Screen::Height();
+  const int h = screen.Height();
   ASSERT_GT(h, 100);
   Push(Mouse(SDL_MOUSEBUTTONDOWN, 10, 20));
   Step();
@@ -139,7 +140,7 @@ TEST_F(WindowTest, FingersGetSmallIdsOfTheirOwn) {
   EXPECT_EQ(Input::GetTouch(0).fingerId, 1);
   EXPECT_EQ(Input::GetTouch(1).fingerId, 2);
   EXPECT_EQ(Input::GetTouch(0).position,
-            (Vec2{Screen::Width() * 0.5f, Screen::Height() * 0.75f}));
+            (Vec2{screen.Width() * 0.5f, screen.Height() * 0.75f}));
   EXPECT_EQ(Input::GetTouch(1).position, (Vec2{0, 0}));
   e.type = SDL_FINGERUP;
   e.tfinger.fingerId = 123456789;
@@ -184,7 +185,7 @@ TEST_F(WindowTest, FocusLossMinimiseHideAndBackgroundPauseAndCancelTouches) {
 
 // Alt-Tab mid-drag: the touch is cancelled where the finger was, not dragged to the origin.
 TEST_F(WindowTest, FocusLossCancelsATouchWhereItWas) {
-  const float h = static_cast<float>(Screen::Height());
+  const float h = static_cast<float>(screen.Height());
   Push(Mouse(SDL_MOUSEBUTTONDOWN, 10, 20));
   Step();
   Push(Mouse(SDL_MOUSEMOTION, 30, 20));
@@ -273,13 +274,13 @@ TEST_F(WindowTest, APressOnAWindowThatLostFocusResumesIt) {
 // A window larger than the pixel budget gets a frame drawn in the budget and stretched over
 // all of it, so no part of the window is left undrawn.
 TEST_F(WindowTest, AFrameOverThePixelBudgetIsStretchedOverTheWholeWindow) {
-  window->UpdateScreen();
+  window->UpdateScreen(screen);
   std::string error;
   auto renderer = GlRenderer::Create({.target = GlRenderer::Target::Window, .quality = RenderQuality::Lean,
                                       .samples = 1, .shadowMapSize = 0, .programCache = {}, .pixelBudget = 16 * 16},
                                      &error);
   ASSERT_NE(renderer, nullptr) << error;
-  const int w = Screen::Width(), h = Screen::Height();
+  const int w = screen.Width(), h = screen.Height();
   ASSERT_GT(w * h, 16 * 16);
   renderer->ClearOnly(w, h, {0, 1, 0, 1});
   EXPECT_EQ(renderer->DrawnSize(), FitTarget(w, h, 1 << 20, 16 * 16));
@@ -306,15 +307,15 @@ TEST_F(WindowTest, TheScreenIsTheSurfaceReallyDrawnIntoAfterEveryToggle) {
   };
   auto settle = [&] {
     window->PollEvents();
-    window->UpdateScreen();
+    window->UpdateScreen(screen);
   };
   for (const char* when : {"opened", "fullscreen", "windowed again", "fullscreen again"}) {
     if (std::string(when) != "opened") window->ToggleFullscreen();
     settle();
     auto [w, h] = surface();
     ASSERT_GT(w, 0) << when;
-    EXPECT_EQ(Screen::Width(), w) << when;
-    EXPECT_EQ(Screen::Height(), h) << when;
+    EXPECT_EQ(screen.Width(), w) << when;
+    EXPECT_EQ(screen.Height(), h) << when;
     // A click at the window's top-left is the top-left pixel of that surface.
     Input::Reset();
     Push(Mouse(SDL_MOUSEBUTTONDOWN, 0, 0));

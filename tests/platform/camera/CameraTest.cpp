@@ -92,10 +92,9 @@ TEST_F(CameraTest, OrthographicSizeIsHalfTheViewHeight) {
 }
 
 TEST_F(CameraTest, DefaultConversionsUseTheScreenSize) {
-  Screen::SetSize(400, 800);
+  engine.GetScreen().SetSize(400, 800);
   Camera* cam = MakeCamera({0, 0, 0}, {0, 0, 0});
   ExpectNear(cam->WorldToScreenPoint({0, 0, 3}), {200, 400, 3}, 1e-3f, "centre of a 400x800 screen");
-  Screen::SetSize(Screen::kHeadlessWidth, Screen::kHeadlessHeight);
 }
 
 TEST_F(CameraTest, MainCameraIsTheFirstEnabledMarkedMainElseTheFirstEnabled) {

@@ -32,7 +32,7 @@ class LeanFrameTest : public OffscreenTest {
  protected:
   // Frames through the engine's own frame step, as the window loop runs them.
   void Frames(int n, int w, int h) {
-    Screen::SetSize(w, h);
+    engine.GetScreen().SetSize(w, h);
     services.SetRenderer(renderer);
     engine.RunFrames(n);
   }
@@ -116,7 +116,7 @@ TEST_F(LeanFrameTest, EdgesOfThe3DPassAreSmoothedByMultisamplingOrTheEdgeFilter)
     auto r = GlRenderer::Create(c.options, &error);
     ASSERT_NE(r, nullptr) << c.name << ": " << error;
     EXPECT_EQ(r->EdgeFilter(), c.filtered) << c.name;
-    Screen::SetSize(64, 64);
+    engine.GetScreen().SetSize(64, 64);
     services.SetRenderer(r.get());
     services.RenderNow(engine);
     services.SetRenderer(nullptr);
@@ -318,7 +318,7 @@ TEST_F(LeanFrameTest, FlatFacesLitAtTheirVerticesLookAsLitAtEveryPixel) {
   perPixel.faceLighting = false;
   auto reference = GlRenderer::Create(perPixel, &error);
   ASSERT_NE(reference, nullptr) << error;
-  Screen::SetSize(200, 150);
+  engine.GetScreen().SetSize(200, 150);
   services.SetRenderer(reference.get());
   services.RenderNow(engine);
   services.SetRenderer(nullptr);
@@ -462,7 +462,7 @@ TEST_F(LeanFrameTest, ProgramsAreKeptForTheNextStartAndABadOneIsBuiltAgain) {
   AddCamera({0, 0, -5}, {}, Color::Black());
   SceneObject* canvas = poise_test::MakeCanvas(scene());
   poise_test::MakeImage(scene(), canvas, "Image", {0, 0}, {40, 40});
-  Screen::SetSize(32, 32);
+  engine.GetScreen().SetSize(32, 32);
   services.SetRenderer(third.get());
   services.RenderNow(engine);
   services.SetRenderer(nullptr);
@@ -496,7 +496,7 @@ TEST_F(LeanFrameTest, APictureFromContentIsLetGoOnceUploadedAndReadAgainWhenNeed
 
   auto other = GlRenderer::Create(kLean, &error);
   ASSERT_NE(other, nullptr) << "error: " << error;
-  Screen::SetSize(32, 32);
+  engine.GetScreen().SetSize(32, 32);
   services.SetRenderer(other.get());
   services.RenderNow(engine);
   services.SetRenderer(nullptr);

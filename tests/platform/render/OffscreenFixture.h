@@ -62,7 +62,6 @@ class OffscreenTest : public ::testing::Test {
     ASSERT_NE(renderer, nullptr);
     context->MakeCurrent();
   }
-  void TearDown() override { Screen::SetSize(Screen::kHeadlessWidth, Screen::kHeadlessHeight); }
 
   Scene& scene() { return engine.ActiveScene(); }
   Camera* AddCamera(Vec3 pos, Vec3 euler, Color bg) {
@@ -83,7 +82,7 @@ class OffscreenTest : public ::testing::Test {
     return m;
   }
   std::shared_ptr<Picture> Render(int w, int h) {
-    Screen::SetSize(w, h);
+    engine.GetScreen().SetSize(w, h);
     services.SetRenderer(renderer);
     services.RenderNow(engine);
     services.SetRenderer(nullptr);

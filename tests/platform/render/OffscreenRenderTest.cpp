@@ -257,7 +257,7 @@ TEST_F(OffscreenRenderTest, AFrameOverThePixelBudgetIsDrawnInTheBudget) {
   canvas->GetComponent<UiCanvas>()->ReferenceResolution = {128, 128};
   SceneObject* bl = poise_test::MakeRect(scene(), canvas, "BL", {0, 0}, {0, 0}, {0, 0}, {0, 0}, {16, 16});
   bl->AddComponent<UiImage>()->Tint = {0, 1, 0, 1};
-  Screen::SetSize(128, 128);
+  engine.GetScreen().SetSize(128, 128);
   services.SetRenderer(small.get());
   services.RenderNow(engine);
   services.SetRenderer(nullptr);

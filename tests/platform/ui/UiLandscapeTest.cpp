@@ -14,7 +14,6 @@ namespace {
 
 class UiLandscapeTest : public ::testing::Test {
  protected:
-  void TearDown() override { Screen::SetSize(Screen::kHeadlessWidth, Screen::kHeadlessHeight); }
   Engine engine;
 };
 
@@ -36,7 +35,7 @@ TEST_F(UiLandscapeTest, TheScreensShapeChoosesThePlacement) {
   for (const auto& row : rows) {
     SCOPED_TRACE(testing::Message() << row.w << "x" << row.h);
     if (row.hideWhileTurning) o->SetActive(false);
-    Screen::SetSize(row.w, row.h);
+    engine.GetScreen().SetSize(row.w, row.h);
     engine.RunFrames(1);
     if (row.hideWhileTurning) o->SetActive(true);  // shown again before any frame
     EXPECT_EQ(rect->AnchorMin, row.landscape ? Vec2(0.25f, 0.5f) : Vec2(0.5f, 0.7f));

@@ -68,7 +68,7 @@ platform::Vec2 SceneView::ScreenSize() const {
 
 platform::SceneObject* SceneView::HitAt(platform::Vec2 p) const {
   // The same layout the frame's own pass makes of the same scene; it changes nothing.
-  if (!_laidOut) platform::UiLayout::Run(_scene, ScreenSize(), &_order);
+  if (!_laidOut) _scene.GetEngine().Layout().Run(_scene, ScreenSize(), &_order);
   _laidOut = true;
   return platform::UiEvents::HitTest(_order, p);
 }

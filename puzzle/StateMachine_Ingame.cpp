@@ -181,7 +181,9 @@ platform::Routine StateMachine_Ingame::Co_TryFinish() {
   _ui->ShowResultScore(recorded);
   // Everything the puzzle draws is its arrangement: the pieces and whatever they stand on.
   if (Puzzle* puzzle = _currentPuzzle.Get()) _ui->PlaceResult(ResultPlacement::ScreenBoundsOf({&puzzle->GetObject()}));
-  co_await platform::Seconds{kResultSeconds};
+  // A tap skips the rest of the pause.
+  platform::Routine pause = _ui->WaitResult(kResultSeconds);
+  co_await pause;
   _ui->HideResultUI();
   _ui->VisibleNextButton(result);
   _ui->VisibleRetryButton(!result);

@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "platform/app/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/ui/UiCanvas.h"
 #include "scene/PlayTexts.h"
@@ -47,6 +48,11 @@ void IngameSceneUI_Ingame::Awake() {
                 {"TXT_ResultBest", bool(TXT_ResultBest)}, {"_resultStars", bool(_resultStars)}};
   for (const auto& f : fields)
     if (!f.wired) platform::Log::Errorf("[IngameSceneUI_Ingame.Awake] {} is not wired in the scene", f.name);
+  // Optional: without it the result simply runs its time.
+  if (platform::UiButton* skip = BTN_SkipResult.Get()) {
+    skip->OnClick().Replace([this] { SkipResult(); });
+    skip->GetObject().SetActive(false);
+  }
   for (platform::UiRect* r : ResultRects()) _resultHome.push_back(r ? r->AnchoredPosition : platform::Vec2{});
 }
 
@@ -150,8 +156,17 @@ int IngameSceneUI_Ingame::PercentOf(float v) {
 
 void IngameSceneUI_Ingame::ShowResultScore(const RecordedResult& result) {
   Show(OBJ_ResultScore.Get(), true);
-  if (TXT_ResultScore)
-    TXT_ResultScore->Text = PlayTexts::ResultScore(PercentOf(result.score));
+  StopRoutine(_countUp);
+  _countUp = {};
+  _resultPercent = PercentOf(result.score);
+  _shownPercent = -1;
+  // Hidden, the screen cannot run the count: the score shows as it ends.
+  if (GetObject().ActiveInHierarchy()) {
+    ShowPercent(0);
+    _countUp = StartRoutine(Co_CountUp(_resultPercent));
+  } else {
+    ShowPercent(_resultPercent);
+  }
   if (TXT_ResultBest) {
     if (result.newBest) TXT_ResultBest->Text = PlayTexts::NewBest();
     else if (result.hadBest) TXT_ResultBest->Text = PlayTexts::Best(PercentOf(result.previousBest));
@@ -159,6 +174,57 @@ void IngameSceneUI_Ingame::ShowResultScore(const RecordedResult& result) {
   }
   if (ResultStars* stars = _resultStars.Get()) stars->Fill(result.stars);
 }
+
+void IngameSceneUI_Ingame::ShowPercent(int percent) {
+  // Formatted only when the number changes, not every frame of the count.
+  if (percent == _shownPercent) return;
+  _shownPercent = percent;
+  if (TXT_ResultScore) TXT_ResultScore->Text = PlayTexts::ResultScore(percent);
+}
+
+platform::Routine IngameSceneUI_Ingame::Co_CountUp(int percent) {
+  const platform::Time& time = GetEngine().GetTime();
+  // Fast at first, slowing into its number, which it always ends on.
+  for (float t = 0; t < kCountUpSeconds; t += time.DeltaTime()) {
+    const float u = t / kCountUpSeconds;
+    ShowPercent(std::min(percent, static_cast<int>(std::floor(static_cast<float>(percent) * (1 - (1 - u) * (1 - u))))));
+    co_await platform::NextFrame{};
+  }
+  ShowPercent(percent);
+  _countUp = {};
+}
+
+void IngameSceneUI_Ingame::SettleResult() {
+  StopRoutine(_countUp);
+  _countUp = {};
+  if (_shownPercent >= 0) ShowPercent(_resultPercent);
+  if (ResultStars* stars = _resultStars.Get()) stars->Settle();
+}
+
+bool IngameSceneUI_Ingame::ResultCelebrating() const {
+  const ResultStars* stars = _resultStars.Get();
+  return _countUp.Valid() || (stars && stars->Celebrating());
+}
+
+platform::Routine IngameSceneUI_Ingame::WaitResult(float seconds) {
+  _resultSkipped = false;
+  ShowOwner(BTN_SkipResult, true);
+  const platform::Time& time = GetEngine().GetTime();
+  const double until = time.GameTime() + seconds;
+  while (!_resultSkipped) {
+    co_await platform::NextFrame{};
+    if (time.GameTime() + 1e-6 >= until) break;
+  }
+  ShowOwner(BTN_SkipResult, false);
+}
+
+void IngameSceneUI_Ingame::SkipResult() {
+  _resultSkipped = true;
+  ShowOwner(BTN_SkipResult, false);
+  SettleResult();
+}
+
+void IngameSceneUI_Ingame::OnDisable() { SettleResult(); }
 
 HandleLayout::Room IngameSceneUI_Ingame::HandleRoom() const {
   HandleLayout::Room room;
@@ -180,6 +246,10 @@ HandleLayout::Room IngameSceneUI_Ingame::HandleRoom() const {
 }
 
 void IngameSceneUI_Ingame::HideResultScore() {
+  // Nothing of the result's show outlives it: no count, no pop, no spark.
+  SettleResult();
+  _shownPercent = -1;
+  ShowOwner(BTN_SkipResult, false);
   Show(OBJ_ResultScore.Get(), false);
   PlaceResult(std::nullopt);
 }

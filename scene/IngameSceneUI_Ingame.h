@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "platform/render/Picture.h"
+#include "platform/routine/Routine.h"
 #include "platform/resources/Fields.h"
 #include "platform/resources/Template.h"
 #include "platform/scene/Component.h"
@@ -54,6 +55,7 @@ class IngameSceneUI_Ingame : public platform::Component {
         .Field("TXT_ResultBest", &T::TXT_ResultBest)
         .Field("_resultStars", &T::_resultStars)
         .Field("BTN_Pause", &T::BTN_Pause)
+        .Field("BTN_SkipResult", &T::BTN_SkipResult)
         .Private("_hudTemplate", &T::_hudTemplate)
         .Private("_hudRoot", &T::_hudRoot);
   }
@@ -67,10 +69,20 @@ class IngameSceneUI_Ingame : public platform::Component {
   void SetGauge(float gaugeNormal);
   void ShowResultUI(bool success);
   void HideResultUI();
-  // The finished attempt's score and stars (filled one after another) and its best, shown
-  // with the result and kept through the offer of Next or Retry.
+  // The finished attempt's score (counting up to its number over kCountUpSeconds) and
+  // stars (filled one after another, with their bursts and, for three, a shower) and its
+  // best, shown with the result and kept through the offer of Next or Retry. Hiding it
+  // ends its show at once and leaves nothing of it behind.
   void ShowResultScore(const RecordedResult& result);
   void HideResultScore();
+  static constexpr float kCountUpSeconds = 0.8f;
+  // The result's pause before Next or Retry: `seconds` of game time, or less when the
+  // player taps the screen, which also ends the show at once (everything as it ends up).
+  //   platform::Routine wait = ui.WaitResult(kResultSeconds); co_await wait;
+  platform::Routine WaitResult(float seconds);
+  void SkipResult();
+  // Whether the count, the stars or their sparks are still moving.
+  bool ResultCelebrating() const;
   ResultStars* ResultStarsRow() const { return _resultStars.Get(); }
   // Moves the result's widgets together to where they cover least of `arrangement` (screen
   // pixels), or back where they are authored when it is empty (ResultPlacement.h).
@@ -102,6 +114,8 @@ class IngameSceneUI_Ingame : public platform::Component {
   platform::SceneNode* RootTransformForStuffUI() const;
 
   void Awake() override;
+  // The screen going (Exit) ends the result's show with it.
+  void OnDisable() override;
 
   platform::Ref<platform::UiButton> BTN_Exit;
   platform::Ref<platform::SceneObject> OBJ_Answer;
@@ -122,6 +136,8 @@ class IngameSceneUI_Ingame : public platform::Component {
   // The pause button of the top bar (the settings screen binds it), which the result keeps
   // clear of.
   platform::Ref<platform::UiButton> BTN_Pause;
+  // Covers the screen under the top bar while the result pauses: a tap there skips it.
+  platform::Ref<platform::UiButton> BTN_SkipResult;
 
  private:
   platform::Ref<ResultStars> _resultStars;
@@ -136,5 +152,14 @@ class IngameSceneUI_Ingame : public platform::Component {
   // The object HUD's template; its component type joins with the stage input.
   std::shared_ptr<platform::Template> _hudTemplate;
   bool _gaugePassed = false;
+  // The result's show: the count's routine, the number it ends on and the one shown (-1:
+  // none yet), and whether a tap ended the pause.
+  platform::Routine Co_CountUp(int percent);
+  void ShowPercent(int percent);
+  void SettleResult();
+  platform::RoutineHandle _countUp;
+  int _resultPercent = 0;
+  int _shownPercent = -1;
+  bool _resultSkipped = false;
   platform::Ref<platform::SceneObject> _hudRoot;
 };

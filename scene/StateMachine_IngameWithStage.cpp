@@ -175,7 +175,9 @@ platform::Routine StateMachine_IngameWithStage::Co_TryFinish() {
   _ui->ShowResultScore(result);
   // Clear of what the show left standing (or lying), and of the stand it is built on.
   if (BalancingStage* stage = _stage.Get()) _ui->PlaceResult(ResultPlacement::ScreenBoundsOf(stage->ArrangementParts()));
-  co_await platform::Seconds{kResultSeconds};
+  // A tap skips the rest of the pause.
+  platform::Routine pause = _ui->WaitResult(kResultSeconds);
+  co_await pause;
 
   _ui->HideResultUI();
   _ui->VisibleNextButton(success);

@@ -23,6 +23,7 @@
 #include "platform/scene/RunState.h"
 #include "platform/scene/Scene.h"
 #include "platform/services/Services.h"
+#include "platform/ui/UiLayout.h"
 
 namespace platform {
 
@@ -65,6 +66,8 @@ class Engine : public RunState {
   // The frame services attached to this engine (touches, UI events, drawing), or null.
   FrameServices* GetFrameServices() const { return _frameServices; }
   void SetFrameServices(FrameServices* services) { _frameServices = services; }
+  // The UI layout of this engine's scenes, with what it keeps from one pass to the next.
+  UiLayout& Layout() { return _layout; }
   // The platform services of this run (dependency check, social SDK, analytics); their
   // completions run in this engine's frames, after the input step.
   services::Services& Services() { return _services; }
@@ -120,6 +123,7 @@ class Engine : public RunState {
   std::unique_ptr<Audio> _audio;
   // Before the scene: its components may still log (into the services' reports) when they go.
   services::Services _services;
+  UiLayout _layout;
   DisplayControl* _display = nullptr;
   FrameServices* _frameServices = nullptr;
   std::unique_ptr<Scene> _scene;

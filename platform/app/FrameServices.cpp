@@ -98,7 +98,7 @@ void FrameServices::OnInput(Engine& engine) {
 
 void FrameServices::LayOut(Scene& scene, bool withOrder) {
   _laidOutScreen = ScreenPixels(_engine.GetScreen());
-  UiLayout::Run(scene, _laidOutScreen, withOrder ? &_order : nullptr);
+  _engine.Layout().Run(scene, _laidOutScreen, withOrder ? &_order : nullptr);
   _laidOutVersion = scene.StructureVersion();
 }
 

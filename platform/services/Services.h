@@ -1,8 +1,8 @@
 #pragma once
 // The platform services of one engine's run: crash report, backend dependency check,
-// social SDK and analytics, and the queue that hands their completions to the thread that ticks the
-// engine. Each engine owns one set (Engine::Services), so a second engine in the process
-// has services of its own. Each sits behind a small interface; the ones made here are the
+// social SDK and analytics, and the queue that hands their completions to the thread that
+// ticks the engine. Each engine owns one set (Engine::Services), so a second engine in the
+// process has services of its own. Each sits behind a small interface; the ones made here are the
 // local implementations of this room. Everything runs on the main thread except the
 // dependency check's worker, whose result comes back through the queue.
 //

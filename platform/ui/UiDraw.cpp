@@ -11,6 +11,7 @@
 #include "platform/ui/UiButton.h"
 #include "platform/ui/UiGradient.h"
 #include "platform/ui/UiImage.h"
+#include "platform/ui/UiParticles.h"
 #include "platform/ui/UiRect.h"
 #include "platform/ui/UiText.h"
 
@@ -117,6 +118,8 @@ void BuildUiDrawList(const std::vector<UiElement>& order, Font* font, UiDrawList
       if (font) AddText(e, *text, *font, out, cache);
       else ++out.skippedTexts;
     }
+    if (auto* sparks = e.object->GetComponent<UiParticles>(); sparks && sparks->Enabled() && e.ownRect)
+      sparks->AppendQuads(e.rect->ScreenTransform(), out);
   }
   if (cache) cache->EndFrame();
 }

@@ -96,7 +96,7 @@ struct Root {
 
 // The scene's shown UI trees, kept while the scene's shape stays the same (main thread
 // only, like the scratch lists it replaces; a steady frame allocates nothing here).
-struct Tree {
+struct TreeParts {
   uint64_t version = 0;  // the scene's StructureVersion when built; versions are unique
   std::vector<Root> roots;  // in the order the scene lists them
   std::vector<size_t> sorted;
@@ -190,12 +190,13 @@ struct Tree {
   }
 };
 
-Tree& TheTree() {
-  static Tree tree;
-  return tree;
-}
-
 }  // namespace
+
+// What the last pass built and placed, kept for the next one.
+struct UiLayout::Tree : TreeParts {};
+
+UiLayout::UiLayout() : _tree(std::make_unique<Tree>()) {}
+UiLayout::~UiLayout() = default;
 
 float UiLayout::CanvasScale(const UiCanvas& canvas, Vec2 screen) {
   Vec2 ref = canvas.ReferenceResolution;
@@ -212,7 +213,7 @@ float UiLayout::CanvasScale(const UiCanvas& canvas, Vec2 screen) {
 
 void UiLayout::Run(Scene& scene, Vec2 screen, std::vector<UiElement>* order) {
   if (order) order->clear();
-  Tree& tree = TheTree();
+  Tree& tree = *_tree;
   if (tree.version != scene.StructureVersion()) tree.Build(scene);
 
   // Stable by SortOrder, from the scene's order each time (the field may change any

@@ -7,6 +7,12 @@
 // rotation and scale; an object without a UiRect is a plain group and takes its parent's
 // rectangle. Drawing and hit-testing share the order produced here: canvases by
 // SortOrder, each tree depth first with later siblings on top.
+//
+// A layout keeps what it built for the scene it laid out last (the tree of shown elements,
+// rebuilt when the scene's structure changes, and each element's placement, recomputed only
+// when its inputs change); each engine has one (Engine::Layout), used by its frame services
+// and by whatever else lays out that engine's scenes.
+#include <memory>
 #include <vector>
 
 #include "platform/math/Vec.h"
@@ -27,11 +33,20 @@ struct UiElement {
 
 class UiLayout {
  public:
+  UiLayout();
+  ~UiLayout();
+  UiLayout(const UiLayout&) = delete;
+  UiLayout& operator=(const UiLayout&) = delete;
+
   // Lays out every shown canvas of the scene for a screen of `screenPixels`; when `order`
   // is given it receives the shown elements in drawing order (valid until objects change).
-  static void Run(Scene& scene, Vec2 screenPixels, std::vector<UiElement>* order = nullptr);
+  void Run(Scene& scene, Vec2 screenPixels, std::vector<UiElement>* order = nullptr);
   // Pixels per canvas unit for a screen size.
   static float CanvasScale(const UiCanvas& canvas, Vec2 screenPixels);
+
+ private:
+  struct Tree;
+  std::unique_ptr<Tree> _tree;
 };
 
 }  // namespace platform

@@ -196,7 +196,8 @@ TEST_F(IngameScreenTest, GaugeWidthAndFinishButtonFollowEveryValue) {
                       IngameSceneUI_Ingame::kFinishThreshold * IngameSceneUI_Ingame::kGaugeWidth);
 }
 
-// The result's score, stars and best: the stars fill one after another, the first at once.
+// The result's score, stars and best: the stars fill one after another, the first at once,
+// and the score counts up to its number (frame by frame in ResultCelebrationTest).
 TEST_F(IngameScreenTest, TheResultShowsTheScoreAndFillsItsStarsOneAfterAnother) {
   ResultStars* stars = screen->ResultStarsRow();
   ASSERT_NE(stars, nullptr);
@@ -214,7 +215,7 @@ TEST_F(IngameScreenTest, TheResultShowsTheScoreAndFillsItsStarsOneAfterAnother) 
     SCOPED_TRACE(row.score);
     screen->ShowResultScore(row.result);
     EXPECT_TRUE(screen->OBJ_ResultScore->ActiveInHierarchy());
-    EXPECT_EQ(screen->TXT_ResultScore->Text, row.score);
+    EXPECT_EQ(screen->TXT_ResultScore->Text, "정답률 0%") << "the score counts up from nothing";
     EXPECT_EQ(screen->TXT_ResultBest->Text, row.best);
     EXPECT_EQ(stars->TargetCount(), row.result.stars);
     std::vector<int> filled{stars->FilledCount()};
@@ -225,6 +226,7 @@ TEST_F(IngameScreenTest, TheResultShowsTheScoreAndFillsItsStarsOneAfterAnother) 
     std::vector<int> expected;
     for (int i = 0; i < 5; ++i) expected.push_back(std::min(row.result.stars, i + (row.result.stars > 0 ? 1 : 0)));
     EXPECT_EQ(filled, expected);
+    EXPECT_EQ(screen->TXT_ResultScore->Text, row.score) << "and ends on it";
     for (int i = 0; i < ResultStars::kStars; ++i)
       EXPECT_EQ(stars->Star(i)->Tint, i < row.result.stars ? stars->FilledColor : stars->EmptyColor) << i;
   }

@@ -14,6 +14,7 @@
 
 #include "platform/camera/Camera.h"
 #include "platform/services/Services.h"
+#include "platform/ui/UiParticles.h"
 #include "scene/ResultPlacement.h"
 #include "scene/StateMachine_IngameWithStage.h"
 #include "tests/game/puzzle/PuzzleTestSupport.h"
@@ -198,6 +199,43 @@ TEST_F(StagePlayTest, ADefeatOffersRetryWhichReloadsTheSameStage) {
   EXPECT_FALSE(first) << "the defeated stage was destroyed";
   EXPECT_EQ(Stage()->Id(), 901);
   EXPECT_EQ(log.Errors(), std::vector<std::string>{});
+}
+
+// A tap anywhere but a button during the result skips its pause: the offer comes at once
+// with the show ended (stars filled, the score on its number, no spark), and the attempt
+// is recorded the same.
+TEST_F(StagePlayTest, ATapDuringTheResultSkipsToTheOffer) {
+  content.EveryFinishSucceeds();
+  Open({901, 900});
+  Start();
+  WaitPlaying();
+  ArrangeAsTheAnswersSay();
+  ASSERT_TRUE(game->FramesUntil([this] { return FinishButton()->Interactable(); }, 60));
+  game->Tap(kFinish);
+  ASSERT_TRUE(game->FramesUntil([this] { return Shows(kSuccess); }, kShowFrames));
+  game->Frames(3);
+  EXPECT_FALSE(Shows(kNext)) << "the pause runs";
+  auto* screen = game->main->IngameSceneUI()->IngameUI();
+  ASSERT_TRUE(screen->ResultCelebrating());
+  // A point of the board under the arrangement, where no widget stands.
+  const platform::ScreenRect panel = game->Find("UI/Ingame/OBJ_ResultScore")->GetComponent<platform::UiRect>()->OnScreen();
+  game->Script().Tap({panel.Center().x, panel.max.y + 40});
+  game->Play();
+  game->Frames(1);
+  EXPECT_TRUE(Shows(kNext)) << "Next at once, not after the rest of the two seconds";
+  EXPECT_FALSE(Shows(kSuccess));
+  EXPECT_FALSE(screen->ResultCelebrating());
+  EXPECT_EQ(screen->ResultStarsRow()->FilledCount(), 3);
+  EXPECT_EQ(screen->ResultStarsRow()->Sparks->AliveCount(), 0);
+  ASSERT_NE(game->Progress().StageRecord(901), nullptr);
+  EXPECT_EQ(screen->TXT_ResultScore->Text,
+            "정답률 " + std::to_string(IngameSceneUI_Ingame::PercentOf(game->Progress().StageRecord(901)->bestScore)) + "%");
+  EXPECT_EQ(Progress(), 1);
+  // Next is pressed as usual and leaves nothing of the result behind.
+  game->Tap(kNext);
+  WaitPlaying();
+  EXPECT_FALSE(Shows("UI/Ingame/OBJ_ResultScore"));
+  EXPECT_FALSE(Shows("UI/Ingame/BTN_SkipResult")) << "the catcher never covers play";
 }
 
 TEST_F(StagePlayTest, ExitDuringTheAppearanceShowReturnsToTheLobbyAndTheSameStageComesNext) {

@@ -48,7 +48,7 @@ class TextFitTest : public ::testing::TestWithParam<Case> {
   // how many labels were checked.
   int ExpectLabelsFit(const char* screen) {
     std::vector<platform::UiElement> order;
-    platform::UiLayout::Run(game.Scene(), {static_cast<float>(GetParam().width), static_cast<float>(GetParam().height)},
+    game.engine.Layout().Run(game.Scene(), {static_cast<float>(GetParam().width), static_cast<float>(GetParam().height)},
                             &order);
     platform::Font* font = platform::Font::Default();
     if (!font) {

@@ -245,7 +245,7 @@ TEST(UiDrawTest, DisabledButtonDimsItsContentAndTextIsSkippedWithoutAFont) {
   button->SetInteractable(false);
 
   std::vector<UiElement> order;
-  UiLayout::Run(scene, {720, 1280}, &order);
+  scene.GetEngine().Layout().Run(scene, {720, 1280}, &order);
   UiDrawList list;
   BuildUiDrawList(order, &TheFont(), list);
   ASSERT_GE(list.quads.size(), 4u);  // button, icon, two glyphs
@@ -281,7 +281,7 @@ TEST(UiDrawTest, AuthoredFontSizesOutsideReasonStayHarmless) {
   for (const Case& c : cases) {
     text->FontSize = c.size;
     std::vector<UiElement> order;
-    UiLayout::Run(scene, {720, 1280}, &order);
+    scene.GetEngine().Layout().Run(scene, {720, 1280}, &order);
     UiDrawList list;
     BuildUiDrawList(order, &TheFont(), list);
     EXPECT_EQ(!list.quads.empty(), c.drawn) << c.size;
@@ -309,7 +309,7 @@ TEST(UiDrawTest, AKeptLayoutIsTheFreshOneAndIsMadeAgainOnlyWhenTheLabelChanges) 
   TextLayoutCache cache;
   auto quadsOf = [&](TextLayoutCache* with) {
     std::vector<UiElement> order;
-    UiLayout::Run(scene, {720, 1280}, &order);
+    scene.GetEngine().Layout().Run(scene, {720, 1280}, &order);
     UiDrawList list;
     BuildUiDrawList(order, &TheFont(), list, with);
     return list.quads;

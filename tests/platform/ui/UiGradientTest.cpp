@@ -21,7 +21,7 @@ class UiGradientTest : public ::testing::Test {
  protected:
   std::vector<UiElement> LaidOut() {
     std::vector<UiElement> order;
-    UiLayout::Run(scene, {720, 1280}, &order);
+    scene.GetEngine().Layout().Run(scene, {720, 1280}, &order);
     return order;
   }
   Engine engine;

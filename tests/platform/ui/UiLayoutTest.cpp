@@ -47,9 +47,9 @@ TEST_F(UiLayoutTest, AnchoredRectsAtTwoScreenSizes) {
   };
   for (const Case& c : cases) {
     SceneObject* o = MakeRect(scene(), canvas, c.name, c.anchorMin, c.anchorMax, c.pivot, c.pos, c.size);
-    UiLayout::Run(scene(), {720, 1280});
+    engine.Layout().Run(scene(), {720, 1280});
     ExpectRect(o->GetComponent<UiRect>()->OnScreen(), c.at720.min, c.at720.max, std::string(c.name) + " at 720x1280");
-    UiLayout::Run(scene(), {1440, 2560});
+    engine.Layout().Run(scene(), {1440, 2560});
     ExpectRect(o->GetComponent<UiRect>()->OnScreen(), c.at1440.min, c.at1440.max,
                std::string(c.name) + " at 1440x2560");
   }
@@ -72,7 +72,7 @@ TEST_F(UiLayoutTest, CanvasScaleIsPixelsPerCanvasUnitAndSitsOnTheCanvasNode) {
   for (const Case& k : cases) {
     c->MatchHeight = k.match;
     c->FitUpright = k.fitUpright;
-    UiLayout::Run(scene(), k.screen);
+    engine.Layout().Run(scene(), k.screen);
     EXPECT_NEAR(canvas->Node().LocalScale().x, k.scale, 1e-4f) << k.screen.x << "x" << k.screen.y;
     auto* r = canvas->GetComponent<UiRect>();
     EXPECT_NEAR(r->Size.x * k.scale, k.screen.x, 1e-2f);
@@ -86,7 +86,7 @@ TEST_F(UiLayoutTest, ScreenPointOverScaleAnchoredAtTheCornerLandsOnThePoint) {
   SceneObject* canvas = MakeCanvas(scene());
   SceneObject* root = MakeRect(scene(), canvas, "HudRoot", {0, 0}, {1, 1}, {.5f, .5f}, {0, 0}, {0, 0});
   SceneObject* hud = MakeRect(scene(), root, "Hud", {0, 0}, {0, 0}, {.5f, .5f}, {200, 150}, {80, 80});
-  UiLayout::Run(scene(), {1440, 2560});
+  engine.Layout().Run(scene(), {1440, 2560});
   Vec2 c = hud->GetComponent<UiRect>()->OnScreen().Center();
   EXPECT_NEAR(c.x, 400, 1e-3f);
   EXPECT_NEAR(c.y, 300, 1e-3f);
@@ -103,7 +103,7 @@ TEST_F(UiLayoutTest, TurnedAndScaledElementsAndPlainGroups) {
   SceneObject* inGroup = MakeRect(scene(), group, "InGroup", {0, 0}, {0, 0}, {0, 0}, {5, 5}, {10, 10});
   SceneObject* scaled = MakeRect(scene(), canvas, "Scaled", {0, 0}, {0, 0}, {0, 0}, {100, 100}, {50, 50});
   scaled->Node().SetLocalScale({2, 3, 1});
-  UiLayout::Run(scene(), {720, 1280});
+  engine.Layout().Run(scene(), {720, 1280});
 
   auto* r = bar->GetComponent<UiRect>();
   ExpectRect(r->OnScreen(), {350, 590}, {370, 690}, "a 100x20 bar turned a quarter");
@@ -130,12 +130,12 @@ TEST_F(UiLayoutTest, DrawingOrderFollowsSortOrderAndSiblingsAndSkipsHidden) {
   hidden->SetActive(false);
   MakeRect(scene(), back, "C", {0, 0}, {1, 1}, {.5f, .5f}, {}, {});
   std::vector<UiElement> order;
-  UiLayout::Run(scene(), {720, 1280}, &order);
+  engine.Layout().Run(scene(), {720, 1280}, &order);
   std::vector<std::string> names;
   for (auto& e : order) names.push_back(e.object->Name());
   EXPECT_EQ(names, (std::vector<std::string>{"Back", "C", "Front", "A", "A1", "B"}));
   b->Node().SetSiblingIndex(0);
-  UiLayout::Run(scene(), {720, 1280}, &order);
+  engine.Layout().Run(scene(), {720, 1280}, &order);
   names.clear();
   for (auto& e : order) names.push_back(e.object->Name());
   EXPECT_EQ(names, (std::vector<std::string>{"Back", "C", "Front", "B", "A", "A1"}));
@@ -226,12 +226,11 @@ TEST_F(UiLayoutTest, TheNextLayoutSeesEveryChangeMadeAfterTheLast) {
     t.b = MakeRect(scene(), t.canvas, "B", {0, 0}, {0, 0}, {0, 0}, {200, 0}, {100, 100});
     t.group = scene().CreateObject("Group", &t.canvas->Node());
     std::vector<UiElement> order;
-    UiLayout::Run(scene(), {720, 1280}, &order);
-    UiLayout::Run(scene(), {720, 1280},
-                  &order);  // a second run from what the first kept
+    engine.Layout().Run(scene(), {720, 1280}, &order);
+    engine.Layout().Run(scene(), {720, 1280}, &order);  // a second run from what the first kept
     ASSERT_EQ(order.size(), unchanged.size()) << c.name;
     c.change(scene(), t);
-    UiLayout::Run(scene(), {720, 1280}, &order);
+    engine.Layout().Run(scene(), {720, 1280}, &order);
     std::vector<std::string> names;
     for (const UiElement& e : order) {
       names.push_back(e.object->Name());

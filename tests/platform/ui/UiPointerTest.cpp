@@ -45,7 +45,7 @@ class UiPointerTest : public ::testing::Test {
   }
   SceneObject* HitAt(Vec2 p) {
     std::vector<UiElement> order;
-    UiLayout::Run(scene(), {720, 1280}, &order);
+    engine.Layout().Run(scene(), {720, 1280}, &order);
     return UiEvents::HitTest(order, p);
   }
   void Frames(int n) { engine.RunFrames(n); }

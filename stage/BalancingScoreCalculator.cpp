@@ -37,6 +37,7 @@ bool BalancingScoreCalculator::Init(const ObjectList* objects, const AnswerList*
   }
   _objects = objects;
   _answers = answers;
+  _lastQuiet = false;  // the next score is made afresh
   // Without the asset (its own error is logged) the tolerances are the authored defaults.
   const PuzzleSettings defaults;
   std::shared_ptr<PuzzleSettings> loaded = PuzzleSettings::Get();
@@ -77,19 +78,54 @@ bool BalancingScoreCalculator::Init(const ObjectList* objects, const AnswerList*
 
 float BalancingScoreCalculator::GetScoreNormal() {
   if (!_answers || !_objects) return 0;
+  const bool classesKept = ClassifyAnswers();
+  Gather();
+  // The same answers, objects, places and angles as the last score, which logged nothing:
+  // this one would come out the same, bit for bit, and make the same claims on the same
+  // objects (only this calculator writes them), so the last one stands. A score that logged
+  // is made again, and logs again, as every frame's does.
+  if (classesKept && _lastQuiet && SameAsLast()) return _lastSum / _totalScore;
   for (const auto& ref : *_objects)
     if (BalancingObject* o = ref.Get()) o->SetIsCheckedAnswer(false);
   ++_round;
-  ClassifyAnswers();
-  Gather();
+  _quiet = true;
   float sum = 0;
   for (size_t i = 0; i < _answers->size(); ++i)
     sum += CalcScore((*_answers)[i], _classes[static_cast<size_t>(_classOf[i])]);
+  Remember(sum);
   return sum / _totalScore;
 }
 
-// The answers are read live: the classes are made again whenever one of them changed.
-void BalancingScoreCalculator::ClassifyAnswers() {
+bool BalancingScoreCalculator::SameAsLast() const {
+  if (_lastObjects.size() != _objects->size() || _lastMembers.size() != _members.size() ||
+      _lastAnswerIndices.size() != _answers->size())
+    return false;
+  for (size_t i = 0; i < _lastAnswerIndices.size(); ++i)
+    if (_lastAnswerIndices[i] != (*_answers)[i].AnswerIndex) return false;
+  for (size_t i = 0; i < _lastObjects.size(); ++i)
+    if (_lastObjects[i] != (*_objects)[i].Get()) return false;
+  for (size_t i = 0; i < _members.size(); ++i) {
+    const Member& a = _members[i];
+    const Member& b = _lastMembers[i];
+    if (a.object != b.object) return false;
+    if (a.object && !(Same(a.position, b.position) && Same(a.angle, b.angle))) return false;
+  }
+  return true;
+}
+
+void BalancingScoreCalculator::Remember(float sum) {
+  _lastSum = sum;
+  _lastQuiet = _quiet;
+  _lastObjects.resize(_objects->size());
+  for (size_t i = 0; i < _objects->size(); ++i) _lastObjects[i] = (*_objects)[i].Get();
+  _lastMembers = _members;
+  _lastAnswerIndices.resize(_answers->size());
+  for (size_t i = 0; i < _answers->size(); ++i) _lastAnswerIndices[i] = (*_answers)[i].AnswerIndex;
+}
+
+// The answers are read live: the classes are made again whenever one of them changed
+// (false then).
+bool BalancingScoreCalculator::ClassifyAnswers() {
   const AnswerList& answers = *_answers;
   auto matches = [](const AnswerClass& c, const BalancingStageAnswer& a) {
     return c.id == a.BalancingObjectId && Same(c.rotation, a.AnswerRotationZ) &&
@@ -99,7 +135,7 @@ void BalancingScoreCalculator::ClassifyAnswers() {
   bool current = _classOf.size() == answers.size();
   for (size_t i = 0; current && i < answers.size(); ++i)
     current = matches(_classes[static_cast<size_t>(_classOf[i])], answers[i]);
-  if (current) return;
+  if (current) return true;
   _classes.clear();
   _links.clear();
   _classOf.assign(answers.size(), 0);
@@ -151,6 +187,7 @@ void BalancingScoreCalculator::ClassifyAnswers() {
     at += _groups[static_cast<size_t>(k.group)].end - _groups[static_cast<size_t>(k.group)].begin;
   }
   _nearest.assign(static_cast<size_t>(at), {});
+  return false;
 }
 
 void BalancingScoreCalculator::Gather() {
@@ -283,12 +320,16 @@ void BalancingScoreCalculator::Rank(AnswerClass& cls) {
 
 float BalancingScoreCalculator::CalcScore(const BalancingStageAnswer& answer, AnswerClass& cls) {
   if (cls.group < 0) {
+    _quiet = false;
     platform::Log::Errorf("[BalancingScoreCalculator.CalcScore] 점수 계산에 사용할 오브젝트를 찾을 수 없습니다. id: {}",
                           answer.BalancingObjectId);
     return 0;
   }
   if (cls.at != _round) Rank(cls);
-  if (cls.naive) return CalcScoreNaive(answer, _groups[static_cast<size_t>(cls.group)]);
+  if (cls.naive) {
+    _quiet = false;  // weighed answer by answer, as the error lines need
+    return CalcScoreNaive(answer, _groups[static_cast<size_t>(cls.group)]);
+  }
   // Claims only grow within a score, so the first unclaimed place never moves back.
   const Ranked* ranking = _ranking.data() + cls.begin;
   while (cls.next < cls.size && _members[static_cast<size_t>(ranking[cls.next].member)].object->IsCheckedAnswer())

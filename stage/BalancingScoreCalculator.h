@@ -4,7 +4,8 @@
 // answer, in list order, claims the best-fitting object of its id that no earlier answer
 // claimed (the earliest of the id's objects on a tie). The grouping by id is built once in
 // Init; GetScoreNormal, read every frame for the gauge, allocates nothing once its buffers
-// have their size, unless it logs an error.
+// have their size, unless it logs an error. A score whose answers, objects, places and
+// angles are those of the last one, which logged nothing, is the last one.
 //
 // The cost grows like the work: each object's position and Z angle are read once per score,
 // the nearest object of a linked id is found once per object and linked id (a sweep along
@@ -93,7 +94,9 @@ class BalancingScoreCalculator {
   float RotationScore(float answerAngle, float objectAngle) const;
   float LinkScore(platform::Vec3 answerNormal, float answerLength, float length, platform::Vec3 normal) const;
 
-  void ClassifyAnswers();
+  bool ClassifyAnswers();
+  bool SameAsLast() const;
+  void Remember(float sum);
   void Gather();
   Link& Linked(int link);
   void SortAlongAxis(Group& group);
@@ -113,6 +116,13 @@ class BalancingScoreCalculator {
   std::vector<Ranked> _ranking;
   std::vector<int> _classOf;  // per answer
   uint32_t _round = 0;
+  // The last score, what it was made from, and whether it logged nothing (_quiet: this one).
+  bool _quiet = true;
+  bool _lastQuiet = false;
+  float _lastSum = 0;
+  std::vector<BalancingObject*> _lastObjects;
+  std::vector<Member> _lastMembers;
+  std::vector<int32_t> _lastAnswerIndices;
   float _successAngleZ = 0;
   float _successDotValue = 0;
   float _successDistance = 0;

@@ -1,6 +1,10 @@
 // The stage score: the arithmetic of rotations and links against authored answers, the
 // claiming of objects by id, and the error lines.
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <functional>
+#include <tuple>
 #include <cmath>
 #include <random>
 
@@ -179,9 +183,66 @@ TEST_F(ScoreCalculatorTest, ScoresEachCaseAsTheArithmeticSays) {
       EXPECT_NEAR(objects[i]->LastScore(), c.lastScores[i], 1e-5f) << "object " << i;
       EXPECT_EQ(objects[i]->LastAnswerIndex(), c.lastIndices[i]) << "object " << i;
     }
-    // The same arrangement scores the same again: claims are cleared before each round.
+    // The same arrangement scores the same again: claims are cleared before each round,
+    // and a score that logs logs again.
     EXPECT_NEAR(calc.GetScoreNormal(), c.score, 1e-5f);
+    std::vector<std::string> twice = c.errors;
+    twice.insert(twice.end(), c.errors.begin(), c.errors.end());
+    EXPECT_EQ(log.Errors(), twice);
   }
+}
+
+// Frame after frame the gauge asks again; whatever changed or not, each score is the one a
+// calculator primed afresh gives, bit for bit, with the same claims on the objects.
+TEST_F(ScoreCalculatorTest, EachScoreIsWhatAFreshCalculatorGivesForTheArrangementAsItStands) {
+  BalancingScoreCalculator::ObjectList objects{Object(1, {0, 0, 0}, 10), Object(1, {1, 0, 0}, 40),
+                                               Object(2, {2, 0, 0}, 0)};
+  BalancingScoreCalculator::AnswerList answers(3);
+  answers[0] = {};
+  answers[0].AnswerIndex = 0;
+  answers[0].BalancingObjectId = 1;
+  answers[0].AnswerRotationZ = 35;
+  answers[0].LinkedBalancingObjectId = 2;
+  answers[0].AngleNormalForLInkedObject = {1, 0, 0};
+  answers[0].LengthForLinkedObject = 1;
+  answers[1].AnswerIndex = 1;
+  answers[1].BalancingObjectId = 1;
+  answers[1].AnswerRotationZ = 5;
+  answers[2].AnswerIndex = 2;
+  answers[2].BalancingObjectId = 2;
+  BalancingScoreCalculator calc;
+  ASSERT_TRUE(calc.Init(&objects, &answers));
+  struct Step {
+    const char* name;
+    std::function<void()> change;
+  };
+  const std::vector<Step> steps = {
+      {"nothing changed", [] {}},
+      {"nothing changed again", [] {}},
+      {"a hair along x", [&] { objects[1]->SetMainModelPosition({std::nextafter(1.0f, 2.0f), 0, 0}); }},
+      {"still", [] {}},
+      {"the other turned past it", [&] { objects[0]->SetMainModelRotationZ(36); }},
+      {"an answer renumbered", [&] { answers[1].AnswerIndex = 7; }},
+      {"still, renumbered", [] {}},
+      {"the linked one moved off", [&] { objects[2]->SetMainModelPosition({2.5f, 0.5f, 0}); }},
+      {"an answer turned", [&] { answers[2].AnswerRotationZ = 30; }},
+      {"still at the end", [] {}},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    step.change();
+    const float score = calc.GetScoreNormal();
+    std::vector<std::tuple<bool, float, int>> claims;
+    for (const auto& o : objects) claims.emplace_back(o->IsCheckedAnswer(), o->LastScore(), o->LastAnswerIndex());
+    BalancingScoreCalculator fresh;
+    ASSERT_TRUE(fresh.Init(&objects, &answers));
+    EXPECT_EQ(std::bit_cast<uint32_t>(score), std::bit_cast<uint32_t>(fresh.GetScoreNormal()));
+    for (size_t i = 0; i < objects.size(); ++i)
+      EXPECT_EQ(claims[i], std::make_tuple(objects[i]->IsCheckedAnswer(), objects[i]->LastScore(),
+                                           objects[i]->LastAnswerIndex()))
+          << "object " << i;
+  }
+  EXPECT_TRUE(log.Errors().empty());
 }
 
 // The score as first written: every answer weighs every unclaimed object of its id, and each

@@ -8,6 +8,7 @@
 #include "autoplay/StagePlayer.h"
 #include "platform/core/Log.h"
 #include "platform/app/FrameServices.h"
+#include "platform/app/ReplaySession.h"
 
 namespace autoplay {
 
@@ -48,10 +49,17 @@ void AutoPlayer::OnRender(platform::Engine& engine) {
 void AutoPlayer::Report(const FinishedRun& run) {
   _results.push_back(run);
   const std::string id = run.id >= 0 ? fmt::format(R"("id":{},)", run.id) : std::string();
+  // The state hash the game's engine took at the result this line reports (a replay of the
+  // attempt ends with the same); none for an attempt given up before its result.
+  std::string hash;
+  if (const auto& attempt = _engine.Replays().LastAttempt(); run.finished && attempt && attempt->attempt > _hashedAttempt) {
+    hash = fmt::format(R"(,"hash":"{}")", attempt->hash);
+    _hashedAttempt = attempt->attempt;
+  }
   std::fprintf(_options.out, "%s\n",
-               fmt::format(R"({{"mode":"{}","index":{},{}"path":"{}","score":{:.4f},"outcome":"{}","frames":{}}})",
+               fmt::format(R"({{"mode":"{}","index":{},{}"path":"{}","score":{:.4f},"outcome":"{}","frames":{}{}}})",
                            run.mode, run.index, id, run.path, run.score, !run.finished ? "unfinished" : run.success ? "success" : "defeat",
-                           run.frames)
+                           run.frames, hash)
                    .c_str());
   std::fflush(_options.out);
   if (Done()) _engine.RequestQuit();

@@ -109,6 +109,7 @@ class AutoPlayer : public platform::FrameHook {
   std::vector<FinishedRun> _results;
   std::string _failure;
   long _frame = 0;
+  int _hashedAttempt = 0;  // the last of the engine's attempts whose hash a line carried
 };
 
 }  // namespace autoplay

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "bake/StageAnswerBaker.h"
 #include "devscenes/StageTestSceneMain.h"
 #include "main/ContentRoot.h"
+#include "main/ReplayRun.h"
 #include "platform/app/AppRunner.h"
 #include "platform/app/ContentValidator.h"
 #include "platform/app/Engine.h"
@@ -59,6 +61,7 @@ struct Options {
   std::string contactSheet;
   std::string audioFile;
   std::string language;
+  std::string replay;
 };
 
 // A whole number from lo to hi; anything else is told for what it is ("abc" is no number,
@@ -161,6 +164,7 @@ std::string FilesFooter() {
     text += "    progress.json           saved progress: each mode's place, best score and stars\n";
     text += "    crash-report.log        errors and crash traces, a dated section per run\n";
     text += "    analytics-events.jsonl  play events, kept on this computer and never sent\n";
+    text += "    replays/                the last 100 attempts, for --replay\n";
   }
   text += "  " + platform::PicturesDir().string() + "/  the pictures folder: F12 screenshots in a window\n";
   if (const std::filesystem::path settings = GameSettings::DefaultFile(); !settings.empty())
@@ -243,6 +247,11 @@ int ParseOptions(int argc, char** argv, Options& o, bool& exitNow) {
   app.add_option("--language", o.language,
                  "the language of the game's texts for this run: ko or en (else $POISE_LANGUAGE, the settings, the locale)")
       ->type_name("ko|en");
+  app.add_option("--replay", o.replay,
+                 "play a recorded attempt back (the state folder keeps the last 100): in a window at its pace, "
+                 "or with --headless as fast as it can; prints its result line with the state hash, exit 1 if it "
+                 "ends otherwise than recorded")
+      ->type_name("FILE");
   app.footer(FilesFooter);
   try {
     app.parse(argc, argv);
@@ -318,6 +327,23 @@ int main(int argc, char** argv) {
   }
   o.content = content.dir.string();
   platform::Resources::SetRoot(o.content);
+  // A replay starts as its recording started: its seed, language, progress and settings, in
+  // folders of its own so that the player's files are neither read nor written.
+  std::optional<poise_main::ReplayRun> replay;
+  if (!o.replay.empty()) {
+    if (o.autoplay || !o.scene.empty() || o.stage >= 0) {
+      std::fprintf(stderr, "poise: --replay plays its recording alone: not with --autoplay, --scene or --stage\n");
+      return 2;
+    }
+    std::string why;
+    replay = poise_main::ReplayRun::Prepare(o.replay, o.content, &why);
+    if (!replay) {
+      std::fprintf(stderr, "poise: --replay: %s\n", why.c_str());
+      return 1;
+    }
+    o.seed = replay->Seed();
+    o.language = replay->Language();
+  }
   platform::Random::Seed(o.seed);
   // The player's settings, unless the run only checks or bakes content.
   // Read before the window opens (its size and language follow them) and handed to the
@@ -327,8 +353,9 @@ int main(int argc, char** argv) {
   if (play) settings.Load(GameSettings::DefaultFile());
   settings.SetOverrides(OverridesFromEnvironment(!o.language.empty()));
   std::string languageError;
-  if (Quarvendo::Core::Startup::ChooseLanguage(o.language, settings.Get().language, &languageError)
-          .empty()) {
+  const std::string language =
+      Quarvendo::Core::Startup::ChooseLanguage(o.language, settings.Get().language, &languageError);
+  if (language.empty()) {
     std::fprintf(stderr, "poise: %s\n", languageError.c_str());
     return 2;
   }
@@ -395,9 +422,19 @@ int main(int argc, char** argv) {
                            .fullscreen = settings.Get().fullscreen};
   std::unique_ptr<autoplay::AutoPlayer> player;
   if (o.autoplay && run.frames < 0) run.frames = autoplay::AutoPlayer::FrameBudget(o.stages);
+  if (replay && o.headless && o.frames < 0) run.frames = replay->FrameBudget();
+  // Every attempt of a run is kept for a replay, from what the run starts with.
+  std::optional<platform::ReplayRecordOptions> recording;
+  if (!replay) recording = poise_main::ReplayRun::RecordingFor(o.content, o.seed, language);
+  int replayStatus = 1;
   int status = platform::AppRunner::Run(run, [&](platform::Engine& engine) {
     GameSettings::Of(engine) = settings;
     catalog.Install(engine);
+    if (replay) replay->Start(engine, &replayStatus);
+    else if (recording) {
+      engine.Replays().Record(std::move(*recording));
+      engine.Replays().SetViewer(poise_main::ReplayRun::ViewerFor(o.content, o.headless));
+    }
     if (o.autoplay)
       player = std::make_unique<autoplay::AutoPlayer>(
           engine, autoplay::AutoPlayOptions{.mode = o.mode == "puzzle" ? autoplay::Mode::Puzzle : autoplay::Mode::Stage,
@@ -415,5 +452,6 @@ int main(int argc, char** argv) {
     return true;
   });
   if (status == 0 && player) status = player->ExitCode(o.frames >= 0);
+  if (status == 0 && replay) status = replayStatus;
   return status;
 }

@@ -6,6 +6,7 @@
 #include "scene/IngameSceneMain.h"
 #include "scene/IngameScreenBinding.h"
 #include "platform/app/Engine.h"
+#include "scene/AttemptReplay.h"
 #include "scene/PlayEvents.h"
 #include "scene/ResultPlacement.h"
 #include "scene/UserDataManager.h"
@@ -68,6 +69,7 @@ platform::Routine StateMachine_Ingame::Co_Began() {
   }
   _ui->SetPuzzleIcon(_currentPuzzle->Icon());
   PlayEvents::Start(Analytics(), Attempt());
+  AttemptReplay::Started(_ui->GetEngine());
   CreatePuzzleAnswer();
   InitStuffList();
   co_await platform::NextFrame{};
@@ -176,6 +178,7 @@ platform::Routine StateMachine_Ingame::Co_TryFinish() {
   PlayEvents::Finish(Analytics(), attempt, score);
   const RecordedResult recorded = progress.RecordPuzzle(attempt.puzzlePath, score, result);
   PlayEvents::Result(Analytics(), attempt, recorded, result);
+  AttemptReplay::Ended(_ui->GetEngine(), attempt, recorded, result);
   if (result) progress.ClearPuzzle();
   _ui->ShowResultUI(result);
   _ui->ShowResultScore(recorded);

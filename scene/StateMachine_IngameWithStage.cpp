@@ -9,6 +9,7 @@
 #include "scene/IngameSceneMain.h"
 #include "scene/IngameScreenBinding.h"
 #include "platform/app/Engine.h"
+#include "scene/AttemptReplay.h"
 #include "scene/PlayEvents.h"
 #include "scene/ResultPlacement.h"
 #include "scene/RoutineWaiter.h"
@@ -95,6 +96,7 @@ platform::Routine StateMachine_IngameWithStage::Co_Began() {
     co_return;
   }
   PlayEvents::Start(Analytics(), Attempt());
+  AttemptReplay::Started(_ui->GetEngine());
   co_await platform::NextFrame{};
 
   _stage->InitForIngame(_ui->HUDTemplate(), _ui->HUDRoot());
@@ -191,6 +193,7 @@ RecordedResult StateMachine_IngameWithStage::RecordOutcome(bool success) {
   const PlayEvents::Attempt attempt = Attempt();  // before a success moves the place on
   _lastResult = progress.RecordStage(_stageId, _finishScore, success);
   PlayEvents::Result(Analytics(), attempt, _lastResult, success);
+  AttemptReplay::Ended(_ui->GetEngine(), attempt, _lastResult, success);
   if (success) progress.ClearStage();
   return _lastResult;
 }

@@ -9,6 +9,7 @@
 #include "platform/app/CacheCheck.h"
 #include "platform/app/FrameServices.h"
 #include "platform/app/LaunchClock.h"
+#include "platform/app/ReplaySession.h"
 #include "platform/app/UserDirs.h"
 #include "platform/app/Window.h"
 #include "platform/core/AppInfo.h"
@@ -168,7 +169,8 @@ int RunWindow(const RunOptions& o, const std::function<bool(Engine&)>& setup) {
     // swapped, and an idle game must not spin. Input cuts the wait short.
     int fps = engine.GetTime().TargetFrameRate() > 0 ? engine.GetTime().TargetFrameRate() : 60;
     auto deadline = now + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
-    WaitForFrame(*window, deadline);
+    // A replay runs through what comes before its attempt as fast as it can.
+    if (!engine.Replays().FastForward()) WaitForFrame(*window, deadline);
   }
   if (!o.screenshot.empty()) {
     if (!lastFrame) {

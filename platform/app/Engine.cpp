@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/app/ReplaySession.h"
 #include "platform/core/Log.h"
 
 namespace platform {
@@ -15,6 +16,7 @@ Engine::Engine(EngineConfig config)
       _config(config),
       _audio(std::make_unique<Audio>(config.audio)),
       _services(!config.headless),
+      _replays(std::make_unique<ReplaySession>()),
       _scene(std::make_unique<Scene>(*this, "Empty", -1)) {
   if (g_current) Log::Warning("[Engine] a second engine replaces the current one");
   g_current = this;
@@ -67,7 +69,13 @@ bool Engine::DoLoadScene(int buildIndex) {
   return false;
 }
 
+void Engine::NotifyPause(bool paused) {
+  if (_replays->NotePause(paused)) _scene->NotifyPause(paused);
+}
+
 void Engine::Tick(float dt) {
+  // A replay decides the frame's time, and what the window did before it.
+  dt = _replays->BeginFrame(*this, dt);
   Time& time = GetTime();
   time.BeginFrame(dt);
   Routines().SetClock(time.FrameCount(), time.GameTime());

@@ -27,6 +27,7 @@
 
 namespace platform {
 
+class ReplaySession;
 class FrameServices;
 
 class FrameHook {
@@ -75,6 +76,9 @@ class Engine : public RunState {
   DisplayControl* Display() const { return _display; }
   void SetDisplay(DisplayControl* display) { _display = display; }
   const EngineConfig& Config() const { return _config; }
+  // The run's recorder or player of attempts (platform/app/ReplaySession.h); off unless
+  // the program asks.
+  ReplaySession& Replays() { return *_replays; }
 
   template <typename T>
   T& System() {
@@ -109,7 +113,8 @@ class Engine : public RunState {
 
   void AddHook(FrameHook* hook);
   void RemoveHook(FrameHook* hook);
-  void NotifyPause(bool paused) { _scene->NotifyPause(paused); }
+  // From the window: a recording notes it, a replay plays its own instead.
+  void NotifyPause(bool paused);
 
   void RequestQuit() { _quitRequested = true; }
   bool QuitRequested() const { return _quitRequested; }
@@ -124,6 +129,7 @@ class Engine : public RunState {
   // Before the scene: its components may still log (into the services' reports) when they go.
   services::Services _services;
   UiLayout _layout;
+  std::unique_ptr<ReplaySession> _replays;
   DisplayControl* _display = nullptr;
   FrameServices* _frameServices = nullptr;
   std::unique_ptr<Scene> _scene;

@@ -1,5 +1,7 @@
 #include "platform/app/FrameServices.h"
 
+#include "platform/app/ReplaySession.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -57,6 +59,8 @@ FrameServices::~FrameServices() {
 
 void FrameServices::OnInput(Engine& engine) {
   _script.Step();
+  // Every source has queued this frame's input by now: the replay notes or replaces it here.
+  engine.Replays().AtInputStep();
   Input::Update(_changes);
   Keyboard::Take(_keys);
   _unclaimed.clear();

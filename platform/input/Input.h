@@ -48,6 +48,14 @@ class Input {
   // Any source: queued until the next input step.
   static void Push(const TouchEvent& e) { _queue.push_back(e); }
   static bool HasPending() { return !_queue.empty(); }
+  // What the next input step will apply (the replay recorder reads it there).
+  static const std::vector<TouchEvent>& Pending() { return _queue; }
+  static float PendingTurn() { return _pendingTurn; }
+  // Drops what is queued, touches and turn, keeping the touches that are down.
+  static void ClearPending() {
+    _queue.clear();
+    _pendingTurn = 0;
+  }
 
   // A desktop's turn (the mouse wheel, a right-button drag), degrees counter-clockwise:
   // added up until the next input step, then this frame's Turn().

@@ -18,6 +18,7 @@ class Keyboard {
  public:
   static void Push(Key key) { _queue.push_back(key); }
   static bool HasPending() { return !_queue.empty(); }
+  static const std::vector<Key>& Pending() { return _queue; }
   // Engine: the presses queued since the last input step, oldest first.
   static void Take(std::vector<Key>& presses) {
     presses.clear();

@@ -94,7 +94,10 @@ void BObjHUD::FitTouchTargets() {
   }
   const float least = MinTouchTargetPixels(GetEngine().GetScreen()) / _canvasScale;
   auto grown = [least](Vec2 size) { return Vec2{std::max(size.x, least), std::max(size.y, least)}; };
-  if (center) center->Size = grown(_centerSize);
+  if (center) {
+    center->Size = grown(_centerSize);
+    center->Node().SetLocalScale({1, 1, 1});
+  }
   if (turn) {
     turn->Size = grown(_rotationSize);
     turn->AnchoredPosition = _rotationPosition;
@@ -129,14 +132,16 @@ float BObjHUD::FittedCentreRadiusPixels() const {
 
 float BObjHUD::CentreRadiusPixels() const {
   platform::UiRect* center = _center ? _center->GetComponent<platform::UiRect>() : nullptr;
-  return center ? std::min(center->Size.x, center->Size.y) * 0.5f * _canvasScale : 0.0f;
+  return center ? std::min(center->Size.x, center->Size.y) * 0.5f * _canvasScale * center->Node().LocalScale().x : 0.0f;
 }
 
 void BObjHUD::SetCentreRadiusPixels(float radius) {
   platform::UiRect* center = _center ? _center->GetComponent<platform::UiRect>() : nullptr;
-  if (!center || !std::isfinite(radius) || radius <= 0) return;
-  const float side = std::min(2 * radius / _canvasScale, std::min(_fittedCenterSize.x, _fittedCenterSize.y));
-  center->Size = {side, side};
+  const float fitted = FittedCentreRadiusPixels();
+  if (!center || !std::isfinite(radius) || radius <= 0 || fitted <= 0) return;
+  // Scaled as a whole, so that its pictures shrink with the place a finger can press.
+  const float k = std::min(1.0f, radius / fitted);
+  if (center->Node().LocalScale().x != k) center->Node().SetLocalScale({k, k, 1});
 }
 
 float BObjHUD::TurnRadiusPixels() const {

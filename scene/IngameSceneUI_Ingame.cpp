@@ -226,15 +226,16 @@ void IngameSceneUI_Ingame::SkipResult() {
 
 void IngameSceneUI_Ingame::OnDisable() { SettleResult(); }
 
-HandleLayout::Room IngameSceneUI_Ingame::HandleRoom() const {
-  HandleLayout::Room room;
+void IngameSceneUI_Ingame::HandleRoom(HandleLayout::Room& room) const {
+  room.screen = {};
+  room.keepClear.clear();
   const platform::UiCanvas* canvas = GetObject().GetComponentInParent<platform::UiCanvas>();
   const platform::UiRect* canvasRect = canvas ? canvas->GetObject().GetComponent<platform::UiRect>() : nullptr;
   if (canvasRect) room.screen = canvasRect->OnScreen();
   platform::SceneNode* pause = GetObject().Node().Find("BTN_Pause");
   const platform::SceneObject* bars[] = {BTN_Exit ? &BTN_Exit->GetObject() : nullptr, pause ? &pause->Object() : nullptr,
                                          OBJ_Gauge.Get(), OBJ_Answer.Get()};
-  std::vector<platform::UiRect*> rects;
+  std::vector<platform::UiRect*>& rects = _roomRects;
   for (const platform::SceneObject* bar : bars) {
     if (!bar || !bar->ActiveInHierarchy()) continue;
     rects.clear();
@@ -242,7 +243,6 @@ HandleLayout::Room IngameSceneUI_Ingame::HandleRoom() const {
     for (const platform::UiRect* r : rects)
       if (r->OnScreen().Size().x > 0 && r->OnScreen().Size().y > 0) room.keepClear.push_back(r->OnScreen());
   }
-  return room;
 }
 
 void IngameSceneUI_Ingame::HideResultScore() {

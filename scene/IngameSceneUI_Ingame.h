@@ -88,8 +88,9 @@ class IngameSceneUI_Ingame : public platform::Component {
   // pixels), or back where they are authored when it is empty (ResultPlacement.h).
   void PlaceResult(std::optional<platform::ScreenRect> arrangement);
   // What the pieces' handles keep clear of: the screen's edge, the top bar (Exit, Pause, the
-  // gauge) and the answer panel where they show, in screen pixels as last laid out.
-  HandleLayout::Room HandleRoom() const;
+  // gauge) and the answer panel where they show, in screen pixels as last laid out, into
+  // `room` (which keeps its capacity: stage play asks every frame).
+  void HandleRoom(HandleLayout::Room& room) const;
   // The space the top bar and the answer panel keep, in canvas units from the top: on an
   // upright screen the panel hangs under the bar; on a landscape one it stands in the top
   // corner and the bar is the gauge's row.
@@ -148,6 +149,7 @@ class IngameSceneUI_Ingame : public platform::Component {
   static constexpr size_t kResultParts = 2;
   static size_t ResultPartOf(size_t widget);
   std::vector<platform::Vec2> _resultHome;
+  mutable std::vector<platform::UiRect*> _roomRects;  // HandleRoom's scratch
   platform::Ref<platform::SceneObject> _rootForStuffUI;
   // The object HUD's template; its component type joins with the stage input.
   std::shared_ptr<platform::Template> _hudTemplate;

@@ -143,7 +143,8 @@ void StateMachine_IngameWithStage::Update() {
   BalancingStage* stage = _stage.Get();
   if (!stage || !_ui) return;
   _ui->SetGauge(stage->CurrentScore());
-  stage->LayOutHUDs(_ui->HandleRoom());
+  _ui->HandleRoom(_handleRoom);
+  stage->LayOutHUDs(_handleRoom);
 }
 
 void StateMachine_IngameWithStage::OnClickTryFinish() {

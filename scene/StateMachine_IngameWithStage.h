@@ -81,6 +81,7 @@ class StateMachine_IngameWithStage final : public IStateMachine {
   platform::Engine* _engine = nullptr;
   platform::Ref<IngameSceneUI_Ingame> _ui;
   platform::Ref<BalancingStage> _stage;
+  HandleLayout::Room _handleRoom;  // filled every frame, kept for its capacity
   int _stageId = -1;
   bool _loadFailed = false;
   bool _finishing = false;

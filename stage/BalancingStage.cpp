@@ -105,8 +105,13 @@ void BalancingStage::OnTouchedHUD(BObjHUD* hud) {
 }
 
 void BalancingStage::LayOutHUDs(const HandleLayout::Room& room) {
-  std::vector<BObjHUD*> shown;
-  std::vector<platform::Vec2> centres;
+  // Kept between frames (this runs every frame), so a frame allocates nothing here.
+  std::vector<BObjHUD*>& shown = _layoutShown;
+  std::vector<platform::Vec2>& centres = _layoutCentres;
+  std::vector<HandleLayout::Circle>& handles = _layoutHandles;
+  shown.clear();
+  centres.clear();
+  handles.clear();
   float authored = 0;
   for (const auto& ref : _huds) {
     BObjHUD* hud = ref.Get();
@@ -118,11 +123,10 @@ void BalancingStage::LayOutHUDs(const HandleLayout::Room& room) {
     authored = std::max(authored, hud->FittedCentreRadiusPixels());
   }
   if (shown.empty()) return;
-  const std::vector<float> radii =
-      HandleLayout::OwnRadii(centres, authored, BObjHUD::MinTouchTargetPixels(GetEngine().GetScreen()) * 0.5f);
-  std::vector<HandleLayout::Circle> handles;
+  HandleLayout::OwnRadii(centres, authored, BObjHUD::MinTouchTargetPixels(GetEngine().GetScreen()) * 0.5f,
+                         _layoutRadii, _layoutOrder);
   for (size_t i = 0; i < shown.size(); ++i) {
-    shown[i]->SetCentreRadiusPixels(radii[i]);
+    shown[i]->SetCentreRadiusPixels(_layoutRadii[i]);
     handles.push_back({centres[i], shown[i]->CentreRadiusPixels()});
   }
   BObjHUD* last = _lastTouchedHud.Get();

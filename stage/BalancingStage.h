@@ -119,6 +119,12 @@ class BalancingStage : public platform::Component {
   std::shared_ptr<const platform::Template> _hudTemplate;
   platform::Ref<platform::SceneObject> _hudRoot;
   std::vector<platform::Ref<BObjHUD>> _huds;
+  // LayOutHUDs' working lists, kept for their capacity.
+  std::vector<BObjHUD*> _layoutShown;
+  std::vector<platform::Vec2> _layoutCentres;
+  std::vector<float> _layoutRadii;
+  std::vector<size_t> _layoutOrder;
+  std::vector<HandleLayout::Circle> _layoutHandles;
   platform::Ref<BObjHUD> _lastTouchedHud;
   BalancingScoreCalculator _scoreCalculator;
   bool _finishRolled = false;

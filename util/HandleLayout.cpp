@@ -1,7 +1,9 @@
 #include "util/HandleLayout.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstddef>
 
 namespace HandleLayout {
 
@@ -34,14 +36,25 @@ float AngleOf(Vec2 v) {
   return std::atan2(-v.x, v.y) * platform::kRad2Deg;
 }
 
-std::vector<float> OwnRadii(const std::vector<Vec2>& centres, float authored, float least) {
-  std::vector<float> radii(centres.size(), authored);
-  for (size_t i = 0; i < centres.size(); ++i) {
-    for (size_t j = 0; j < centres.size(); ++j)
-      if (i != j) radii[i] = std::min(radii[i], Vec2::Distance(centres[i], centres[j]) * 0.5f);
-    radii[i] = std::max(radii[i], std::min(least, authored));
+void OwnRadii(const std::vector<Vec2>& centres, float authored, float least, std::vector<float>& radii,
+              std::vector<size_t>& byX) {
+  radii.assign(centres.size(), authored);
+  // Only a centre nearer than twice the authored radius can make a handle smaller, so each
+  // looks along the centres sorted by x no further than that: the same minimum as over all.
+  byX.resize(centres.size());
+  for (size_t i = 0; i < byX.size(); ++i) byX[i] = i;
+  std::sort(byX.begin(), byX.end(), [&](size_t a, size_t b) { return centres[a].x < centres[b].x; });
+  const float reach = 2 * authored;
+  for (size_t k = 0; k < byX.size(); ++k) {
+    const size_t i = byX[k];
+    for (size_t m = k + 1; m < byX.size() && centres[byX[m]].x - centres[i].x < reach; ++m) {
+      const size_t j = byX[m];
+      const float half = Vec2::Distance(centres[i], centres[j]) * 0.5f;
+      radii[i] = std::min(radii[i], half);
+      radii[j] = std::min(radii[j], half);
+    }
   }
-  return radii;
+  for (float& r : radii) r = std::max(r, std::min(least, authored));
 }
 
 int Conflicts(const Circle& at, const std::vector<Circle>& handles, const std::vector<Vec2>& centres, const Room& room) {
@@ -62,19 +75,26 @@ TurnPlace PlaceTurn(Vec2 origin, float degrees, float reach, float radius, const
     TurnPlace place;
     float cost;
   };
-  std::vector<Candidate> candidates;
+  // A fixed table (3 reaches × 12 turns), ordered by cost and, at equal cost, by how it was
+  // made: no allocation, as this runs every frame.
+  std::array<Candidate, 36> candidates{};
+  size_t count = 0;
   for (float reachBy : {1.0f, 1.25f, 1.5f})
     for (int step = 0; step <= 6; ++step)
       for (int sign : {1, -1}) {
         if ((step == 0 || step == 6) && sign < 0) continue;
-        candidates.push_back({{static_cast<float>(sign * step * 30), reach * reachBy},
-                              static_cast<float>(step) + (reachBy - 1) * 4});
+        candidates[count++] = {{static_cast<float>(sign * step * 30), reach * reachBy},
+                               static_cast<float>(step) + (reachBy - 1) * 4};
       }
-  std::stable_sort(candidates.begin(), candidates.end(),
-                   [](const Candidate& a, const Candidate& b) { return a.cost < b.cost; });
+  std::array<size_t, 36> order{};
+  for (size_t i = 0; i < count; ++i) order[i] = i;
+  std::sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(count), [&](size_t a, size_t b) {
+    return candidates[a].cost < candidates[b].cost || (candidates[a].cost == candidates[b].cost && a < b);
+  });
   const Candidate* best = nullptr;
   int bestConflicts = 1 << 30;
-  for (const Candidate& c : candidates) {
+  for (size_t k = 0; k < count; ++k) {
+    const Candidate& c = candidates[order[k]];
     const int n = conflicts(c.place);
     if (n == 0) return c.place;
     // Off the screen is worse than anything on it: a handle nobody can reach.

@@ -19,6 +19,7 @@
 //   nearest its authored place.
 // The handle keeps pointing the way it turns its piece: a handle set round by an offset
 // turns the piece to where the finger is less that offset (the callers do that sum).
+#include <cstddef>
 #include <optional>
 #include <vector>
 
@@ -50,8 +51,10 @@ platform::Vec2 Direction(float degrees);
 // The angle (counter-clockwise from screen up, -180..180) of a direction; 0 for none.
 float AngleOf(platform::Vec2 v);
 
-// The radius of each piece's own handle, in the order of `centres`.
-std::vector<float> OwnRadii(const std::vector<platform::Vec2>& centres, float authored, float least);
+// The radius of each piece's own handle, in the order of `centres`, into `radii`; `byX` is
+// scratch. Both keep their capacity from frame to frame.
+void OwnRadii(const std::vector<platform::Vec2>& centres, float authored, float least, std::vector<float>& radii,
+              std::vector<size_t>& byX);
 
 // How many of `handles`, `centres`, the room's bars and its edge a handle at `at` touches.
 int Conflicts(const Circle& at, const std::vector<Circle>& handles, const std::vector<platform::Vec2>& centres,

@@ -105,7 +105,9 @@ TEST_F(ResultCelebrationTest, CountsUpFillsEachStarWithItsBurstAndShowersOnlyOnT
     EXPECT_EQ(*std::max_element(shown.begin(), shown.end()), target);
     const int countFrames = static_cast<int>(std::ceil(IngameSceneUI_Ingame::kCountUpSeconds * kFps)) + 1;
     EXPECT_EQ(shown[static_cast<size_t>(countFrames)], target);
-    if (target > 10) EXPECT_LT(shown[static_cast<size_t>(countFrames / 2)], target) << "it counts, not jumps";
+    if (target > 10) {
+      EXPECT_LT(shown[static_cast<size_t>(countFrames / 2)], target) << "it counts, not jumps";
+    }
     EXPECT_EQ(screen->TXT_ResultScore->Text, PlayTexts::ResultScore(target));
     // The stars: in order, kStepSeconds apart, the first at once, each with its burst
     // in the frame that follows it.

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <limits>
 
 namespace HandleLayout {
 
@@ -43,11 +44,14 @@ void OwnRadii(const std::vector<Vec2>& centres, float authored, float least, std
   // looks along the centres sorted by x no further than that: the same minimum as over all.
   byX.resize(centres.size());
   for (size_t i = 0; i < byX.size(); ++i) byX[i] = i;
-  std::sort(byX.begin(), byX.end(), [&](size_t a, size_t b) { return centres[a].x < centres[b].x; });
+  // A centre off any number (a piece flown far) sorts last and, as a NaN distance would,
+  // makes no handle smaller; the order stays a strict one for the sort.
+  auto key = [&](size_t i) { return std::isfinite(centres[i].x) ? centres[i].x : std::numeric_limits<float>::infinity(); };
+  std::sort(byX.begin(), byX.end(), [&](size_t a, size_t b) { return key(a) < key(b); });
   const float reach = 2 * authored;
   for (size_t k = 0; k < byX.size(); ++k) {
     const size_t i = byX[k];
-    for (size_t m = k + 1; m < byX.size() && centres[byX[m]].x - centres[i].x < reach; ++m) {
+    for (size_t m = k + 1; m < byX.size() && key(byX[m]) - key(i) < reach; ++m) {
       const size_t j = byX[m];
       const float half = Vec2::Distance(centres[i], centres[j]) * 0.5f;
       radii[i] = std::min(radii[i], half);

@@ -12,7 +12,9 @@ What is found is named by its demangled symbol, a file's own (local) symbol as "
 Usage: list_globals.py --list FILE LIB=ARCHIVE... [--print]
 Fails (exit 1) when a global matches no entry of its library, when an entry matches
 nothing (the list stays the short one: a global that went takes its entry with it), or
-when an entry has no reason. Exit 2 on a bad list or a missing archive.
+when an entry has no reason. Exit 2 on a bad list or a missing archive. An entry whose
+reason starts with "library header:" (a static a library's header puts in every object that
+includes it) may match nothing: optimised builds fold it away.
 """
 import argparse
 import re
@@ -99,7 +101,10 @@ def main():
                 failures.append(f"{lib}: {symbol} is process-wide mutable state that {args.list} does not allow "
                                 f"(make it the engine's, its scene's or the app's, or add it with its reason)")
     for entry in entries:
-        if (entry["lib"] in checked or (entry["lib"] == "both" and checked)) and not entry["used"]:
+        # A library header's own static is there or not as the compiler folds it (optimised
+        # builds drop it): its line stays either way.
+        optional = entry["reason"].startswith("library header:")
+        if (entry["lib"] in checked or (entry["lib"] == "both" and checked)) and not entry["used"] and not optional:
             failures.append(f"{args.list}:{entry['line']}: {entry['lib']} {entry['pattern']} matches no global any "
                             f"more: take the entry out")
     for f in failures:

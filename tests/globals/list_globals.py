@@ -85,10 +85,10 @@ def main():
         if not entry["reason"]:
             failures.append(f"{args.list}:{entry['line']}: {entry['pattern']} has no reason")
     checked = set()
-    for spec in args.libs:
-        lib, _, archive = spec.partition("=")
+    for named in args.libs:
+        lib, _, archive = named.partition("=")
         if not archive:
-            sys.exit(f"list_globals: expected LIB=ARCHIVE, not {spec}")
+            sys.exit(f"list_globals: expected LIB=ARCHIVE, not {named}")
         checked.add(lib)
         mine = [e for e in entries if e["lib"] in (lib, "both")]
         for symbol in sorted(globals_of(archive)):
